@@ -1,0 +1,66 @@
+#pragma once
+// The application object: the state every subsystem shares and the error
+// reporter. Exactly one exists per run; everything reaches it through
+// App::Instance(). It holds no widget: windows it refers to are reached through
+// forward-declared pointers that each window clears when it closes.
+
+#include "platform/Date.h"
+#include "platform/Exceptions.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <memory>
+#include <optional>
+
+class cCity;
+class AboutBoxWin;
+class AppPrefs;
+class PPPConnectThread;
+class ErrorWindowInterface;
+
+class App : public QObject {
+  Q_OBJECT
+public:
+  App();
+  ~App() override;
+  // The registered application object; throws NilObjectException before one
+  // has been made.
+  static App& Instance();
+  static bool Exists();
+
+  // Reports a failure: log lines and, when asked, the fatal-error window.
+  void HandleError(const std::exception& e, const QString& location);
+  void HandleError(const std::exception& e, const QString& location, bool showWindow);
+  // An exception that reached the event loop; answers that it was handled.
+  bool Event_UnhandledException(const std::exception& e);
+
+  // The city list; the index is the city number.
+  QList<std::shared_ptr<cCity>> arrCity;
+  // Download time-out in seconds (the preferences reader sets 20 on a first run).
+  int TimeoutInSeconds = 20;
+  // Temperature unit code given to a new city.
+  QString DefaultUnit = QStringLiteral("F");
+  // The "Radar" folder of the data folder, an absolute path.
+  QString RadarFI;
+  bool PrefsOnline = false;
+  // Next automatic update, local time; empty until first computed.
+  std::optional<Date> NextAutoUpdateDate;
+  QString HomeCityName;
+  QString Version = QStringLiteral(STRATOVANE_VERSION);
+  AboutBoxWin* AboutBoxPTR = nullptr;
+  AppPrefs* AppPrefPTR = nullptr;
+  bool OKToCheckVersion = true;
+  bool DialUp = false;
+  bool PPPShouldDisconnect = false;
+  bool PPPAutoConnect = false;
+  bool DisconnectAlways = true;
+  PPPConnectThread* PPPConnectThreadPTR = nullptr;
+  bool SVStartedConnection = false;
+  ErrorWindowInterface* ErrorWindowPTR = nullptr;
+  int CityMenuCount = 0;
+
+private:
+  static App* s_instance;
+};

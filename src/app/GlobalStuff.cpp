@@ -1,0 +1,91 @@
+#include "app/GlobalStuff.h"
+
+#include "app/App.h"
+#include "app/UiHooks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QtGlobal>
+
+namespace GlobalStuff {
+
+QString LogFilePath() {
+  QString state = qEnvironmentVariable("XDG_STATE_HOME");
+  if (state.isEmpty() || !QDir::isAbsolutePath(state))
+    state = QDir::homePath() + QStringLiteral("/.local/state");
+  return state + QStringLiteral("/Stratovane.log");
+}
+
+void WriteToConsole(const QString& message) {
+  // Reporting a failure of the writer writes to the log again; a failure that
+  // repeats would recurse without end, so lines written meanwhile are dropped.
+  static bool writing = false;
+  if (writing) return;
+  writing = true;
+  try {
+    const QString line = Date().SQLDateTime() + QStringLiteral(": ") + message;
+    const QString path = LogFilePath();
+    // ~/.local/state may not exist yet on a fresh system.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+      file.write(line.toUtf8());
+      file.write("\n");
+      file.close();
+    }
+  } catch (...) {
+    // A log line that cannot be written is lost; the program carries on.
+  }
+  writing = false;
+}
+
+void ShowStandardAlert(const QString& message, const QString& explanation, bool flag) {
+  Q_UNUSED(flag);
+  if (UiHooks::ShowAlert) UiHooks::ShowAlert(message, explanation);
+}
+
+void CalcUTCOffset() { UTCOffset = Clock::UTCOffsetMinutes(); }
+
+std::optional<Date> UTCDateToLocal(const std::optional<Date>& utcDate) {
+  try {
+    Date out = utcDate ? Date::FromTotalSeconds(utcDate->TotalSeconds()) : Date();
+    if (UTCConvertOK) out.SetTotalSeconds(out.TotalSeconds() + double(UTCOffset) * 60.0);
+    return out;
+  } catch (const std::exception& e) {
+    App::Instance().HandleError(e, QStringLiteral("app:UTCDatetoLocal"));
+    return std::nullopt;
+  }
+}
+
+bool DayLightSavingsInEffect() {
+  try {
+    // The day goes to 1 before the month changes: on the 31st of a month,
+    // "month 11" would otherwise carry into December.
+    Date start;
+    start.SetDay(1);
+    start.SetMonth(3);
+    start.SetDay(8);
+    start.SetHour(2);
+    start.SetMinute(0);
+    start.SetSecond(0);
+    while (start.DayOfWeek() != 1) start.SetDay(start.Day() + 1);
+
+    Date end;
+    end.SetDay(1);
+    end.SetMonth(11);
+    end.SetDay(1);
+    end.SetHour(2);
+    end.SetMinute(0);
+    end.SetSecond(0);
+    while (end.DayOfWeek() != 1) end.SetDay(end.Day() + 1);
+
+    const Date now;
+    return start.TotalSeconds() <= now.TotalSeconds() && now.TotalSeconds() < end.TotalSeconds();
+  } catch (const std::exception& e) {
+    App::Instance().HandleError(e, QStringLiteral("app:DayLightSavingsInEffect"));
+    return false;
+  }
+}
+
+} // namespace GlobalStuff

@@ -1,0 +1,103 @@
+#pragma once
+// The module of global state and shared helpers. Its variables are the
+// program's settings and window references; its functions the services every
+// subsystem uses (log, alert, time conversions). Further helpers of the module
+// live in the headers beside this one, in the same namespace.
+
+#include "platform/Date.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class prefFileItem;
+class wFloat;
+class wSummary;
+class wCityManager;
+class wUSSetup;
+class wVersionCheck;
+class Timer;
+
+namespace GlobalStuff {
+
+// ---- preferences store ------------------------------------------------------
+inline std::shared_ptr<prefFileItem> PrefFile;
+
+// ---- mini windows and City Manager -----------------------------------------
+inline wFloat* FloatPTR = nullptr;
+inline wSummary* NonFloatPTR = nullptr;
+inline bool ShouldFloat = false;
+inline int FloatIndexTowCity = 0;
+inline int FloatTop = 50;
+inline int FloatLeft = 50;
+inline wCityManager* CityManagerPTR = nullptr;
+inline int CMTop = 0;
+inline int CMLeft = 0;
+inline int CMWidth = 0;
+inline int CMHeight = 0;
+inline bool CMVisible = false;
+inline wUSSetup* wUSSetupPTR = nullptr;
+
+// ---- update schedule ---------------------------------------------------------
+inline bool UpdAppStart = false;
+inline int UpdMinute = 0;
+inline int UpdInterval = 0;
+inline bool AutoImageDL = false;
+
+// ---- UTC ---------------------------------------------------------------------
+inline bool ComputerUTC = true;
+inline bool UTCConvertOK = true;
+// Local time minus UTC in whole minutes (UTC-5 is -300).
+inline int UTCOffset = -300;
+
+// ---- proxy -------------------------------------------------------------------
+inline bool GlobalUseProxy = false;
+inline QString ProxyAddress = QStringLiteral("127.0.0.1");
+inline int ProxyPort = 1080;
+// 4 SOCKS4, 5 SOCKS5, 6 HTTP proxy.
+inline int ProxyType = 4;
+inline QString ProxyLoginName;
+// Held in memory only; its lasting home is the credential store.
+inline QString ProxyLoginPassword;
+
+// ---- moon picture ------------------------------------------------------------
+inline QImage MoonPicture;
+inline bool MoonDirty = false;
+
+// ---- version check -------------------------------------------------------------
+inline bool VersionChecked = false;
+inline QString VerText;
+inline int VerCheckedIndex = 0;
+inline QStringList VerCheckSites;
+inline wVersionCheck* ThreadVerWindow = nullptr;
+
+// ---- application timers, quit flag, folders, image counter -------------------
+inline Timer* AppTimerPTR = nullptr;
+inline Timer* MoonTimerPTR = nullptr;
+inline bool DidQuitMenu = false;
+// The "Scripts" folder of the data folder, an absolute path.
+inline QString ScriptsFI;
+inline int NextImageNumber = 0;
+
+// ---- log and alert ---------------------------------------------------------------
+// The log file: "Stratovane.log" in $XDG_STATE_HOME (~/.local/state).
+QString LogFilePath();
+// Appends "YYYY-MM-DD HH:MM:SS: message" to the log. A line that cannot be
+// written is dropped; a failure while writing is never written again.
+void WriteToConsole(const QString& message);
+// A modal caution alert with one "OK" button. The flag has no effect.
+void ShowStandardAlert(const QString& message, const QString& explanation, bool flag = false);
+
+// ---- time conversions ----------------------------------------------------------
+// Takes the computer's offset from UTC (daylight saving included) into UTCOffset.
+void CalcUTCOffset();
+// A new date: `utcDate` (or now, when absent) moved by UTCOffset when
+// UTCConvertOK is set. Empty after a reported failure.
+std::optional<Date> UTCDateToLocal(const std::optional<Date>& utcDate);
+// The US rule on the computer's clock: from the second Sunday of March 02:00
+// up to (not including) the first Sunday of November 02:00 of this year.
+bool DayLightSavingsInEffect();
+
+} // namespace GlobalStuff

@@ -1,0 +1,24 @@
+#pragma once
+// The few places where widget-free code must reach a window. The GUI library
+// installs real implementations at start; tests install their own. With no
+// hook installed the call does nothing.
+
+#include <QString>
+#include <functional>
+
+class RuntimeException;
+
+// The fatal-error window as the error reporter sees it.
+class ErrorWindowInterface {
+public:
+  virtual ~ErrorWindowInterface() = default;
+  virtual void ShowError(const QString& typeText, const QString& location,
+                         const RuntimeException& exception) = 0;
+};
+
+namespace UiHooks {
+// Makes (and shows) the single fatal-error window.
+inline std::function<ErrorWindowInterface*()> MakeErrorWindow;
+// A modal caution alert with one "OK" button.
+inline std::function<void(const QString& message, const QString& explanation)> ShowAlert;
+} // namespace UiHooks

@@ -1,0 +1,80 @@
+#include "app/gui/StratovaneApplication.h"
+
+#include "app/App.h"
+#include "app/GlobalStuff.h"
+#include "app/gui/wRTError.h"
+
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  const char c = 1;
+  // Only async-signal-safe work here: wake the event loop.
+  [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+} // namespace
+
+StratovaneApplication::StratovaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(QStringLiteral("StratovaneX"));
+  setOrganizationDomain(QStringLiteral("stratovane.org"));
+  setDesktopFileName(QStringLiteral("org.stratovane.StratovaneX"));
+  setApplicationVersion(QStringLiteral(STRATOVANE_VERSION));
+  setQuitOnLastWindowClosed(false);
+  m_app = std::make_unique<App>();
+  InstallUiHooks();
+  setUpSignalHandling();
+}
+
+StratovaneApplication::~StratovaneApplication() {
+  if (g_signalPipe[0] >= 0) {
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    ::close(g_signalPipe[0]);
+    ::close(g_signalPipe[1]);
+    g_signalPipe[0] = g_signalPipe[1] = -1;
+  }
+}
+
+void StratovaneApplication::InstallUiHooks() {
+  UiHooks::MakeErrorWindow = []() -> ErrorWindowInterface* { return new wRTError(); };
+  UiHooks::ShowAlert = [](const QString& message, const QString& explanation) {
+    QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(explanation);
+    box.exec();
+  };
+}
+
+void StratovaneApplication::setUpSignalHandling() {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
+  m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+  connect(m_signalNotifier, &QSocketNotifier::activated, this, [] {
+    char c;
+    [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
+    QCoreApplication::quit();
+  });
+  struct sigaction sa = {};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+bool StratovaneApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    if (App::Exists()) App::Instance().Event_UnhandledException(e);
+  } catch (...) {
+    if (App::Exists())
+      App::Instance().Event_UnhandledException(RuntimeException(QStringLiteral("unknown"), 0));
+  }
+  return false;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The Qt application: owns the App state object, installs the window hooks
+// the core reaches windows through, reports exceptions that escape an event
+// handler, and quits cleanly on SIGTERM and SIGINT.
+
+#include <QApplication>
+#include <memory>
+
+class App;
+class QSocketNotifier;
+
+class StratovaneApplication : public QApplication {
+  Q_OBJECT
+public:
+  StratovaneApplication(int& argc, char** argv);
+  ~StratovaneApplication() override;
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  // Installs the GUI's implementations of the core's window hooks.
+  static void InstallUiHooks();
+
+private:
+  void setUpSignalHandling();
+  std::unique_ptr<App> m_app;
+  QSocketNotifier* m_signalNotifier = nullptr;
+};

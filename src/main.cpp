@@ -1,0 +1,10 @@
+#include "app/GlobalStuff.h"
+#include "app/gui/StratovaneApplication.h"
+
+int main(int argc, char** argv) {
+  StratovaneApplication application(argc, argv);
+  GlobalStuff::WriteToConsole(QStringLiteral("StratovaneX started"));
+  const int rc = application.exec();
+  GlobalStuff::WriteToConsole(QStringLiteral("StratovaneX quit"));
+  return rc;
+}

@@ -1,0 +1,217 @@
+#include "platform/Text.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace txt {
+
+bool Equals(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+int InStr(const QString& source, const QString& find) { return InStr(1, source, find); }
+
+int InStr(int start, const QString& source, const QString& find) {
+  if (find.isEmpty() || start < 1 || start > source.size()) return 0;
+  const qsizetype at = source.indexOf(find, start - 1, Qt::CaseInsensitive);
+  return at < 0 ? 0 : int(at) + 1;
+}
+
+int InStrB(int start, const QString& source, const QString& find) {
+  if (find.isEmpty() || start < 1 || start > source.size()) return 0;
+  const qsizetype at = source.indexOf(find, start - 1, Qt::CaseSensitive);
+  return at < 0 ? 0 : int(at) + 1;
+}
+
+QString Mid(const QString& source, int start, int length) {
+  if (start < 1) start = 1;
+  if (start > source.size()) return {};
+  if (length < 0) return source.mid(start - 1);
+  return source.mid(start - 1, length);
+}
+
+QString Left(const QString& source, int count) {
+  if (count <= 0) return {};
+  return source.left(count);
+}
+
+QString Right(const QString& source, int count) {
+  if (count <= 0) return {};
+  return source.right(count);
+}
+
+QString NthField(const QString& source, const QString& separator, int n) {
+  if (n < 1) return {};
+  if (separator.isEmpty()) return n == 1 ? source : QString();
+  qsizetype from = 0;
+  for (int field = 1;; ++field) {
+    const qsizetype at = source.indexOf(separator, from, Qt::CaseInsensitive);
+    if (field == n) return at < 0 ? source.mid(from) : source.mid(from, at - from);
+    if (at < 0) return {};
+    from = at + separator.size();
+  }
+}
+
+int CountFields(const QString& source, const QString& separator) {
+  if (source.isEmpty()) return 0;
+  if (separator.isEmpty()) return 1;
+  int count = 1;
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype at = source.indexOf(separator, from, Qt::CaseInsensitive);
+    if (at < 0) return count;
+    ++count;
+    from = at + separator.size();
+  }
+}
+
+QString ReplaceAll(const QString& source, const QString& find, const QString& replacement) {
+  if (find.isEmpty()) return source;
+  QString out = source;
+  return out.replace(find, replacement, Qt::CaseInsensitive);
+}
+
+QString TitleCase(const QString& source) {
+  QString out = source.toLower();
+  bool startOfWord = true;
+  for (QChar& c : out) {
+    if (c.isLetter()) {
+      if (startOfWord) c = c.toUpper();
+      startOfWord = false;
+    } else {
+      startOfWord = c.isSpace();
+    }
+  }
+  return out;
+}
+
+static bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+QString Trim(const QString& source) { return LTrim(RTrim(source)); }
+
+QString LTrim(const QString& source) {
+  qsizetype i = 0;
+  while (i < source.size() && isBlank(source.at(i))) ++i;
+  return source.mid(i);
+}
+
+QString RTrim(const QString& source) {
+  qsizetype n = source.size();
+  while (n > 0 && isBlank(source.at(n - 1))) --n;
+  return source.left(n);
+}
+
+double Val(const QString& source) {
+  qsizetype i = 0;
+  const qsizetype n = source.size();
+  while (i < n && isBlank(source.at(i))) ++i;
+  QByteArray digits;
+  digits.reserve(32);
+  if (i < n && (source.at(i) == QLatin1Char('-') || source.at(i) == QLatin1Char('+'))) {
+    digits.append(char(source.at(i).unicode()));
+    ++i;
+  }
+  bool any = false;
+  while (i < n && source.at(i) >= QLatin1Char('0') && source.at(i) <= QLatin1Char('9')) {
+    digits.append(char(source.at(i).unicode()));
+    ++i;
+    any = true;
+  }
+  if (i < n && source.at(i) == QLatin1Char('.')) {
+    digits.append('.');
+    ++i;
+    while (i < n && source.at(i) >= QLatin1Char('0') && source.at(i) <= QLatin1Char('9')) {
+      digits.append(char(source.at(i).unicode()));
+      ++i;
+      any = true;
+    }
+  }
+  if (!any) return 0.0;
+  if (i < n && (source.at(i) == QLatin1Char('e') || source.at(i) == QLatin1Char('E'))) {
+    qsizetype j = i + 1;
+    QByteArray exp("e");
+    if (j < n && (source.at(j) == QLatin1Char('-') || source.at(j) == QLatin1Char('+'))) {
+      exp.append(char(source.at(j).unicode()));
+      ++j;
+    }
+    bool expDigits = false;
+    while (j < n && source.at(j) >= QLatin1Char('0') && source.at(j) <= QLatin1Char('9') &&
+           exp.size() < 8) {
+      exp.append(char(source.at(j).unicode()));
+      ++j;
+      expDigits = true;
+    }
+    if (expDigits) digits.append(exp);
+  }
+  const double v = std::strtod(digits.constData(), nullptr);
+  return std::isfinite(v) ? v : 0.0;
+}
+
+QString Format(double value, const QString& pattern) {
+  if (!std::isfinite(value)) value = 0.0;
+  QString pat = pattern;
+  bool sign = false;
+  if (pat.startsWith(QLatin1Char('-'))) {
+    sign = true;
+    pat.remove(0, 1);
+  }
+  const qsizetype point = pat.indexOf(QLatin1Char('.'));
+  const QString wholePat = point < 0 ? pat : pat.left(point);
+  const QString fracPat = point < 0 ? QString() : pat.mid(point + 1);
+  const int decimals = int(fracPat.size());
+  const int minWhole = int(wholePat.count(QLatin1Char('0')));
+
+  // Rounded at the pattern's last digit from the exact binary value.
+  const double magnitude = std::fabs(value);
+  const QString digits = QString::number(magnitude, 'f', decimals);
+  QString whole = decimals > 0 ? digits.section(QLatin1Char('.'), 0, 0) : digits;
+  QString frac = decimals > 0 ? digits.section(QLatin1Char('.'), 1, 1) : QString();
+
+  bool isZero = true;
+  for (QChar c : digits)
+    if (c.isDigit() && c != QLatin1Char('0')) isZero = false;
+
+  // Whole part: no leading zeros beyond what the "0"s ask for.
+  while (whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) whole.remove(0, 1);
+  if (whole == QLatin1String("0") && minWhole == 0) whole.clear();
+  while (whole.size() < minWhole) whole.prepend(QLatin1Char('0'));
+
+  // Fraction: trailing "#" positions drop trailing zeros.
+  for (int i = decimals - 1; i >= 0; --i) {
+    if (fracPat.at(i) == QLatin1Char('#') && frac.endsWith(QLatin1Char('0')))
+      frac.chop(1);
+    else
+      break;
+  }
+
+  QString out = whole;
+  if (!frac.isEmpty()) out += QLatin1Char('.') + frac;
+  if (out.isEmpty() || out == QLatin1String(".")) out = QStringLiteral("0");
+  if (sign && value < 0 && !isZero) out.prepend(QLatin1Char('-'));
+  return out;
+}
+
+QString Str(double value) {
+  if (!std::isfinite(value)) return QStringLiteral("0");
+  if (value == std::floor(value) && std::fabs(value) < 1e15) return QString::number(qint64(value));
+  QString s = QString::number(value, 'f', 7);
+  while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+  if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+  return s;
+}
+
+QString Str(qint64 value) { return QString::number(value); }
+
+QString ToCR(const QString& source) {
+  QString out = source;
+  out.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+  out.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+  return out;
+}
+
+QByteArray ToCR(const QByteArray& source) {
+  QByteArray out = source;
+  out.replace("\r\n", "\r");
+  out.replace('\n', '\r');
+  return out;
+}
+
+} // namespace txt
