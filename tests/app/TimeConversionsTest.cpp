@@ -53,17 +53,23 @@ TEST_F(TimeConversions, DaylightSavingFollowsTheUSRule) {
     int y, mo, d, h, mi, s;
     bool inEffect;
   } cases[] = {
-      {2026, 3, 8, 1, 59, 59, false}, // second Sunday of March, just before
-      {2026, 3, 8, 2, 0, 0, true},    // the start instant belongs to the period
-      {2026, 11, 1, 1, 59, 59, true}, // first Sunday of November, just before
-      {2026, 11, 1, 2, 0, 0, false},  // the end instant does not
-      {2026, 1, 1, 12, 0, 0, false},  {2026, 12, 31, 12, 0, 0, false}, {2026, 7, 4, 12, 0, 0, true},
-      {2015, 3, 8, 2, 0, 0, true},                                    // 8 March itself a Sunday
-      {2015, 3, 1, 2, 0, 0, false},   {2015, 11, 1, 1, 59, 59, true}, // 1 November itself a Sunday
-      {2015, 11, 1, 2, 0, 0, false},  {2026, 10, 31, 12, 0, 0, true}, // the 31st must not push
-                                                                      // November into December
+      // clang-format off
+      {2026, 3, 8, 1, 59, 59, false},  // second Sunday of March, just before
+      {2026, 3, 8, 2, 0, 0, true},     // the start instant belongs to the period
+      {2026, 11, 1, 1, 59, 59, true},  // first Sunday of November, just before
+      {2026, 11, 1, 2, 0, 0, false},   // the end instant does not
+      {2026, 1, 1, 12, 0, 0, false},
+      {2026, 12, 31, 12, 0, 0, false},
+      {2026, 7, 4, 12, 0, 0, true},
+      {2015, 3, 8, 2, 0, 0, true},     // 8 March itself a Sunday
+      {2015, 3, 1, 2, 0, 0, false},
+      {2015, 11, 1, 1, 59, 59, true},  // 1 November itself a Sunday
+      {2015, 11, 1, 2, 0, 0, false},
+      {2026, 10, 31, 12, 0, 0, true},  // the 31st must not push November into December
       {2026, 3, 31, 12, 0, 0, true},
+      // clang-format on
   };
+
   for (const Case& c : cases) {
     Clock::Set(c.y, c.mo, c.d, c.h, c.mi, c.s, -300);
     EXPECT_EQ(GlobalStuff::DayLightSavingsInEffect(), c.inEffect)
