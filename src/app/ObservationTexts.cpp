@@ -1,0 +1,111 @@
+#include "app/ObservationTexts.h"
+
+#include "app/App.h"
+#include "platform/Text.h"
+
+namespace GlobalStuff {
+
+namespace {
+
+const QString kDegF = QStringLiteral("\u00B0F");
+const QString kDegC = QStringLiteral("\u00B0C");
+const QString kOneDecimal = QStringLiteral("-###.0");
+const QString kWhole = QStringLiteral("-###");
+
+bool IsMissing(double value) { return value < -300.0; }
+
+double Celsius(double tempF) { return (tempF - 32.0) * 5.0 / 9.0; }
+
+bool Is(const QString& code, const char* name) { return txt::Equals(code, QLatin1String(name)); }
+
+} // namespace
+
+QString ReturnTempText(double tempF, const QString& unitCode) {
+  try {
+    if (IsMissing(tempF)) return QString();
+    if (Is(unitCode, "F")) return txt::Format(tempF, kOneDecimal) + QLatin1Char(' ') + kDegF;
+    if (Is(unitCode, "C"))
+      return txt::Format(Celsius(tempF), kOneDecimal) + QLatin1Char(' ') + kDegC;
+    if (Is(unitCode, "FC"))
+      return txt::Format(tempF, kOneDecimal) + QLatin1Char(' ') + kDegF + QStringLiteral(" (") +
+             txt::Format(Celsius(tempF), kOneDecimal) + QLatin1Char(' ') + kDegC + QLatin1Char(')');
+    return QString();
+  } catch (const std::exception& e) {
+    App::Instance().HandleError(e, QStringLiteral("ReturnTempText"));
+    return QString();
+  }
+}
+
+QString ReturnShortTemp(double tempF, const QString& unitCode) {
+  try {
+    if (IsMissing(tempF)) return QStringLiteral("N/A");
+    if (Is(unitCode, "F") || Is(unitCode, "FC"))
+      return txt::Format(tempF, kOneDecimal) + QLatin1Char(' ') + kDegF;
+    if (Is(unitCode, "C"))
+      return txt::Format(Celsius(tempF), kOneDecimal) + QLatin1Char(' ') + kDegC;
+    return QString();
+  } catch (const std::exception& e) {
+    App::Instance().HandleError(e, QStringLiteral("ReturnShortTemp"));
+    return QString();
+  }
+}
+
+QString ReturnIntegerTemp(double tempF, const QString& unitCode) {
+  try {
+    if (IsMissing(tempF)) return QStringLiteral("N/A");
+    const QString f = txt::Format(tempF, kWhole);
+    if (Is(unitCode, "F") || Is(unitCode, "FC")) return f + QLatin1Char(' ') + kDegF;
+    if (Is(unitCode, "C")) return txt::Format(Celsius(tempF), kWhole) + QLatin1Char(' ') + kDegC;
+    if (Is(unitCode, "FNU") || Is(unitCode, "FCNU")) return f;
+    if (Is(unitCode, "CNU")) return txt::Format(Celsius(tempF), kWhole);
+    if (Is(unitCode, "FT") || Is(unitCode, "FCT")) return f + kDegF;
+    if (Is(unitCode, "CT")) return txt::Format(Celsius(tempF), kWhole) + kDegC;
+    return QString();
+  } catch (const std::exception& e) {
+    App::Instance().HandleError(e, QStringLiteral("ReturnIntegerTemp"));
+    return QString();
+  }
+}
+
+QString ReturnShortBarometer(double inHg, const QString& unitCode) {
+  try {
+    if (IsMissing(inHg)) return QStringLiteral("N/A");
+    if (Is(unitCode, "IM")) return txt::Format(inHg * 33.864, QStringLiteral("###0"));
+    if (Is(unitCode, "MB")) return txt::Format(inHg, QStringLiteral("###0.00"));
+    return QString();
+  } catch (const std::exception& e) {
+    App::Instance().HandleError(e, QStringLiteral("ReturnShortBarometer"));
+    return QString();
+  }
+}
+
+QString ReturnShortWind(double knots, const QString& unitCode, int directionDegrees,
+                        const QString& compassText) {
+  try {
+    if (knots == 0.0) return QStringLiteral("Calm");
+
+    QString text;
+    if (directionDegrees == -1)
+      text = QStringLiteral("VBL-");
+    else if (unitCode.startsWith(QLatin1Char('C'), Qt::CaseInsensitive))
+      text = compassText + QLatin1Char('-');
+    else
+      text = QString::number(directionDegrees) + QStringLiteral("\u00B0-");
+
+    // A one-letter code serves as both the direction and the speed letter.
+    const QChar speed = unitCode.isEmpty() ? QChar() : unitCode.back().toUpper();
+    double value = knots * 1.1508;
+    if (speed == QLatin1Char('K'))
+      value = knots;
+    else if (speed == QLatin1Char('S'))
+      value = knots * 0.514444;
+    else if (speed == QLatin1Char('H'))
+      value = knots * 1.8520043;
+    return text + txt::Format(value, QStringLiteral("###.0"));
+  } catch (const std::exception& e) {
+    App::Instance().HandleError(e, QStringLiteral("ReturnShortWind"));
+    return QString();
+  }
+}
+
+} // namespace GlobalStuff
