@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 using namespace Common;
 
@@ -172,54 +173,155 @@ double Observatory::CalcSigmab(double D, double M, double Mp, double F, double T
   return sum;
 }
 
-double Observatory::MoonPos(const Date& date) {
-  const double jd = JD(date, TZ);
-  const double t = (jd - 2451545.0) / 36525;
+namespace {
+
+// The quantities of one instant that both the full and the pruned position
+// share.
+struct MoonInstant {
+  double jd, t, lp, d, m, mp, f, a1, a2, a3;
+};
+
+MoonInstant moonInstant(const Date& date, double tz) {
+  MoonInstant k;
+  k.jd = JD(date, tz);
+  const double t = (k.jd - 2451545.0) / 36525;
   const double t2 = t * t, t3 = t2 * t, t4 = t3 * t;
-  const double lp =
-      218.3164477 + 481267.88123421 * t - 0.0015786 * t2 + t3 / 538841 - t4 / 65194000;
-  const double d = 297.8501921 + 445267.1114034 * t - 0.0018819 * t2 + t3 / 545868 - t4 / 113065000;
-  const double m = 357.5291092 + 35999.0502909 * t - 0.0001536 * t2 + t3 / 24490000;
-  const double mp = 134.9633964 + 477198.8675055 * t + 0.0087414 * t2 + t3 / 69699 - t4 / 14712000;
-  const double f = 93.272095 + 483202.0175233 * t - 0.0036539 * t2 - t3 / 3526000 + t4 / 863310000;
+  k.t = t;
+  k.lp = 218.3164477 + 481267.88123421 * t - 0.0015786 * t2 + t3 / 538841 - t4 / 65194000;
+  k.d = 297.8501921 + 445267.1114034 * t - 0.0018819 * t2 + t3 / 545868 - t4 / 113065000;
+  k.m = 357.5291092 + 35999.0502909 * t - 0.0001536 * t2 + t3 / 24490000;
+  k.mp = 134.9633964 + 477198.8675055 * t + 0.0087414 * t2 + t3 / 69699 - t4 / 14712000;
+  k.f = 93.272095 + 483202.0175233 * t - 0.0036539 * t2 - t3 / 3526000 + t4 / 863310000;
+  k.a1 = ReduceAngle(119.75 + 131.849 * t);
+  k.a2 = ReduceAngle(53.09 + 479264.29 * t);
+  k.a3 = ReduceAngle(313.45 + 481266.484 * t);
+  return k;
+}
 
-  const double i = 180 - d - 6.289 * sind(mp) + 2.1 * sind(m) - 1.274 * sind(2 * d - mp) -
-                   0.658 * sind(2 * d) - 0.214 * sind(2 * mp) - 0.11 * sind(d);
-  IlluminatedFraction = int(std::floor(((1 + cosd(i)) / 2 + 0.005) * 100));
+double additiveL(const MoonInstant& k) {
+  return 3958 * sind(k.a1) + 1962 * sind(k.lp - k.f) + 318 * sind(k.a2);
+}
 
-  const double a1 = ReduceAngle(119.75 + 131.849 * t);
-  const double a2 = ReduceAngle(53.09 + 479264.29 * t);
-  const double a3 = ReduceAngle(313.45 + 481266.484 * t);
-  const double sl =
-      CalcSigmal(d, m, mp, f, t) + 3958 * sind(a1) + 1962 * sind(lp - f) + 318 * sind(a2);
-  const double sb = CalcSigmab(d, m, mp, f, t) - 2235 * sind(lp) + 382 * sind(a3) +
-                    175 * sind(a1 - f) + 175 * sind(a1 + f) + 127 * sind(lp - mp) -
-                    115 * sind(lp + mp);
-  const double lambda = ReduceAngle(lp + sl / 1000000);
+double additiveB(const MoonInstant& k) {
+  return -2235 * sind(k.lp) + 382 * sind(k.a3) + 175 * sind(k.a1 - k.f) + 175 * sind(k.a1 + k.f) +
+         127 * sind(k.lp - k.mp) - 115 * sind(k.lp + k.mp);
+}
+
+// Right ascension (hours), declination and altitude (degrees) from the sums.
+struct MoonPlace {
+  double ra, dec, altitude;
+};
+
+MoonPlace moonPlace(const MoonInstant& k, double sl, double sb, const Date& date, double tz,
+                    double westLongitude, double latitude) {
+  const double lambda = ReduceAngle(k.lp + sl / 1000000);
   const double beta = sb / 1000000;
-  const double eps = 23.4393 - 0.000000003563 * (jd - 2451543.5);
+  const double eps = 23.4393 - 0.000000003563 * (k.jd - 2451543.5);
 
+  MoonPlace p;
   const double sinEps = sind(eps), cosEps = cosd(eps), sinLambda = sind(lambda);
-  RA = ReduceAngle(atan2d(sinLambda * cosEps - tand(beta) * sinEps, cosd(lambda))) / 15;
+  p.ra = ReduceAngle(atan2d(sinLambda * cosEps - tand(beta) * sinEps, cosd(lambda))) / 15;
   // The sine of a declination; the clamp only guards against a rounding step
   // past 1, which would make the arc sine NaN.
-  Dec = asind(std::clamp(sind(beta) * cosEps + cosd(beta) * sinEps * sinLambda, -1.0, 1.0));
+  p.dec = asind(std::clamp(sind(beta) * cosEps + cosd(beta) * sinEps * sinLambda, -1.0, 1.0));
 
-  const double theta = local_sidereal(date, TZ, longitude);
-  const double h = 15 * (theta - RA);
-  const double cosH = cosd(h), cosDec = cosd(Dec), sinDec = sind(Dec);
+  const double theta = local_sidereal(date, tz, westLongitude);
+  const double h = 15 * (theta - p.ra);
+  const double cosH = cosd(h), cosDec = cosd(p.dec), sinDec = sind(p.dec);
   const double sinPhi = sind(latitude), cosPhi = cosd(latitude);
   const double x = cosH * cosDec * sinPhi - sinDec * cosPhi;
   const double y = sind(h) * cosDec;
   const double z = cosH * cosDec * cosPhi + sinDec * sinPhi;
-  return atan2d(z, std::sqrt(x * x + y * y));
+  p.altitude = atan2d(z, std::sqrt(x * x + y * y));
+  return p;
 }
 
-double Observatory::moonAltitude(const Date& date) {
-  return MoonAltitude ? MoonAltitude(date) : MoonPos(date);
+// The pruned series: the rows whose coefficient is at least 5000 millionths
+// of a degree, in the published order, and the sums of the coefficients left
+// out, by the power of E they carry.
+struct PrunedRow {
+  double D, M, Mp, F, coefficient;
+  int ePower;
+};
+
+struct PrunedSeries {
+  std::vector<PrunedRow> l, b;
+  double omitted[3] = {0, 0, 0};
+};
+
+const PrunedSeries& prunedSeries() {
+  static const PrunedSeries series = [] {
+    constexpr std::int32_t kPruneBelow = 5000;
+    PrunedSeries s;
+    auto take = [&s](std::vector<PrunedRow>& rows, const auto& row, std::int32_t c) {
+      if (std::abs(c) < kPruneBelow)
+        s.omitted[std::abs(row.M)] += std::abs(c);
+      else
+        rows.push_back({double(row.D), double(row.M), double(row.Mp), double(row.F), double(c),
+                        std::abs(row.M)});
+    };
+    for (const auto& row : LunarTerms::Table47A) take(s.l, row, row.SigmaL);
+    for (const auto& row : LunarTerms::Table47B) take(s.b, row, row.SigmaB);
+    return s;
+  }();
+  return series;
+}
+
+} // namespace
+
+double Observatory::MoonPos(const Date& date) {
+  const MoonInstant k = moonInstant(date, TZ);
+  const double i = 180 - k.d - 6.289 * sind(k.mp) + 2.1 * sind(k.m) - 1.274 * sind(2 * k.d - k.mp) -
+                   0.658 * sind(2 * k.d) - 0.214 * sind(2 * k.mp) - 0.11 * sind(k.d);
+  IlluminatedFraction = int(std::floor(((1 + cosd(i)) / 2 + 0.005) * 100));
+
+  const double sl = CalcSigmal(k.d, k.m, k.mp, k.f, k.t) + additiveL(k);
+  const double sb = CalcSigmab(k.d, k.m, k.mp, k.f, k.t) + additiveB(k);
+  const MoonPlace p = moonPlace(k, sl, sb, date, TZ, longitude, latitude);
+  RA = p.ra;
+  Dec = p.dec;
+  return p.altitude;
+}
+
+double Observatory::prunedMoonAltitude(const Date& date, double& bound) const {
+  const PrunedSeries& series = prunedSeries();
+  const MoonInstant k = moonInstant(date, TZ);
+  const double e = 1 - 0.002516 * k.t - 0.0000074 * k.t * k.t;
+  const double ePow[3] = {1, e, e * e};
+  auto sum = [&](const std::vector<PrunedRow>& rows) {
+    double total = 0;
+    for (const PrunedRow& row : rows) {
+      total += row.coefficient * ePow[row.ePower] *
+               sind(row.D * k.d + row.M * k.m + row.Mp * k.mp + row.F * k.f);
+    }
+    return total;
+  };
+  const double sl = sum(series.l), sb = sum(series.b);
+  const double omitted =
+      series.omitted[0] + series.omitted[1] * std::fabs(e) + series.omitted[2] * e * e;
+  // The rotation to the horizon keeps angles, so the altitude moves by no
+  // more than the longitude and latitude together; 1e-6 degree covers the
+  // rounding of both computations many times over.
+  bound = omitted / 1000000 + 1e-6;
+  return moonPlace(k, sl + additiveL(k), sb + additiveB(k), date, TZ, longitude, latitude).altitude;
 }
 
 void Observatory::MoonCalc() {
+  // Only the sign of most altitudes matters. A pruned series settles it when
+  // the Moon is clearly away from the horizon; near it, and for the instant
+  // the Moon's values are left at, the full position is computed, so every
+  // result is the one the full position gives at each step.
+  Date lastInstant = LocalDate;
+  bool lastWasFull = true;
+  auto moonAltitude = [&](const Date& d) {
+    if (MoonAltitude) return MoonAltitude(d);
+    lastInstant = d;
+    double bound = 0;
+    const double pruned = prunedMoonAltitude(d, bound);
+    lastWasFull = !(std::fabs(pruned) > bound);
+    return lastWasFull ? MoonPos(d) : pruned;
+  };
+
   double alt[25];
   auto scan = [&](const Date& start) {
     Date cursor = start;
@@ -298,4 +400,6 @@ void Observatory::MoonCalc() {
       }
     }
   }
+
+  if (!lastWasFull) MoonPos(lastInstant);
 }

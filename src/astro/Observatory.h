@@ -68,5 +68,7 @@ public:
   static Date EventDate(const Date& day, double hours);
 
 private:
-  double moonAltitude(const Date& date);
+  // The altitude from the larger series terms only, and `bound`, the most the
+  // full altitude can differ from it. Writes nothing.
+  double prunedMoonAltitude(const Date& date, double& bound) const;
 };

@@ -50,3 +50,36 @@ TEST(ObservatorySweep, ExtremeInputsGiveFiniteResults) {
     }
   }
 }
+
+// The search settles most signs from a pruned series; its results must be
+// exactly those of the full position evaluated at every step.
+TEST(ObservatorySweep, SearchMatchesTheFullPositionAtEveryStep) {
+  struct Place {
+    double lat, lon;
+    int utcOffset;
+  };
+  const Place places[] = {{38.9, -77.04, -300},  {64.84, -147.72, -540}, {69.65, 18.96, 60},
+                          {-33.87, 151.21, 600}, {78.22, 15.65, 60},     {0, 0, 0}};
+  int day = 0;
+  for (const Place& p : places) {
+    for (int i = 0; i < 30; ++i, ++day) {
+      const Date date = Date::FromFields(1990 + day % 60, 1, 1 + day * 11, 10);
+      SCOPED_TRACE(date.SQLDate().toStdString() + " " + std::to_string(p.lat));
+      const Observatory fast(date, p.lat, p.lon, p.utcOffset);
+
+      Observatory full;
+      full.LocalDate = fast.LocalDate;
+      full.TZ = fast.TZ;
+      full.longitude = fast.longitude;
+      full.latitude = fast.latitude;
+      full.MoonAltitude = [&full](const Date& d) { return full.MoonPos(d); };
+      full.MoonCalc();
+
+      EXPECT_EQ(fast.Moonrise.TotalSeconds(), full.Moonrise.TotalSeconds());
+      EXPECT_EQ(fast.Moonset.TotalSeconds(), full.Moonset.TotalSeconds());
+      EXPECT_EQ(fast.IlluminatedFraction, full.IlluminatedFraction);
+      EXPECT_EQ(fast.RA, full.RA);
+      EXPECT_EQ(fast.Dec, full.Dec);
+    }
+  }
+}
