@@ -1,0 +1,206 @@
+#include "platform/CredentialStore.h"
+
+#include "app/GlobalStuff.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QEventLoop>
+#include <QTimer>
+#include <qt6keychain/keychain.h>
+
+namespace {
+std::unique_ptr<CredentialStore>& InstanceSlot() {
+  static std::unique_ptr<CredentialStore> store;
+  return store;
+}
+
+CredentialStore::Status StatusOf(QKeychain::Error error) {
+  switch (error) {
+  case QKeychain::NoError:
+    return CredentialStore::Status::Ok;
+  case QKeychain::EntryNotFound:
+    return CredentialStore::Status::NotFound;
+  case QKeychain::NoBackendAvailable:
+  case QKeychain::NotImplemented:
+    return CredentialStore::Status::Unavailable;
+  default:
+    return CredentialStore::Status::Refused;
+  }
+}
+
+void Log(const QString& what, const QString& key, const QString& why) {
+  // The key and the store's own error text only: neither holds the secret.
+  GlobalStuff::WriteToConsole(QStringLiteral("Credential store: ") + what + QStringLiteral(" \"") +
+                              key + QStringLiteral("\" failed: ") + why);
+}
+
+// Whether anything on the session bus answers for the Secret Service, now or
+// through activation. Asked only after a failure, to tell a store that is not
+// there from one that refused: the backend reports both as "other error".
+bool SecretServiceOnBus() {
+  const QDBusConnection bus = QDBusConnection::sessionBus();
+  const QDBusConnectionInterface* iface = bus.isConnected() ? bus.interface() : nullptr;
+  if (!iface) return false;
+  const QString name = QStringLiteral("org.freedesktop.secrets");
+  const QDBusReply<bool> registered = iface->isServiceRegistered(name);
+  if (registered.isValid() && registered.value()) return true;
+  const QDBusReply<QStringList> activatable = iface->activatableServiceNames();
+  return activatable.isValid() && activatable.value().contains(name);
+}
+
+struct JobResult {
+  CredentialStore::Status status = CredentialStore::Status::TimedOut;
+  QString errorText;
+  QString secret;
+};
+
+// QtKeychain's jobs finish only through the event loop (the Secret Service
+// answers over D-Bus, libsecret through the GLib main context), while the
+// preferences reader needs the password before the first download and the
+// save at quit must have stored it before the program ends. So the wait is a
+// nested loop, kept strictly local: it ends on the job's finished signal or
+// after `timeoutMs`, and ignores user input meanwhile. A job that times out is
+// left to finish on its own and delete itself; deleting it early would leave
+// the backend's pending callback with a dangling job.
+JobResult RunJob(QKeychain::Job* job, int timeoutMs) {
+  JobResult result;
+  bool done = false;
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  // `loop` is the connection's context: once this function returns, a late
+  // finished signal reaches nothing of ours.
+  QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* finished) {
+    done = true;
+    result.status = StatusOf(finished->error());
+    result.errorText = finished->errorString();
+    if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(finished))
+      result.secret = read->textData();
+    loop.quit();
+  });
+  job->setAutoDelete(true);
+  job->setInsecureFallback(false); // never a plain-text copy in a settings file
+  job->start();
+  if (!done) {
+    timer.start(timeoutMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  if (!done) result.errorText = QStringLiteral("no answer in time");
+  if (result.status == CredentialStore::Status::Refused && !SecretServiceOnBus())
+    result.status = CredentialStore::Status::Unavailable;
+  return result;
+}
+} // namespace
+
+QString CredentialStore::ServiceName() { return QStringLiteral("org.stratovane.StratovaneX"); }
+
+QString CredentialStore::ProxyPasswordKey() { return QStringLiteral("ProxyLoginPassword"); }
+
+CredentialStore& CredentialStore::Instance() {
+  auto& slot = InstanceSlot();
+  if (!slot)
+    slot = std::make_unique<SessionCredentialStore>(std::make_unique<KeychainCredentialStore>());
+  return *slot;
+}
+
+void CredentialStore::SetInstance(std::unique_ptr<CredentialStore> store) {
+  InstanceSlot() = std::move(store);
+}
+
+// ---- memory -------------------------------------------------------------------
+
+bool MemoryCredentialStore::Store(const QString& key, const QString& secret) {
+  LastStatus = Status::Ok;
+  if (secret.isEmpty())
+    m_secrets.remove(key);
+  else
+    m_secrets.insert(key, secret);
+  return true;
+}
+
+std::optional<QString> MemoryCredentialStore::Read(const QString& key) {
+  return m_secrets.value(key);
+}
+
+bool MemoryCredentialStore::Delete(const QString& key) {
+  m_secrets.remove(key);
+  return true;
+}
+
+// ---- QtKeychain -------------------------------------------------------------------
+
+bool KeychainCredentialStore::Store(const QString& key, const QString& secret) {
+  if (secret.isEmpty()) return Delete(key);
+  auto* job = new QKeychain::WritePasswordJob(ServiceName());
+  job->setKey(key);
+  job->setTextData(secret);
+  const JobResult r = RunJob(job, TimeoutMs);
+  LastStatus = r.status;
+  if (r.status == Status::Ok) return true;
+  Log(QStringLiteral("storing"), key, r.errorText);
+  return false;
+}
+
+std::optional<QString> KeychainCredentialStore::Read(const QString& key) {
+  auto* job = new QKeychain::ReadPasswordJob(ServiceName());
+  job->setKey(key);
+  const JobResult r = RunJob(job, TimeoutMs);
+  LastStatus = r.status;
+  if (r.status == Status::Ok) return r.secret;
+  if (r.status == Status::NotFound) return QString();
+  Log(QStringLiteral("reading"), key, r.errorText);
+  return std::nullopt;
+}
+
+bool KeychainCredentialStore::Delete(const QString& key) {
+  auto* job = new QKeychain::DeletePasswordJob(ServiceName());
+  job->setKey(key);
+  const JobResult r = RunJob(job, TimeoutMs);
+  LastStatus = r.status;
+  if (r.status == Status::Ok || r.status == Status::NotFound) return true;
+  Log(QStringLiteral("deleting"), key, r.errorText);
+  return false;
+}
+
+// ---- platform with memory fallback -------------------------------------------------
+
+SessionCredentialStore::SessionCredentialStore(std::unique_ptr<CredentialStore> platform)
+    : m_platform(std::move(platform)) {}
+
+void SessionCredentialStore::NotePlatformFailure() {
+  // A store that did not answer would make every later save wait again for
+  // nothing; one that answered with a refusal may take the next secret.
+  if (m_platform->LastStatus == Status::Unavailable || m_platform->LastStatus == Status::TimedOut) {
+    if (!m_platformGone)
+      GlobalStuff::WriteToConsole(QStringLiteral(
+          "Credential store: no store answers; secrets are kept in memory for this session"));
+    m_platformGone = true;
+  }
+}
+
+bool SessionCredentialStore::Store(const QString& key, const QString& secret) {
+  if (!m_platformGone) {
+    if (m_platform->Store(key, secret)) {
+      m_memory.Delete(key);
+      return true;
+    }
+    NotePlatformFailure();
+  }
+  return m_memory.Store(key, secret);
+}
+
+std::optional<QString> SessionCredentialStore::Read(const QString& key) {
+  if (m_memory.Contains(key) || m_platformGone) return m_memory.Read(key);
+  if (auto secret = m_platform->Read(key)) return secret;
+  NotePlatformFailure();
+  return m_memory.Read(key);
+}
+
+bool SessionCredentialStore::Delete(const QString& key) {
+  m_memory.Delete(key);
+  if (m_platformGone) return true;
+  if (m_platform->Delete(key)) return true;
+  NotePlatformFailure();
+  return false;
+}

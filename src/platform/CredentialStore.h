@@ -1,0 +1,86 @@
+#pragma once
+// The protected credential store: secrets (the proxy password) kept under a
+// key for the program's id, never in a file of ours. The platform's store is
+// the Secret Service reached through QtKeychain; where no store answers, the
+// secret lives in memory for the session. No secret is ever logged, shown or
+// put into an exception message.
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class CredentialStore {
+public:
+  enum class Status { Ok, NotFound, Unavailable, Refused, TimedOut };
+
+  virtual ~CredentialStore() = default;
+
+  // Puts `secret` under `key`, replacing what the store held there; an empty
+  // secret deletes the entry. False when the store refused or did not answer
+  // (logged, without the secret).
+  virtual bool Store(const QString& key, const QString& secret) = 0;
+  // The secret under `key`; the empty text when there is none; no value when
+  // the store did not answer (logged).
+  virtual std::optional<QString> Read(const QString& key) = 0;
+  // Removes the entry; a missing entry is no failure.
+  virtual bool Delete(const QString& key) = 0;
+
+  // The outcome of the last operation.
+  Status LastStatus = Status::Ok;
+
+  // The program's id, under which every secret is kept.
+  static QString ServiceName();
+  // The key of the proxy password.
+  static QString ProxyPasswordKey();
+
+  // The program's store: the platform's, with the in-memory fallback.
+  static CredentialStore& Instance();
+  // Replaces the program's store (tests); null restores the default on next use.
+  static void SetInstance(std::unique_ptr<CredentialStore> store);
+};
+
+// Secrets held for the session only.
+class MemoryCredentialStore : public CredentialStore {
+public:
+  bool Store(const QString& key, const QString& secret) override;
+  std::optional<QString> Read(const QString& key) override;
+  bool Delete(const QString& key) override;
+  bool Contains(const QString& key) const { return m_secrets.contains(key); }
+
+private:
+  QHash<QString, QString> m_secrets;
+};
+
+// The Secret Service (gnome-keyring, KWallet) through QtKeychain.
+class KeychainCredentialStore : public CredentialStore {
+public:
+  bool Store(const QString& key, const QString& secret) override;
+  std::optional<QString> Read(const QString& key) override;
+  bool Delete(const QString& key) override;
+
+  // How long one operation may wait for the store's answer.
+  int TimeoutMs = 20000;
+};
+
+// The platform's store while it answers; memory for the rest of the session
+// once it has not answered, and for a secret it refused to take.
+class SessionCredentialStore : public CredentialStore {
+public:
+  explicit SessionCredentialStore(std::unique_ptr<CredentialStore> platform);
+  // True for a secret held in the platform store or, failing that, in memory.
+  bool Store(const QString& key, const QString& secret) override;
+  std::optional<QString> Read(const QString& key) override;
+  bool Delete(const QString& key) override;
+
+  // True once the platform store has failed to answer this session.
+  bool PlatformGone() const { return m_platformGone; }
+  // True when `key` is held in memory in place of the platform store.
+  bool InMemory(const QString& key) const { return m_memory.Contains(key); }
+
+private:
+  void NotePlatformFailure();
+  std::unique_ptr<CredentialStore> m_platform;
+  MemoryCredentialStore m_memory;
+  bool m_platformGone = false;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// The preferences file, held wholly in memory as one text and edited item by
+// item by section and key. Format: a comment line, then sections, each an
+// empty line, a header line "[name]" and item lines "key=value"; every line
+// ends with CR alone and the file has one more CR after its text. Section
+// names and keys match in any letter case. Nothing reaches the disk until
+// putText, which replaces the file atomically.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class prefFileItem {
+public:
+  prefFileItem() = default;
+  virtual ~prefFileItem() = default;
+  prefFileItem(const prefFileItem&) = delete;
+  prefFileItem& operator=(const prefFileItem&) = delete;
+
+  // Sets the item: replaces the value of an existing key (keeping the key's
+  // letter case from the file), adds a missing key at the end of its section,
+  // or adds the section with the item at the end of the text. CR and LF in
+  // the value become blanks, since a value ends at its line's end.
+  virtual void writeItem(const QString& section, const QString& key, const QString& value);
+  // The item's value; the empty text when the section or the key is missing.
+  virtual QString readItem(const QString& section, const QString& key) const;
+  // Removes the item's line; a missing item leaves the text as it is.
+  virtual void deleteItem(const QString& section, const QString& key);
+  // Removes the section's header and all its lines (and, for the last
+  // section, the empty line before it).
+  virtual void deleteSection(const QString& section);
+  // The text becomes the comment line alone. The bound file stays bound.
+  virtual void clear();
+  // Binds to the file `name` in the preferences folder and loads it: 0 when it
+  // existed and was read, 1 when it did not and has just been created holding
+  // the comment line. Throws RuntimeException (after a log line for a file
+  // that cannot be created) when the file cannot be read or created.
+  virtual int getText(const QString& name);
+  // Writes the text and one CR over the bound file, atomically: the old file
+  // stays whole unless the new one is complete. Answers false, with a log
+  // line, when the file cannot be written; `saved` then keeps its value.
+  // Throws NilObjectException when no file is bound.
+  virtual bool putText();
+  // Mac creator and type codes: Linux files have none, so nothing to set.
+  virtual void setCreatorType(const QString& creator, const QString& type);
+  // Deletes the file `name` in the preferences folder and unbinds the object.
+  virtual void DeleteFile(const QString& name);
+  // The item read as a boolean ("TRUE"/"FALSE" in any letter case), or
+  // `defaultValue` when it is missing, empty or anything else.
+  virtual bool readBoolean(const QString& section, const QString& key, bool defaultValue) const;
+  // Writes "TRUE" or "FALSE".
+  virtual void writeBoolean(const QString& section, const QString& key, bool value);
+
+  // The bound file's absolute path; empty when none is bound.
+  QString fileInfo;
+  // The file's whole text without the CR that ends the file.
+  QString fileText;
+  // True while fileText matches the file on disk.
+  bool saved = false;
+
+  // Test seam on the commit step of every write: called once the complete new
+  // contents sit in the temporary file next to `finalPath`; answering false
+  // abandons the write as a failure there would (the temporary file is
+  // removed and the old file is left untouched).
+  std::function<bool(const QString& finalPath)> BeforeCommit;
+
+  // The program's preferences file name, a reverse-DNS identifier.
+  static QString DefaultFileName();
+  // $XDG_CONFIG_HOME, by default ~/.config.
+  static QString PreferencesFolder();
+  // The first line of every file; it holds no "[".
+  static QString CommentLine();
+
+private:
+  struct Section {
+    qsizetype headerStart; // the "[" of the header line
+    qsizetype bodyStart;   // start of the line after the header
+    qsizetype bodyEnd;     // the next line that begins with "[", or the end of the text
+  };
+  struct Item {
+    qsizetype lineStart;  // first character of the key
+    qsizetype valueStart; // after the "="
+    qsizetype valueEnd;   // the CR that ends the value, or the end of the text
+  };
+  std::optional<Section> FindSection(const QString& section) const;
+  std::optional<Item> FindItem(const Section& s, const QString& key) const;
+  qsizetype NextLine(qsizetype pos) const;
+  bool WriteFile(const QString& path, const QByteArray& bytes);
+};

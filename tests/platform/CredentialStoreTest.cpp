@@ -1,0 +1,264 @@
+#include "platform/CredentialStore.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+// The Secret Service tests need a session bus of their own: libsecret and the
+// GDBus connection under it are bound to one bus for the life of a process,
+// and ctest runs test programs side by side on a shared bus. So each such test
+// runs this program again, for one test, under its own dbus-run-session; the
+// test it runs there exists only in that run.
+
+namespace {
+
+const char* const kChildMode = "STRATOVANE_CREDENTIAL_CHILD";
+const QString kSecret = QStringLiteral("s3cr3t-Pässword");
+
+QString UniqueKey() {
+  return QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+bool ToolsPresent(QString* missing) {
+  for (const char* tool : {"dbus-run-session", "gnome-keyring-daemon"}) {
+    if (QStandardPaths::findExecutable(tool).isEmpty()) {
+      *missing = tool;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Runs `test` of this program under dbus-run-session with `busArgs`, in `mode`.
+void RunOnOwnBus(const QString& mode, const QString& test, const QStringList& busArgs) {
+  QString missing;
+  if (!ToolsPresent(&missing))
+    GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps installs it)";
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kChildMode, mode);
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QStringLiteral("dbus-run-session"),
+              busArgs + QStringList{QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                                    QStringLiteral("--gtest_filter=") + test});
+  ASSERT_TRUE(child.waitForStarted(5000));
+  const bool finished = child.waitForFinished(30000);
+  if (!finished) child.kill(), child.waitForFinished(2000);
+  const QString output = QString::fromUtf8(child.readAll());
+  ASSERT_TRUE(finished) << output.toStdString();
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  // The child really ran the test.
+  EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] ") + test)) << output.toStdString();
+}
+
+bool InChild(const char* mode) { return qEnvironmentVariable(kChildMode) == QLatin1String(mode); }
+
+// A gnome-keyring-daemon with an unlocked login keyring, on the child's bus.
+class KeyringDaemon {
+public:
+  bool Start(QString* why) {
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral("gnome-keyring-daemon"),
+                    {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                     QStringLiteral("--components=secrets")});
+    if (!m_process.waitForStarted(5000)) {
+      *why = QStringLiteral("gnome-keyring-daemon did not start");
+      return false;
+    }
+    // The login keyring's password comes on stdin; it is created unlocked.
+    m_process.write("somepassword");
+    m_process.waitForBytesWritten(2000); // no event loop runs here to flush it
+    m_process.closeWriteChannel();
+    // Until it owns the name, a call would start a second, locked daemon
+    // through bus activation.
+    const QDeadlineTimer deadline(5000);
+    auto* bus = QDBusConnection::sessionBus().interface();
+    while (!deadline.hasExpired()) {
+      if (bus && bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value())
+        return true;
+      if (m_process.state() == QProcess::NotRunning) break;
+      QThread::msleep(20);
+    }
+    *why =
+        QStringLiteral("no Secret Service on the bus: ") + QString::fromUtf8(m_process.readAll());
+    return false;
+  }
+  ~KeyringDaemon() {
+    if (m_process.state() == QProcess::NotRunning) return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000)) m_process.kill(), m_process.waitForFinished(2000);
+  }
+
+private:
+  QProcess m_process;
+};
+
+// A platform store that refuses everything, as a denied access does.
+class RefusingStore : public CredentialStore {
+public:
+  bool Store(const QString&, const QString&) override { return Refuse(), false; }
+  std::optional<QString> Read(const QString&) override { return Refuse(), std::nullopt; }
+  bool Delete(const QString&) override { return Refuse(), false; }
+  int calls = 0;
+  Status status = Status::Refused;
+
+private:
+  void Refuse() {
+    ++calls;
+    LastStatus = status;
+  }
+};
+
+} // namespace
+
+TEST(CredentialStore, RealKeyringStoresReadsAndDeletes) {
+  RunOnOwnBus(QStringLiteral("keyring"), QStringLiteral("CredentialStoreOnItsOwnBus.Keyring"), {});
+}
+
+TEST(CredentialStore, MemoryFallbackWhenNoSecretServiceIsOnTheBus) {
+  // A bus without service activation: nothing answers for the Secret Service.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString config = dir.filePath(QStringLiteral("bus.conf"));
+  QFile f(config);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+          "<busconfig><type>session</type><listen>unix:tmpdir=" +
+          dir.path().toUtf8() +
+          "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+          "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+          "<allow own=\"*\"/></policy></busconfig>\n");
+  f.close();
+  RunOnOwnBus(QStringLiteral("nobus"), QStringLiteral("CredentialStoreOnItsOwnBus.NoSecretService"),
+              {QStringLiteral("--config-file=") + config});
+}
+
+namespace {
+
+void KeyringOnItsOwnBus() {
+  KeyringDaemon daemon;
+  QString why;
+  ASSERT_TRUE(daemon.Start(&why)) << why.toStdString();
+  testsupport::ClearLog();
+
+  KeychainCredentialStore store;
+  store.TimeoutMs = 5000;
+  const QString key = UniqueKey();
+  EXPECT_EQ(store.Read(key), QString()); // nothing there yet: empty, no failure
+  EXPECT_EQ(store.LastStatus, CredentialStore::Status::NotFound);
+
+  ASSERT_TRUE(store.Store(key, kSecret)) << testsupport::LogContents().toStdString();
+  EXPECT_EQ(store.Read(key), kSecret);
+  EXPECT_EQ(KeychainCredentialStore().Read(key), kSecret);
+  EXPECT_TRUE(store.Store(key, QStringLiteral("replaced")));
+  EXPECT_EQ(store.Read(key), QStringLiteral("replaced"));
+
+  // An empty password deletes the entry.
+  EXPECT_TRUE(store.Store(key, QString()));
+  EXPECT_EQ(store.Read(key), QString());
+  EXPECT_EQ(store.LastStatus, CredentialStore::Status::NotFound);
+  EXPECT_TRUE(store.Store(key, kSecret));
+  EXPECT_TRUE(store.Delete(key));
+  EXPECT_EQ(store.Read(key), QString());
+  EXPECT_TRUE(store.Delete(key)); // deleting a missing entry is no failure
+
+  // The program's store takes the platform's while it answers.
+  SessionCredentialStore session(std::make_unique<KeychainCredentialStore>());
+  EXPECT_TRUE(session.Store(CredentialStore::ProxyPasswordKey(), kSecret));
+  EXPECT_FALSE(session.InMemory(CredentialStore::ProxyPasswordKey()));
+  EXPECT_EQ(store.Read(CredentialStore::ProxyPasswordKey()), kSecret);
+  EXPECT_TRUE(session.Delete(CredentialStore::ProxyPasswordKey()));
+  EXPECT_FALSE(session.PlatformGone());
+
+  EXPECT_FALSE(testsupport::LogContents().contains(kSecret));
+}
+
+void NoSecretServiceOnItsOwnBus() {
+  testsupport::ClearLog();
+  const QString key = UniqueKey();
+
+  KeychainCredentialStore keychain;
+  keychain.TimeoutMs = 5000;
+  EXPECT_FALSE(keychain.Store(key, kSecret));
+  EXPECT_EQ(keychain.LastStatus, CredentialStore::Status::Unavailable);
+  EXPECT_FALSE(keychain.Read(key).has_value());
+
+  SessionCredentialStore session(std::make_unique<KeychainCredentialStore>());
+  EXPECT_TRUE(session.Store(key, kSecret));
+  EXPECT_TRUE(session.InMemory(key));
+  EXPECT_TRUE(session.PlatformGone());
+  EXPECT_EQ(session.Read(key), kSecret);
+  EXPECT_TRUE(session.Store(key, QString()));
+  EXPECT_EQ(session.Read(key), QString());
+
+  const QString log = testsupport::LogContents();
+  EXPECT_TRUE(log.contains(QStringLiteral("Credential store: storing \"") + key))
+      << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("kept in memory for this session")));
+  EXPECT_FALSE(log.contains(kSecret)) << log.toStdString();
+}
+
+class OnItsOwnBus : public ::testing::Test {
+public:
+  explicit OnItsOwnBus(void (*body)()) : m_body(body) {}
+  void TestBody() override { m_body(); }
+
+private:
+  void (*m_body)();
+};
+
+// The tests that run on their own bus exist only in the program run for them.
+const bool kRegistered = [] {
+  const auto add = [](const char* name, void (*body)()) {
+    ::testing::RegisterTest("CredentialStoreOnItsOwnBus", name, nullptr, nullptr, __FILE__,
+                            __LINE__,
+                            [body]() -> ::testing::Test* { return new OnItsOwnBus(body); });
+  };
+  if (InChild("keyring")) add("Keyring", &KeyringOnItsOwnBus);
+  if (InChild("nobus")) add("NoSecretService", &NoSecretServiceOnItsOwnBus);
+  return true;
+}();
+
+} // namespace
+
+TEST(CredentialStore, RefusedSecretsAreKeptForTheSessionAndNeverLogged) {
+  testsupport::ClearLog();
+  auto refusing = std::make_unique<RefusingStore>();
+  RefusingStore* platform = refusing.get();
+  SessionCredentialStore session(std::move(refusing));
+
+  EXPECT_TRUE(session.Store(QStringLiteral("k"), kSecret));
+  EXPECT_TRUE(session.InMemory(QStringLiteral("k")));
+  EXPECT_EQ(session.Read(QStringLiteral("k")), kSecret);
+  // A refusal is no silence: the next secret goes to the platform again.
+  EXPECT_FALSE(session.PlatformGone());
+  EXPECT_TRUE(session.Store(QStringLiteral("k"), QStringLiteral("other")));
+  EXPECT_EQ(platform->calls, 2);
+  EXPECT_EQ(session.Read(QStringLiteral("k")), QStringLiteral("other"));
+
+  // A platform that does not answer is asked no more this session.
+  platform->status = CredentialStore::Status::TimedOut;
+  EXPECT_EQ(session.Read(QStringLiteral("absent")), QString());
+  EXPECT_TRUE(session.PlatformGone());
+  const int calls = platform->calls;
+  EXPECT_TRUE(session.Store(QStringLiteral("k"), kSecret));
+  EXPECT_TRUE(session.Delete(QStringLiteral("k")));
+  EXPECT_EQ(session.Read(QStringLiteral("k")), QString());
+  EXPECT_EQ(platform->calls, calls);
+
+  EXPECT_FALSE(testsupport::LogContents().contains(kSecret));
+  EXPECT_FALSE(testsupport::LogContents().contains(QStringLiteral("other")));
+}
