@@ -42,19 +42,21 @@ public:
   // The remarks group "T" with four or eight digits.
   QString BetterTempReport;
   double CurrentTemp = 0;
-  // Relative humidity in percent, unrounded.
+  // Relative humidity in percent, unrounded; missing without a dew point.
   double RH = 0;
   double DewPoint = 0;
-  // Altimeter setting, inches of mercury.
+  // Altimeter setting, inches of mercury; missing for a "Q" group or none.
   double Barometer = 0;
-  // Day wording of the sky from the first layer ("Mostly Sunny Skies").
+  // Day wording of the sky from the first layer ("Mostly Sunny Skies"); empty
+  // when the report has no sky group.
   QString SkyCondtions;
   // Present weather words joined by " / " ("Light Rain / Mist").
   QString Weather;
   QString FullConditions;
-  // Statute miles.
+  // Statute miles; missing for a visibility in metres, "CAVOK" or none.
   double Visibility = 0;
-  // Knots; 0 when the wind group has no gust.
+  // Knots; 0 when the wind group has no gust. The three wind values are
+  // missing when the report has no wind group in knots (none, "/////KT", MPS).
   double GustSpeed = 0;
   double WindSpeed = 0;
   // Degrees; -1 for a variable direction ("VRB"), 0 for calm.
@@ -62,7 +64,8 @@ public:
   QString SkyConditionsNight;
   double WindChill = 0;
   double HeatIndex = 0;
-  // The report's UTC wall-clock time; no date before the first report.
+  // The report's UTC wall-clock time, dated in the current UTC month or the
+  // last month that has its day; no date when the time group is unreadable.
   std::optional<Date> UTCReportTime;
   // The remarks pressure-tendency group ("56012").
   QString PressureTrendReport;
