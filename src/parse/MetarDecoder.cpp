@@ -330,32 +330,13 @@ QStringView withoutCode(QStringView s, std::string_view code, QString& scratch) 
   return scratch;
 }
 
-// Reading the system's zone costs microseconds per call, several times the
-// whole decode, so on the system clock the UTC date comes from the epoch count
-// (local time minus the local offset is UTC itself) and dates are made from a
-// template that reads the zone once an hour. A fixed Clock is read as it is.
+// Today's date in UTC: the local wall clock minus the local offset.
 QDate utcToday() {
-  if (Clock::IsFixed())
-    return Clock::NowLocal().addSecs(-qint64(Clock::UTCOffsetMinutes()) * 60).date();
-  constexpr qint64 kMsPerDay = 86400000;
-  constexpr qint64 kJulianDayOfEpoch = 2440588;
-  const qint64 ms = QDateTime::currentMSecsSinceEpoch();
-  return QDate::fromJulianDay(kJulianDayOfEpoch + ms / kMsPerDay - (ms % kMsPerDay < 0 ? 1 : 0));
+  return Clock::NowLocal().addSecs(-qint64(Clock::UTCOffsetMinutes()) * 60).date();
 }
 
 Date newDate(QDate day, int hour, int minute) {
-  if (Clock::IsFixed()) return Date::FromFields(day.year(), day.month(), day.day(), hour, minute);
-  static std::optional<Date> templ;
-  static qint64 templHour = 0;
-  const qint64 nowHour = QDateTime::currentMSecsSinceEpoch() / 3600000;
-  if (!templ || nowHour != templHour) {
-    templ = Date::FromFields(1904, 1, 1);
-    templHour = nowHour;
-  }
-  static const qint64 kDay1904 = QDate(1904, 1, 1).toJulianDay();
-  Date out = *templ;
-  out.SetTotalSeconds(double((day.toJulianDay() - kDay1904) * 86400 + hour * 3600 + minute * 60));
-  return out;
+  return Date::FromFields(day.year(), day.month(), day.day(), hour, minute);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <ctime>
 #include <optional>
 
 namespace {
@@ -169,15 +170,29 @@ QString Date::LongTime() const {
 
 namespace Clock {
 
+// localtime_r reads the zone rules once and then answers in well under a
+// microsecond; QDateTime's zone look-up costs several microseconds a call,
+// and dates are made in every decode and every sun computation.
+static struct tm systemNow(int* millis = nullptr) {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm local;
+  localtime_r(&ts.tv_sec, &local);
+  if (millis) *millis = int(ts.tv_nsec / 1000000);
+  return local;
+}
+
 QDateTime NowLocal() {
   if (g_fixed) return g_fixed->local;
-  const QDateTime now = QDateTime::currentDateTime();
-  return QDateTime(now.date(), now.time(), Qt::UTC);
+  int millis = 0;
+  const struct tm t = systemNow(&millis);
+  return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
+                   QTime(t.tm_hour, t.tm_min, t.tm_sec, millis), Qt::UTC);
 }
 
 int UTCOffsetMinutes() {
   if (g_fixed) return g_fixed->offsetMinutes;
-  return QDateTime::currentDateTime().offsetFromUtc() / 60;
+  return int(systemNow().tm_gmtoff / 60);
 }
 
 void Set(const QDateTime& localWallClock, int offsetMinutes) {
