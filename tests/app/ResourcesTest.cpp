@@ -1,4 +1,5 @@
 #include "app/Resources.h"
+#include "app/FileTypes.h"
 
 #include "TestSupport.h"
 
@@ -125,4 +126,17 @@ TEST(Resources, RadarSiteRowsWithEitherLineEnd) {
   }
   EXPECT_EQ(b[1].State, QStringLiteral("WI"));
   EXPECT_TRUE(Resources::NexRadSites(QString()).isEmpty());
+}
+
+// The desktop file is how the three registered file types reach the desktop.
+TEST(Resources, DesktopFileDeclaresTheRegisteredFileTypes) {
+  const QString desktop = QString::fromUtf8(testsupport::ReadFile(testsupport::FixturePath(
+      QStringLiteral("../../resources/org.stratovane.StratovaneX.desktop"))));
+  ASSERT_TRUE(desktop.startsWith(QStringLiteral("[Desktop Entry]\n")));
+  QStringList declared;
+  for (const QString& line : desktop.split(QLatin1Char('\n')))
+    if (line.startsWith(QStringLiteral("MimeType=")))
+      declared = line.mid(9).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  EXPECT_EQ(declared, QStringList({FileTypes::pImageGif.Name, FileTypes::pImageJpeg.Name,
+                                   FileTypes::pTextPlain.Name}));
 }
