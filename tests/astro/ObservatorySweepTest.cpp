@@ -58,11 +58,15 @@ TEST(ObservatorySweep, SearchMatchesTheFullPositionAtEveryStep) {
     double lat, lon;
     int utcOffset;
   };
+  // High latitudes of both hemispheres and the poles, where the Moon hugs the
+  // horizon for hours and the full position decides most steps.
   const Place places[] = {{38.9, -77.04, -300},  {64.84, -147.72, -540}, {69.65, 18.96, 60},
-                          {-33.87, 151.21, 600}, {78.22, 15.65, 60},     {0, 0, 0}};
+                          {-33.87, 151.21, 600}, {78.22, 15.65, 60},     {0, 0, 0},
+                          {-77.85, 166.67, 720}, {-54.8, -68.3, -180},   {90, 0, 0},
+                          {-90, 180, -720}};
   int day = 0;
   for (const Place& p : places) {
-    for (int i = 0; i < 30; ++i, ++day) {
+    for (int i = 0; i < 40; ++i, ++day) {
       const Date date = Date::FromFields(1990 + day % 60, 1, 1 + day * 11, 10);
       SCOPED_TRACE(date.SQLDate().toStdString() + " " + std::to_string(p.lat));
       const Observatory fast(date, p.lat, p.lon, p.utcOffset);

@@ -260,6 +260,14 @@ TEST(Observatory, MoonSearchOnSyntheticCurves) {
        "",
        "",
        At(2024, 5, 10, 0)},
+      // Exactly on the horizon at 00:00 counts as up, as it does in the rise test:
+      // the previous day's rise is borrowed and the day's set is at 00:00.
+      {"setting exactly at the day's start",
+       At(2024, 5, 10, 12),
+       {{At(2024, 5, 9, 14), At(2024, 5, 10, 0)}},
+       "2024-05-09 14:00",
+       "2024-05-10 00:00",
+       At(2024, 5, 10, 0)},
       // Before 1904 every total is negative; a set on a day without a rise
       // is still the day's own.
       {"set before 1904",
