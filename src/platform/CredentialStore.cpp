@@ -181,8 +181,17 @@ void SessionCredentialStore::NotePlatformFailure() {
 
 bool SessionCredentialStore::Store(const QString& key, const QString& secret) {
   if (!m_platformGone) {
+    // The reader takes a failed read as no password, and every save hands the
+    // password back: passing that on as a delete would wipe the stored one
+    // because the keyring was locked at start-up.
+    if (secret.isEmpty() && m_unread.contains(key)) {
+      GlobalStuff::WriteToConsole(QStringLiteral("Credential store: \"") + key +
+                                  QStringLiteral("\" was not read this session; kept as stored"));
+      return m_memory.Store(key, secret);
+    }
     if (m_platform->Store(key, secret)) {
       m_memory.Delete(key);
+      m_unread.remove(key);
       return true;
     }
     NotePlatformFailure();
@@ -192,7 +201,11 @@ bool SessionCredentialStore::Store(const QString& key, const QString& secret) {
 
 std::optional<QString> SessionCredentialStore::Read(const QString& key) {
   if (m_memory.Contains(key) || m_platformGone) return m_memory.Read(key);
-  if (auto secret = m_platform->Read(key)) return secret;
+  if (auto secret = m_platform->Read(key)) {
+    m_unread.remove(key);
+    return secret;
+  }
+  m_unread.insert(key);
   NotePlatformFailure();
   return m_memory.Read(key);
 }
@@ -200,7 +213,10 @@ std::optional<QString> SessionCredentialStore::Read(const QString& key) {
 bool SessionCredentialStore::Delete(const QString& key) {
   m_memory.Delete(key);
   if (m_platformGone) return true;
-  if (m_platform->Delete(key)) return true;
+  if (m_platform->Delete(key)) {
+    m_unread.remove(key);
+    return true;
+  }
   NotePlatformFailure();
   return false;
 }

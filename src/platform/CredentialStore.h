@@ -6,6 +6,7 @@
 // put into an exception message.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -69,6 +70,9 @@ class SessionCredentialStore : public CredentialStore {
 public:
   explicit SessionCredentialStore(std::unique_ptr<CredentialStore> platform);
   // True for a secret held in the platform store or, failing that, in memory.
+  // An empty secret for a key the platform failed to read this session leaves
+  // the platform's entry alone: the empty text is then what the failed read
+  // gave, not the user's choice.
   bool Store(const QString& key, const QString& secret) override;
   std::optional<QString> Read(const QString& key) override;
   bool Delete(const QString& key) override;
@@ -82,5 +86,6 @@ private:
   void NotePlatformFailure();
   std::unique_ptr<CredentialStore> m_platform;
   MemoryCredentialStore m_memory;
+  QSet<QString> m_unread; // keys the platform failed to read this session
   bool m_platformGone = false;
 };

@@ -262,3 +262,61 @@ TEST(CredentialStore, RefusedSecretsAreKeptForTheSessionAndNeverLogged) {
   EXPECT_FALSE(testsupport::LogContents().contains(kSecret));
   EXPECT_FALSE(testsupport::LogContents().contains(QStringLiteral("other")));
 }
+
+namespace {
+// A platform store that holds its entries and can be made to refuse reads, as
+// a locked keyring whose unlock prompt was dismissed does.
+class LockedAtFirstStore : public CredentialStore {
+public:
+  bool Store(const QString& key, const QString& secret) override {
+    LastStatus = Status::Ok;
+    if (secret.isEmpty()) return Delete(key);
+    entries.insert(key, secret);
+    return true;
+  }
+  std::optional<QString> Read(const QString& key) override {
+    if (refuseReads) return LastStatus = Status::Refused, std::nullopt;
+    LastStatus = Status::Ok;
+    return entries.value(key);
+  }
+  bool Delete(const QString& key) override {
+    LastStatus = Status::Ok;
+    entries.remove(key);
+    return true;
+  }
+  QHash<QString, QString> entries;
+  bool refuseReads = true;
+};
+} // namespace
+
+TEST(CredentialStore, AnEmptySaveAfterAFailedReadKeepsTheStoredSecret) {
+  auto locked = std::make_unique<LockedAtFirstStore>();
+  LockedAtFirstStore* platform = locked.get();
+  platform->entries.insert(QStringLiteral("k"), kSecret);
+  SessionCredentialStore session(std::move(locked));
+
+  // The reader gets nothing and the session's password stays empty; the save
+  // that hands that empty password back must not wipe the stored one.
+  EXPECT_EQ(session.Read(QStringLiteral("k")), QString());
+  platform->refuseReads = false;
+  EXPECT_TRUE(session.Store(QStringLiteral("k"), QString()));
+  EXPECT_EQ(platform->entries.value(QStringLiteral("k")), kSecret);
+  EXPECT_EQ(session.Read(QStringLiteral("k")), kSecret);
+
+  // Once the session has read or set the secret, an empty one deletes it.
+  EXPECT_TRUE(session.Store(QStringLiteral("k"), QString()));
+  EXPECT_FALSE(platform->entries.contains(QStringLiteral("k")));
+
+  platform->entries.insert(QStringLiteral("j"), kSecret);
+  platform->refuseReads = true;
+  EXPECT_EQ(session.Read(QStringLiteral("j")), QString());
+  EXPECT_TRUE(session.Store(QStringLiteral("j"), QStringLiteral("new")));
+  EXPECT_EQ(platform->entries.value(QStringLiteral("j")), QStringLiteral("new"));
+  EXPECT_TRUE(session.Store(QStringLiteral("j"), QString()));
+  EXPECT_FALSE(platform->entries.contains(QStringLiteral("j")));
+  // An explicit delete is always carried out.
+  platform->entries.insert(QStringLiteral("i"), kSecret);
+  EXPECT_EQ(session.Read(QStringLiteral("i")), QString());
+  EXPECT_TRUE(session.Delete(QStringLiteral("i")));
+  EXPECT_FALSE(platform->entries.contains(QStringLiteral("i")));
+}
