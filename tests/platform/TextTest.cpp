@@ -54,24 +54,38 @@ TEST(Text, ValReadsTheLeadingNumberAndNeverThrows) {
 }
 
 // QCoreApplication adopts the user's LC_NUMERIC. Machines often have no locale
-// with a decimal comma installed, so the test compiles a tiny one of its own.
+// with a decimal comma, nor the locale sources, so the test compiles a tiny
+// one from a character map and a numeric section of its own.
 TEST(Text, NumbersIgnoreTheUsersDecimalComma) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
+  QFile charmap(dir.filePath(QStringLiteral("ascii.cm")));
+  ASSERT_TRUE(charmap.open(QIODevice::WriteOnly));
+  charmap.write("<code_set_name> ASCII\n<mb_cur_max> 1\n<mb_cur_min> 1\nCHARMAP\n");
+  for (int c = 1; c < 128; ++c)
+    charmap.write(QStringLiteral("<U%1> /x%2\n")
+                      .arg(c, 4, 16, QLatin1Char('0'))
+                      .arg(c, 2, 16, QLatin1Char('0'))
+                      .toUpper()
+                      .toLatin1());
+  charmap.write("END CHARMAP\n");
+  charmap.close();
   QFile def(dir.filePath(QStringLiteral("comma.def")));
   ASSERT_TRUE(def.open(QIODevice::WriteOnly));
-  def.write("LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\n"
-            "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\n"
+  def.write("LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\n"
             "END LC_NUMERIC\n");
   def.close();
-  QProcess::execute(QStringLiteral("localedef"),
-                    {QStringLiteral("-c"), QStringLiteral("-i"), def.fileName(),
-                     dir.filePath(QStringLiteral("comma"))});
+  QProcess localedef;
+  localedef.start(QStringLiteral("localedef"),
+                  {QStringLiteral("-c"), QStringLiteral("-f"), charmap.fileName(),
+                   QStringLiteral("-i"), def.fileName(), dir.filePath(QStringLiteral("comma"))});
+  localedef.waitForFinished(5000);
+
   const QByteArray previous = std::setlocale(LC_NUMERIC, nullptr);
   qputenv("LOCPATH", dir.path().toLocal8Bit());
   const bool switched = std::setlocale(LC_NUMERIC, "comma") != nullptr;
   qunsetenv("LOCPATH");
-  if (!switched) GTEST_SKIP() << "no localedef to build a decimal-comma locale";
+  if (!switched) GTEST_SKIP() << "localedef could not build a decimal-comma locale";
 
   const double pressure = Val(QStringLiteral("29.92"));
   const double negative = Val(QStringLiteral("-0.5e1"));
