@@ -75,7 +75,10 @@ Date Date::FromQDateTime(const QDateTime& dt) {
 }
 
 void Date::SetTotalSeconds(double seconds) {
-  if (!std::isfinite(seconds)) seconds = 0;
+  // Beyond some 30 million years the seconds no longer fit the whole-number
+  // arithmetic of the fields (an undefined cast); such a count only comes from
+  // bad input, and is read as the epoch like a non-number is.
+  if (!std::isfinite(seconds) || std::fabs(seconds) > 1e15) seconds = 0;
   m_total = seconds;
   setFieldsFromTotal();
 }

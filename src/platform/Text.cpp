@@ -1,7 +1,7 @@
 #include "platform/Text.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace txt {
 
@@ -141,7 +141,14 @@ double Val(const QString& source) {
     }
     if (expDigits) digits.append(exp);
   }
-  const double v = std::strtod(digits.constData(), nullptr);
+  // Not strtod: QCoreApplication adopts the user's LC_NUMERIC, and under a
+  // locale whose decimal mark is a comma strtod stops at the point.
+  const char* begin = digits.constData();
+  if (*begin == '+') ++begin;
+  double v = 0.0;
+  const auto [end, error] = std::from_chars(begin, digits.constData() + digits.size(), v);
+  Q_UNUSED(end);
+  if (error != std::errc()) return 0.0;
   return std::isfinite(v) ? v : 0.0;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Date.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 class DateTest : public ::testing::Test {
@@ -38,6 +39,10 @@ TEST_F(DateTest, TotalSecondsCountFrom1904AndRoundTrip) {
   // Before the epoch the fields still come out right.
   EXPECT_EQ(Date::FromFields(1583, 1, 1).SQLDate(), QStringLiteral("1583-01-01"));
   EXPECT_EQ(Date::FromFields(2000, 2, 29).DayOfYear(), 60);
+  // Counts no date can hold read as the epoch.
+  for (double bad : {std::nan(""), HUGE_VAL, 1e300, -1e300, 1e19})
+    EXPECT_EQ(Date::FromTotalSeconds(bad).SQLDateTime(), QStringLiteral("1904-01-01 00:00:00"))
+        << bad;
 }
 
 TEST_F(DateTest, DayOfWeekCountsFromSunday) {

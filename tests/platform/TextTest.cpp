@@ -1,5 +1,9 @@
 #include "platform/Text.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <clocale>
 #include <gtest/gtest.h>
 
 using namespace txt;
@@ -47,6 +51,49 @@ TEST(Text, ValReadsTheLeadingNumberAndNeverThrows) {
       {"-", 0},   {"1e3", 1000},       {"1e", 1}, {"2.", 2},   {"1e999999", 0}, {"0015", 15},
       {"M02", 0}, {"29.92in", 29.92}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(Val(QString::fromLatin1(c.in)), c.out) << c.in;
+}
+
+// QCoreApplication adopts the user's LC_NUMERIC. Machines often have no locale
+// with a decimal comma, nor the locale sources, so the test compiles a tiny
+// one from a character map and a numeric section of its own.
+TEST(Text, NumbersIgnoreTheUsersDecimalComma) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile charmap(dir.filePath(QStringLiteral("ascii.cm")));
+  ASSERT_TRUE(charmap.open(QIODevice::WriteOnly));
+  charmap.write("<code_set_name> ASCII\n<mb_cur_max> 1\n<mb_cur_min> 1\nCHARMAP\n");
+  for (int c = 1; c < 128; ++c)
+    charmap.write(QStringLiteral("<U%1> /x%2\n")
+                      .arg(c, 4, 16, QLatin1Char('0'))
+                      .arg(c, 2, 16, QLatin1Char('0'))
+                      .toUpper()
+                      .toLatin1());
+  charmap.write("END CHARMAP\n");
+  charmap.close();
+  QFile def(dir.filePath(QStringLiteral("comma.def")));
+  ASSERT_TRUE(def.open(QIODevice::WriteOnly));
+  def.write("LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\n"
+            "END LC_NUMERIC\n");
+  def.close();
+  QProcess localedef;
+  localedef.start(QStringLiteral("localedef"),
+                  {QStringLiteral("-c"), QStringLiteral("-f"), charmap.fileName(),
+                   QStringLiteral("-i"), def.fileName(), dir.filePath(QStringLiteral("comma"))});
+  localedef.waitForFinished(5000);
+
+  const QByteArray previous = std::setlocale(LC_NUMERIC, nullptr);
+  qputenv("LOCPATH", dir.path().toLocal8Bit());
+  const bool switched = std::setlocale(LC_NUMERIC, "comma") != nullptr;
+  qunsetenv("LOCPATH");
+  if (!switched) GTEST_SKIP() << "localedef could not build a decimal-comma locale";
+
+  const double pressure = Val(QStringLiteral("29.92"));
+  const double negative = Val(QStringLiteral("-0.5e1"));
+  const QString formatted = Format(29.92, QStringLiteral("###0.00"));
+  std::setlocale(LC_NUMERIC, previous.constData());
+  EXPECT_DOUBLE_EQ(pressure, 29.92);
+  EXPECT_DOUBLE_EQ(negative, -5);
+  EXPECT_EQ(formatted, QStringLiteral("29.92"));
 }
 
 TEST(Text, NumberPatterns) {
