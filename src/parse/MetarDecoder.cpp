@@ -81,6 +81,10 @@ QStringView slice(QStringView s, qsizetype from, qsizetype to) {
 // The number at the start of a text: optional sign, digits, optional point and
 // digits. `any` is false when the text holds no such number (or one too large
 // to be a reading), which the decoders take as a missing value.
+// A reading has a few digits; a longer number would overflow the unit
+// conversions into infinity.
+constexpr double kLargestReading = 1e15;
+
 struct Num {
   double value = 0;
   bool any = false;
@@ -113,7 +117,7 @@ Num leadNum(QStringView s) {
     }
     v /= scale;
   }
-  if (!any || !std::isfinite(v)) return {};
+  if (!any || !(v < kLargestReading)) return {};
   return {negative ? -v : v, true};
 }
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -41,6 +42,14 @@ struct ReportCase {
   const char* skyReport = nullptr;
   const char* tempReport = nullptr;
   const char* newMetar = nullptr;
+  const char* head = nullptr;
+  const char* remarks = nullptr;
+  const char* reportStation = nullptr;
+  const char* reportTime = nullptr;
+  const char* windReport = nullptr;
+  const char* altimeterReport = nullptr;
+  const char* betterTempReport = nullptr;
+  const char* pressureTrendReport = nullptr;
 };
 
 void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
@@ -92,6 +101,14 @@ TEST_P(MetarReportTable, DecodesFields) {
   expectText(c.skyReport, d.SkyReport, "SkyReport");
   expectText(c.tempReport, d.TempReport, "TempReport");
   expectText(c.newMetar, d.NewMETARString, "NewMETARString");
+  expectText(c.head, d.METARHead, "METARHead");
+  expectText(c.remarks, d.METARRMK, "METARRMK");
+  expectText(c.reportStation, d.ReportStation, "ReportStation");
+  expectText(c.reportTime, d.ReportTime, "ReportTime");
+  expectText(c.windReport, d.WindReport, "WindReport");
+  expectText(c.altimeterReport, d.AltimeterReport, "AltimeterReport");
+  expectText(c.betterTempReport, d.BetterTempReport, "BetterTempReport");
+  expectText(c.pressureTrendReport, d.PressureTrendReport, "PressureTrendReport");
 }
 
 const char* const kWorked =
@@ -122,7 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
                    .skyReport = "BKN008 OVC015CB",
                    .tempReport = "12/11",
                    .newMetar = "METAR KXYZ 011253Z AUTO 18010G20KT 1 1/2SM R28/2400FT -RA BR "
-                               "BKN008 OVC015CB 12/11 A2992 RMK AO2 SLP132 T01220111 56012"},
+                               "BKN008 OVC015CB 12/11 A2992 RMK AO2 SLP132 T01220111 56012",
+                   .head = "METAR KXYZ 011253Z AUTO 18010G20KT 1 1/2SM R28/2400FT -RA BR "
+                           "BKN008 OVC015CB 12/11 A2992",
+                   .remarks = "AO2 SLP132 T01220111 56012",
+                   .reportStation = "KXYZ",
+                   .reportTime = "011253Z",
+                   .windReport = "18010G20KT",
+                   .altimeterReport = "A2992",
+                   .betterTempReport = "T01220111",
+                   .pressureTrendReport = "56012"},
         ReportCase{.name = "tornado and gusts",
                    .text = "METAR KXYZ 141651Z 27015G25KT 1/2SM +FC FEW020CB 25/20 A2950",
                    .weather = "Tornado",
@@ -243,7 +269,11 @@ INSTANTIATE_TEST_SUITE_P(
                    .visReport = "",
                    .weatherReport = "9999 -SHRA",
                    .skyReport = "FEW020CB",
-                   .tempReport = "08/03"},
+                   .tempReport = "08/03",
+                   .remarks = "",
+                   .altimeterReport = "",
+                   .betterTempReport = "",
+                   .pressureTrendReport = ""},
         ReportCase{.name = "CAVOK with a cloudy trend",
                    .text = "METAR LXYZ 141650Z 24015KT CAVOK 18/03 Q1012 BECMG SCT020",
                    .station = "LXYZ",
@@ -538,6 +568,20 @@ TEST_F(MetarDecoderTest, AnyTextIsSafe) {
                                     "9999999999999999999/0SM VV9 M237.7/10 A T1 5 RMK 5"),
                      station);
   EXPECT_EQ(d.RH, kMissing); // 237.7 + t would divide by zero
+  // A number far longer than any reading is no reading, not an infinite one.
+  const QString huge = QLatin1Char('1') + QString(308, QLatin1Char('0'));
+  ASSERT_TRUE(d.DecodeThis(
+      QStringLiteral("METAR KXYZ 141651Z 18%1KT %1SM CLR %1/M%1 A%1 RMK T0156").arg(huge),
+      station));
+  for (const double v : {d.CurrentTemp, d.DewPoint, d.RH, d.WindChill, d.HeatIndex, d.Barometer,
+                         d.Visibility, d.WindSpeed, d.GustSpeed})
+    EXPECT_TRUE(std::isfinite(v)) << v;
+  EXPECT_NEAR(d.CurrentTemp, 60.08, 1e-9);
+  EXPECT_EQ(d.DewPoint, kMissing);
+  ASSERT_TRUE(d.DecodeThis(
+      QStringLiteral("METAR KXYZ 141651Z 18010KT 10SM CLR %1/10 A2992").arg(huge), station));
+  EXPECT_EQ(d.CurrentTemp, kMissing);
+  EXPECT_EQ(d.WindChill, kMissing);
   QRandomGenerator rng(42);
   for (int i = 0; i < 2000; ++i) {
     QString junk;
