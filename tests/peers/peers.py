@@ -110,6 +110,25 @@ STARTERS = {"http": start_http, "danted": start_danted, "microsocks": start_micr
             "tinyproxy": start_tinyproxy}
 
 
+def group_alive(pgid):
+    # A member that has exited but is not reaped yet (a zombie) counts as gone.
+    try:
+        entries = os.listdir("/proc")
+    except OSError:
+        entries = []
+    for entry in entries:
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == pgid and fields[0] != "Z":
+            return True
+    return False
+
+
 def stop(state):
     if not os.path.isdir(state):
         return
@@ -131,15 +150,10 @@ def stop(state):
                 except PermissionError:
                     break
                 deadline = time.time() + 3
-                while time.time() < deadline:
-                    try:
-                        os.killpg(pid, 0)
-                    except (ProcessLookupError, PermissionError):
-                        break
-                    time.sleep(0.05)
-                else:
-                    continue
-                break
+                while time.time() < deadline and group_alive(pid):
+                    time.sleep(0.02)
+                if not group_alive(pid):
+                    break
         os.remove(pidfile)
     ports = os.path.join(state, "ports.env")
     if os.path.exists(ports):
