@@ -12,6 +12,7 @@ void HttpExchange::BeginPage() {
   Abandon();
   m_parser = HttpResponseParser(true);
   m_isFile = false;
+  m_fileOpened = false;
   m_path.clear();
   m_fileFailed = false;
 }
@@ -21,14 +22,16 @@ void HttpExchange::BeginFile(const QString& path) {
   // File downloads end with the body's declared length, its chunks or the
   // close: a picture may hold "</html>" by chance.
   m_parser = HttpResponseParser(false);
+  m_parser.SetBodySink([this](QByteArrayView bytes) { writeToFile(bytes); });
   m_isFile = true;
   m_path = path;
   m_fileFailed = false;
+  m_fileOpened = false;
 }
 
-HttpExchange::Progress HttpExchange::Feed(QByteArrayView data) {
+HttpExchange::Progress HttpExchange::Feed(const QByteArray& data) {
   const bool hadHeaders = m_parser.HeadersDone();
-  m_parser.Feed(data);
+  m_parser.FeedShared(data);
   Progress p = step(hadHeaders);
   return p;
 }
@@ -42,32 +45,37 @@ HttpExchange::Progress HttpExchange::AtClose() {
 HttpExchange::Progress HttpExchange::step(bool hadHeaders) {
   Progress p;
   p.HeadersNew = !hadHeaders && m_parser.HeadersDone();
-  if (m_isFile && p.HeadersNew && !m_fileFailed) {
-    if (m_path.isEmpty()) {
-      m_fileFailed = true;
-    } else {
-      m_file = std::make_unique<QSaveFile>(m_path);
-      if (!m_file->open(QIODevice::WriteOnly)) {
-        m_file.reset();
-        m_fileFailed = true;
-      }
-    }
-  }
-  if (m_isFile && m_parser.HeadersDone()) drainToFile();
   p.Complete = m_parser.IsComplete();
   p.Failed = m_parser.HasFailed();
   if (p.Failed) Abandon();
   return p;
 }
 
-void HttpExchange::drainToFile() {
-  const QByteArray bytes = m_parser.TakeBody();
-  if (bytes.isEmpty() || m_fileFailed || !m_file) return;
-  if (m_file->write(bytes) != bytes.size()) m_fileFailed = true;
+bool HttpExchange::openFile() {
+  // Once per download; a file that cannot be made fails the download at its
+  // end, after the body has been read.
+  if (m_fileOpened) return !m_fileFailed;
+  m_fileOpened = true;
+  if (m_path.isEmpty()) {
+    m_fileFailed = true;
+    return false;
+  }
+  m_file = std::make_unique<QSaveFile>(m_path);
+  if (!m_file->open(QIODevice::WriteOnly)) {
+    m_file.reset();
+    m_fileFailed = true;
+  }
+  return !m_fileFailed;
+}
+
+void HttpExchange::writeToFile(QByteArrayView bytes) {
+  if (bytes.isEmpty() || !openFile() || !m_file) return;
+  if (m_file->write(bytes.data(), bytes.size()) != bytes.size()) m_fileFailed = true;
 }
 
 bool HttpExchange::FinishFile() {
   if (!m_isFile || !m_parser.IsComplete()) return false;
+  openFile();
   if (m_fileFailed || !m_file) {
     Abandon();
     return false;

@@ -33,7 +33,7 @@ public:
     bool Complete = false;
     bool Failed = false;
   };
-  Progress Feed(QByteArrayView data);
+  Progress Feed(const QByteArray& data);
   // The peer closed the connection in order.
   Progress AtClose();
 
@@ -51,13 +51,15 @@ public:
 
 private:
   Progress step(bool wasDone);
-  void drainToFile();
+  void writeToFile(QByteArrayView bytes);
+  bool openFile();
 
   HttpResponseParser m_parser;
   bool m_isFile = false;
   QString m_path;
   std::unique_ptr<QSaveFile> m_file;
   bool m_fileFailed = false;
+  bool m_fileOpened = false;
 };
 
 } // namespace net

@@ -67,6 +67,13 @@ void HttpResponseParser::Feed(QByteArrayView data) {
   }
 }
 
+void HttpResponseParser::FeedShared(const QByteArray& data) {
+  if (m_state == State::Body)
+    feedBody(data, &data);
+  else
+    Feed(QByteArrayView(data));
+}
+
 bool HttpResponseParser::FinishAtClose() {
   if (m_state == State::Headers) {
     scanHeaders(true);
@@ -262,40 +269,59 @@ QByteArray HttpResponseParser::TakeBody() {
   return out;
 }
 
-bool HttpResponseParser::appendBody(QByteArrayView data) {
+namespace {
+
+constexpr char kHtmlEnd[] = "</html>";
+constexpr qsizetype kHtmlEndLength = 7;
+
+bool HoldsHtmlEnd(QByteArrayView v) {
+  for (qsizetype i = 0; i + kHtmlEndLength <= v.size(); ++i) {
+    if (v[i] != '<') continue;
+    qsizetype k = 1;
+    while (k < kHtmlEndLength && Lower(v[i + k]) == kHtmlEnd[k]) ++k;
+    if (k == kHtmlEndLength) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool HttpResponseParser::appendBody(QByteArrayView data, const QByteArray* whole) {
   if (data.isEmpty()) return true;
   if (m_bodyBytes + data.size() > m_limits.MaxBodyBytes) {
     fail(QStringLiteral("body larger than its cap"));
     return false;
   }
-  m_body.append(data);
+  // A read taken whole into an empty body is shared, not copied.
+  if (m_sink)
+    m_sink(data);
+  else if (m_body.isEmpty() && whole && whole->constData() == data.data() &&
+           whole->size() == data.size())
+    m_body = *whole;
+  else
+    m_body.append(data);
   m_bodyBytes += data.size();
   if (m_framing == Framing::ToClose && m_htmlRule) {
-    static constexpr char kEnd[] = "</html>";
-    constexpr qsizetype kLen = 7;
-    // Look at the end of the earlier body too: the mark may span two reads.
-    QByteArray window = m_htmlTail;
-    window.append(data);
-    for (qsizetype i = 0; i + kLen <= window.size(); ++i) {
-      qsizetype k = 0;
-      while (k < kLen && Lower(window.at(i + k)) == kEnd[k]) ++k;
-      if (k == kLen) {
-        complete();
-        return true;
-      }
+    // The mark may span two reads: the end of the earlier body counts too.
+    QByteArray seam = m_htmlTail;
+    seam.append(data.first(std::min(data.size(), kHtmlEndLength - 1)));
+    if (HoldsHtmlEnd(seam) || HoldsHtmlEnd(data)) {
+      complete();
+      return true;
     }
-    m_htmlTail = window.right(kLen - 1);
+    m_htmlTail = seam.right(kHtmlEndLength - 1);
+    if (data.size() >= kHtmlEndLength - 1) m_htmlTail = data.last(kHtmlEndLength - 1).toByteArray();
   }
   return true;
 }
 
-void HttpResponseParser::feedBody(QByteArrayView data) {
+void HttpResponseParser::feedBody(QByteArrayView data, const QByteArray* whole) {
   if (data.isEmpty() || m_state != State::Body) return;
   switch (m_framing) {
   case Framing::Length: {
     const qint64 need = m_contentLength - m_bodyBytes;
     const qsizetype take = qsizetype(std::min<qint64>(need, data.size()));
-    if (!appendBody(data.first(take))) return;
+    if (!appendBody(data.first(take), whole)) return;
     if (m_bodyBytes >= m_contentLength) complete();
     break;
   }
@@ -304,7 +330,7 @@ void HttpResponseParser::feedBody(QByteArrayView data) {
     break;
   case Framing::ToClose:
   case Framing::None:
-    appendBody(data);
+    appendBody(data, whole);
     break;
   }
 }

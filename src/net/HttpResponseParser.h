@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 namespace net {
 
@@ -34,6 +35,8 @@ public:
   // Takes the next bytes received. Bytes that follow a complete response, and
   // everything after a failure, are dropped.
   void Feed(QByteArrayView data);
+  // The same; a body taken whole shares the array instead of copying it.
+  void FeedShared(const QByteArray& data);
   // The peer closed the connection: a body that runs to the close completes;
   // any other unfinished response fails. Answers IsComplete().
   bool FinishAtClose();
@@ -58,6 +61,9 @@ public:
   QByteArray HeaderValue(QByteArrayView name) const;
   bool HasHeader(QByteArrayView name) const;
 
+  // Body bytes go to `sink` as they are decoded instead of being kept.
+  void SetBodySink(std::function<void(QByteArrayView)> sink) { m_sink = std::move(sink); }
+
   // The (decoded) body bytes not yet taken.
   const QByteArray& Body() const { return m_body; }
   // Hands over the body bytes held so far, for writing them away as they come.
@@ -73,9 +79,9 @@ private:
 
   void scanHeaders(bool atClose);
   void parseHeaderBlock();
-  void feedBody(QByteArrayView data);
+  void feedBody(QByteArrayView data, const QByteArray* whole = nullptr);
   void feedChunked(QByteArrayView data);
-  bool appendBody(QByteArrayView data);
+  bool appendBody(QByteArrayView data, const QByteArray* whole = nullptr);
   void fail(const QString& reason);
   void complete() { m_state = State::Complete; }
 
@@ -97,6 +103,7 @@ private:
   Framing m_framing = Framing::None;
 
   QByteArray m_body;
+  std::function<void(QByteArrayView)> m_sink;
   qint64 m_bodyBytes = 0;
   QByteArray m_htmlTail; // the last bytes of the body, for "</html>" across reads
 

@@ -41,7 +41,17 @@ void TCPSocket::Write(const QByteArray& data) {
 
 QByteArray TCPSocket::Read(qint64 count) { return m_socket->read(count); }
 
-QByteArray TCPSocket::ReadAll() { return m_socket->readAll(); }
+QByteArray TCPSocket::ReadAll() {
+  // Read into one buffer kept for the socket's life: a fresh allocation per
+  // read costs more than the copy on a fast link. A caller that keeps the
+  // bytes shares them, and the next read then allocates anew.
+  const qint64 n = m_socket->bytesAvailable();
+  if (n <= 0) return QByteArray();
+  m_readBuffer.resize(n);
+  const qint64 got = m_socket->read(m_readBuffer.data(), n);
+  m_readBuffer.resize(std::max<qint64>(got, 0));
+  return m_readBuffer;
+}
 
 QByteArray TCPSocket::Lookahead() const { return m_socket->peek(m_socket->bytesAvailable()); }
 

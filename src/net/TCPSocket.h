@@ -81,6 +81,7 @@ private:
   void makeSocket();
 
   QTcpSocket* m_socket = nullptr;
+  QByteArray m_readBuffer;
   int m_lastErrorCode = 0;
   // Raised once per connection: a lost connection reports itself once.
   bool m_errorRaised = false;

@@ -168,6 +168,10 @@ TEST(ProxyHTTPSocket, RedirectFailures) {
       EXPECT_EQ(r->Outcomes.first().What, Outcome::Error) << path;
       EXPECT_EQ(r->Outcomes.first().Code, -999) << path;
     }
+    // Every hop has its own idle time-out.
+    auto silent = Fetch(Url("/redirect?code=302&to=/silent"), 1);
+    ASSERT_EQ(silent->Outcomes.size(), 1);
+    EXPECT_EQ(silent->Outcomes.first().Code, -10);
   }
 }
 
