@@ -103,6 +103,10 @@ void NewProxySock::connectToProxyOrHost() {
     Connect();
     return;
   }
+  if (ProxyPort < 1 || ProxyPort > 65535) {
+    refuseLater(net::kRefused);
+    return;
+  }
   Address = ProxyAddress;
   Port = ProxyPort;
   targetPort = m_target.Port;
@@ -115,6 +119,10 @@ void NewProxySock::connectToProxyOrHost() {
       return;
     }
   } else if (m_proxyType == net::kSocks4) {
+    if (!SocksHandshake::Socks4(0, targetPort, ProxyUsername.toUtf8()).Valid()) {
+      refuseLater(net::kRefused);
+      return;
+    }
     // SOCKS4 carries an IPv4 address: the name is resolved here, without
     // blocking, before the connection to the proxy is made.
     QHostAddress literal;

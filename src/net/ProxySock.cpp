@@ -32,6 +32,7 @@ bool ProxySock::StartConnection(const QString& host, int port, const net::ProxyS
     Connect();
     return true;
   }
+  if (s.Port < 1 || s.Port > 65535) return false;
   Address = s.Address;
   Port = s.Port;
   useProxy = s.Type == net::kSocks4 || s.Type == net::kSocks5;

@@ -44,7 +44,8 @@ protected:
   // Sets the endpoint and the handshake fields from `settings` (by default the
   // settings as they are now) and connects: directly to host:port, or to the
   // proxy. SOCKS4 resolves the host first, without blocking. False, with
-  // nothing started, when a value cannot be sent to the proxy.
+  // nothing started, when the proxy port is not a port or a value cannot be
+  // sent to the proxy.
   bool StartConnection(const QString& host, int port);
   bool StartConnection(const QString& host, int port, const net::ProxySettings& settings);
   // The current request goes to an HTTP proxy (its target in absolute form).

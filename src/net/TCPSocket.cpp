@@ -31,7 +31,9 @@ void TCPSocket::Connect() {
   m_errorRaised = false;
   m_peerClosed = false;
   m_lastErrorCode = 0;
+  m_connecting = true;
   m_socket->connectToHost(Address, quint16(Port));
+  m_connecting = false;
 }
 
 void TCPSocket::Write(const QByteArray& data) {
@@ -93,6 +95,18 @@ void TCPSocket::onReadyRead() {
 void TCPSocket::onError() {
   if (m_errorRaised) return;
   QTcpSocket* socket = m_socket;
+  if (m_connecting) {
+    // An error found inside Connect is reported from the event loop, so that
+    // no event reaches the owner while it is still starting the request.
+    const quint64 serial = m_serial;
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial] {
+          if (serial == m_serial) onError();
+        },
+        Qt::QueuedConnection);
+    return;
+  }
   // Data that came in with the close is handed over before the error, so that
   // a response ended by the close is whole when the error arrives.
   if (socket->bytesAvailable() > 0) {

@@ -86,5 +86,6 @@ private:
   // Raised once per connection: a lost connection reports itself once.
   bool m_errorRaised = false;
   bool m_peerClosed = false;
+  bool m_connecting = false;
   quint64 m_serial = 0;
 };

@@ -228,6 +228,14 @@ TEST(ProxyHTTPSocket, LostAndRefusedConnections) {
   auto noProxy = Fetch(Url("/length"));
   ASSERT_EQ(noProxy->Outcomes.size(), 1);
   EXPECT_EQ(noProxy->Outcomes.first().Code, 102);
+
+  // A proxy port no socket can have.
+  for (int type : {4, 5, 6}) {
+    UseProxy(type, 0);
+    auto badPort = Fetch(Url("/length"));
+    ASSERT_EQ(badPort->Outcomes.size(), 1);
+    EXPECT_EQ(badPort->Outcomes.first().Code, -999);
+  }
 }
 
 TEST(ProxyHTTPSocket, TargetsWithControlCharactersAreNeverSent) {
