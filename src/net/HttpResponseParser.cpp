@@ -344,7 +344,7 @@ void HttpResponseParser::feedChunked(QByteArrayView data) {
       const qsizetype nl = data.indexOf('\n', p);
       const qsizetype end = nl < 0 ? data.size() : nl;
       m_line.append(data.sliced(p, end - p));
-      if (m_chunkState == ChunkState::Trailer) m_trailerBytes += end - p + 1;
+      if (m_chunkState == ChunkState::Trailer) m_trailerBytes += end - p + (nl < 0 ? 0 : 1);
       if (m_line.size() > kMaxChunkLine || m_trailerBytes > m_limits.MaxHeaderBytes) {
         fail(QStringLiteral("chunk line too long"));
         return;

@@ -177,6 +177,18 @@ TEST(HttpResponseParser, CapsEndTheResponse) {
   EXPECT_TRUE(longHeader.HasFailed());
 }
 
+TEST(HttpResponseParser, TrailerCapCountsBytesNotReads) {
+  HttpResponseParser::Limits small;
+  small.MaxHeaderBytes = 48;
+  const QByteArray response = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                              "0\r\nX-One: 1234567890\r\nX-Two: 12345678\r\n\r\n";
+  for (qsizetype step : {qsizetype(1), qsizetype(2), response.size()}) {
+    HttpResponseParser p(false, small);
+    for (qsizetype i = 0; i < response.size(); i += step) p.Feed(response.mid(i, step));
+    EXPECT_TRUE(p.IsComplete()) << step;
+  }
+}
+
 TEST(HttpResponseParser, HeldBytesCountHeadersUntilTheBlockEnds) {
   HttpResponseParser p(true);
   p.Feed("HTTP/1.1 200 OK\r\n");

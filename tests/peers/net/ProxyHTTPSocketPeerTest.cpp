@@ -158,6 +158,17 @@ TEST(ProxyHTTPSocket, ExactRequestBytes) {
   EXPECT_FALSE(proxy.Received().contains("secret"));
 }
 
+TEST(ProxyHTTPSocket, KeepsTheProxySettingsOfItsMaking) {
+  UseRoute(Route::Direct);
+  auto recorder = std::make_shared<Recorder>();
+  auto* socket = new ProxyHTTPSocket(recorder, 5, 1);
+  UseProxy(5, 1); // nothing listens there
+  socket->GetFile(Url("/length"));
+  ASSERT_TRUE(WaitUntil([&] { return !recorder->Outcomes.isEmpty(); }));
+  FlushDeletes();
+  EXPECT_EQ(recorder->Outcomes.first().What, Outcome::Page);
+}
+
 TEST(ProxyHTTPSocket, RedirectFailures) {
   for (Route route : {Route::Direct, Route::HttpProxy}) {
     UseRoute(route);
