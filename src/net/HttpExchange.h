@@ -1,0 +1,65 @@
+#pragma once
+// One response being received, for either client generation: the parser and,
+// for a file download, the file the body goes to. The body of a file download
+// is written as it arrives into a temporary file beside the target, which
+// replaces the target only when the answer is 2xx; any other answer, a failure
+// or an abandoned download leaves the target as it was.
+
+#include "net/HttpResponseParser.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+class QSaveFile;
+
+namespace net {
+
+class HttpExchange {
+public:
+  HttpExchange();
+  ~HttpExchange();
+  HttpExchange(const HttpExchange&) = delete;
+  HttpExchange& operator=(const HttpExchange&) = delete;
+
+  // A page: the body is kept for PageBody. The "</html>" rule applies.
+  void BeginPage();
+  // A file: the body goes to a temporary file beside `path`. An empty path is
+  // allowed; FinishFile then fails.
+  void BeginFile(const QString& path);
+
+  struct Progress {
+    bool HeadersNew = false; // the header block was completed by this call
+    bool Complete = false;
+    bool Failed = false;
+  };
+  Progress Feed(const QByteArray& data);
+  // The peer closed the connection in order.
+  Progress AtClose();
+
+  const HttpResponseParser& Response() const { return m_parser; }
+  bool IsFile() const { return m_isFile; }
+  bool IsDone() const { return m_parser.IsComplete() || m_parser.HasFailed(); }
+
+  QByteArray TakePage() { return m_parser.TakeBody(); }
+  // Ends a complete file download: a 2xx body replaces the target, any other
+  // is dropped. False when the file could not be written (no target, folder
+  // not writable, disk full), in which case the target is untouched too.
+  bool FinishFile();
+  // Drops a temporary file that was begun.
+  void Abandon();
+
+private:
+  Progress step(bool wasDone);
+  void writeToFile(QByteArrayView bytes);
+  bool openFile();
+
+  HttpResponseParser m_parser;
+  bool m_isFile = false;
+  QString m_path;
+  std::unique_ptr<QSaveFile> m_file;
+  bool m_fileFailed = false;
+  bool m_fileOpened = false;
+};
+
+} // namespace net

@@ -1,0 +1,66 @@
+#pragma once
+// The request side of the program's HTTP/1.1 format, shared by both client
+// generations: taking a URL apart, checking it, composing the request text,
+// the form body of a POST, and where a redirect leads.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace net {
+
+// The program's fixed browser identity.
+inline constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 5.13; Mac_PowerPC)";
+
+// Error number of a request the program refuses or a response it cannot take:
+// a bad request target, a redirect without a usable location, a target file
+// that cannot be written, a response past the size caps.
+inline constexpr int kRefused = -999;
+
+struct HttpTarget {
+  // The URL as fetched: "http://" in front when it was missing.
+  QString Url;
+  // Host name without the port, in ASCII (a name beyond ASCII in its ACE form).
+  QString Host;
+  int Port = 80;
+  // Origin-form target: the path with the query, "/" when the URL has none;
+  // characters beyond ASCII percent-encoded as UTF-8.
+  QByteArray Path;
+  // False when the URL cannot be sent: an empty host, a port outside 1 to
+  // 65535, or a control character, space, CR or LF in the host or the target.
+  bool Valid = false;
+};
+
+// Takes a URL apart: "http://" put in front unless it starts with it (any
+// letter case); the host runs to the next "/" or "?", the path from there (or
+// "/"); a ":" in the host gives the port, else 80. Nothing is escaped but
+// characters beyond ASCII.
+HttpTarget SplitUrl(const QString& url);
+
+// The request line's target: the origin form, or through an HTTP proxy the
+// absolute URI, which keeps a port other than 80.
+QByteArray RequestTarget(const HttpTarget& target, bool viaHttpProxy);
+// The Host header's value: the host alone; through an HTTP proxy with a port
+// other than 80 appended.
+QByteArray HostHeader(const HttpTarget& target, bool viaHttpProxy);
+
+// The whole request: "GET" (or "POST" when content is given) with the fixed
+// headers Host, Accept, User-Agent and Cache-Control, every line ending CR LF.
+QByteArray BuildRequest(const HttpTarget& target, bool viaHttpProxy,
+                        const QByteArray& content = QByteArray(),
+                        const QByteArray& contentType = QByteArray());
+
+// The form body of SetFormData: "&" and "=" in names and values escaped, pairs
+// joined, then 20 further characters escaped and blanks made "+".
+QString FormBody(const QStringList& names, const QStringList& values);
+inline constexpr char kFormContentType[] = "application/x-www-form-urlencoded";
+
+// Where a redirect goes: `location` resolved against the URL of the request.
+// Empty when the location is empty or leads anywhere but to an http URL.
+QString ResolveRedirect(const QString& requestUrl, const QString& location);
+
+// A downloaded page as text: UTF-8 when the bytes are valid UTF-8, else one
+// character per byte (Latin-1), so that no byte is lost.
+QString PageText(const QByteArray& body);
+
+} // namespace net

@@ -1,0 +1,421 @@
+#include "net/HttpResponseParser.h"
+
+namespace net {
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool EqualsNoCase(QByteArrayView a, QByteArrayView b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+QByteArrayView TrimBlanks(QByteArrayView v) {
+  while (!v.isEmpty() && (v.front() == ' ' || v.front() == '\t')) v = v.sliced(1);
+  while (!v.isEmpty() && (v.back() == ' ' || v.back() == '\t')) v.chop(1);
+  return v;
+}
+
+// Calls f(line) for every line of a header block; lines end in CR LF, LF or CR.
+template <typename F> void ForEachLine(QByteArrayView block, F f) {
+  qsizetype start = 0;
+  qsizetype i = 0;
+  while (i < block.size()) {
+    const char c = block[i];
+    if (c == '\r' || c == '\n') {
+      f(block.sliced(start, i - start));
+      i += (c == '\r' && i + 1 < block.size() && block[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < block.size()) f(block.sliced(start));
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+constexpr qsizetype kMaxChunkLine = 4096;
+
+} // namespace
+
+HttpResponseParser::HttpResponseParser(bool htmlEndRule) : HttpResponseParser(htmlEndRule, {}) {}
+
+HttpResponseParser::HttpResponseParser(bool htmlEndRule, Limits limits)
+    : m_htmlRule(htmlEndRule), m_limits(limits), m_contentType("text/plain") {}
+
+void HttpResponseParser::fail(const QString& reason) {
+  m_state = State::Failed;
+  m_failReason = reason;
+}
+
+void HttpResponseParser::Feed(QByteArrayView data) {
+  if (data.isEmpty()) return;
+  if (m_state == State::Headers) {
+    m_buf.append(data);
+    scanHeaders(false);
+  } else if (m_state == State::Body) {
+    feedBody(data);
+  }
+}
+
+void HttpResponseParser::FeedShared(const QByteArray& data) {
+  if (m_state == State::Body)
+    feedBody(data, &data);
+  else
+    Feed(QByteArrayView(data));
+}
+
+bool HttpResponseParser::FinishAtClose() {
+  if (m_state == State::Headers) {
+    scanHeaders(true);
+    if (m_state == State::Headers) {
+      fail(QStringLiteral("connection closed before the header block ended"));
+      return false;
+    }
+  }
+  if (m_state == State::Body) {
+    if (m_framing == Framing::ToClose)
+      complete();
+    else
+      fail(QStringLiteral("connection closed before the body was complete"));
+  }
+  return IsComplete();
+}
+
+void HttpResponseParser::scanHeaders(bool atClose) {
+  while (m_state == State::Headers) {
+    // Find the end of each line from where the last scan stopped.
+    qsizetype i = m_scanPos;
+    qsizetype lineStart = m_lineStart;
+    bool found = false;
+    qsizetype blockEnd = 0;
+    while (i < m_buf.size()) {
+      const char c = m_buf.at(i);
+      if (c != '\r' && c != '\n') {
+        ++i;
+        continue;
+      }
+      qsizetype endLen = 1;
+      if (c == '\r') {
+        if (i + 1 < m_buf.size())
+          endLen = m_buf.at(i + 1) == '\n' ? 2 : 1;
+        else if (!atClose)
+          break; // a CR at the end may be the first half of CR LF
+      }
+      const bool empty = i == lineStart;
+      i += endLen;
+      if (empty && lineStart == 0) {
+        // Empty lines before the status line are skipped.
+        m_buf.remove(0, i);
+        i = 0;
+        lineStart = 0;
+        continue;
+      }
+      if (empty) {
+        found = true;
+        blockEnd = i;
+        break;
+      }
+      lineStart = i;
+    }
+    if (!found) {
+      m_scanPos = i;
+      m_lineStart = lineStart;
+      if (m_buf.size() > m_limits.MaxHeaderBytes)
+        fail(QStringLiteral("header block larger than its cap"));
+      return;
+    }
+    if (blockEnd > m_limits.MaxHeaderBytes) {
+      fail(QStringLiteral("header block larger than its cap"));
+      return;
+    }
+    m_headerBlock = m_buf.left(blockEnd);
+    const QByteArray rest = m_buf.mid(blockEnd);
+    m_buf.clear();
+    m_scanPos = 0;
+    m_lineStart = 0;
+    parseHeaderBlock();
+    if (m_state == State::Failed) return;
+    if (m_status >= 100 && m_status < 200 && m_status != 101) {
+      // An interim answer: the real one follows.
+      m_headerBlock.clear();
+      m_contentLength = -1;
+      m_contentType = "text/plain";
+      m_chunked = false;
+      m_buf = rest;
+      continue;
+    }
+    m_headersDone = true;
+    m_state = State::Body;
+    if (m_status == 204 || m_status == 304) {
+      m_framing = Framing::Length;
+      m_contentLength = 0;
+      complete();
+    } else if (m_chunked) {
+      m_framing = Framing::Chunked;
+    } else if (m_contentLength >= 0) {
+      m_framing = Framing::Length;
+      if (m_contentLength == 0) complete();
+    } else {
+      m_framing = Framing::ToClose;
+    }
+    if (m_state == State::Body) feedBody(rest);
+    return;
+  }
+}
+
+void HttpResponseParser::parseHeaderBlock() {
+  bool first = true;
+  bool haveLength = false, haveType = false, haveEncoding = false;
+  m_status = 0;
+  m_contentLength = -1;
+  m_chunked = false;
+  ForEachLine(m_headerBlock, [&](QByteArrayView line) {
+    if (m_state == State::Failed) return;
+    if (first) {
+      first = false;
+      // The number between the first blank and the next one.
+      const qsizetype blank = line.indexOf(' ');
+      if (blank < 0) return;
+      qsizetype i = blank + 1;
+      while (i < line.size() && line[i] == ' ') ++i;
+      int status = 0;
+      int digits = 0;
+      for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && digits < 4; ++i, ++digits)
+        status = status * 10 + (line[i] - '0');
+      m_status = status;
+      return;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) return;
+    const QByteArrayView name = TrimBlanks(line.first(colon));
+    const QByteArrayView value = TrimBlanks(line.sliced(colon + 1));
+    if (!haveLength && EqualsNoCase(name, "Content-Length")) {
+      haveLength = true;
+      if (value.isEmpty()) {
+        fail(QStringLiteral("unreadable Content-Length"));
+        return;
+      }
+      qint64 length = 0;
+      for (const char c : value) {
+        if (c < '0' || c > '9') {
+          fail(QStringLiteral("unreadable Content-Length"));
+          return;
+        }
+        length = length * 10 + (c - '0');
+        if (length > m_limits.MaxBodyBytes) {
+          fail(QStringLiteral("body larger than its cap"));
+          return;
+        }
+      }
+      m_contentLength = length;
+    } else if (!haveType && EqualsNoCase(name, "Content-Type")) {
+      haveType = true;
+      m_contentType = value.toByteArray();
+    } else if (!haveEncoding && EqualsNoCase(name, "Transfer-Encoding")) {
+      haveEncoding = true;
+      m_chunked = EqualsNoCase(value, "chunked");
+    }
+  });
+  // A chunked body is judged by its chunks alone.
+  if (m_chunked && m_state != State::Failed) m_contentLength = -1;
+}
+
+QByteArray HttpResponseParser::HeaderValue(QByteArrayView name) const {
+  QByteArray result;
+  bool found = false;
+  bool first = true;
+  ForEachLine(m_headerBlock, [&](QByteArrayView line) {
+    if (first) {
+      first = false;
+      return;
+    }
+    if (found) return;
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) return;
+    if (!EqualsNoCase(TrimBlanks(line.first(colon)), name)) return;
+    found = true;
+    result = TrimBlanks(line.sliced(colon + 1)).toByteArray();
+  });
+  return result;
+}
+
+bool HttpResponseParser::HasHeader(QByteArrayView name) const {
+  bool found = false;
+  bool first = true;
+  ForEachLine(m_headerBlock, [&](QByteArrayView line) {
+    if (first) {
+      first = false;
+      return;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0 && EqualsNoCase(TrimBlanks(line.first(colon)), name)) found = true;
+  });
+  return found;
+}
+
+QByteArray HttpResponseParser::TakeBody() {
+  QByteArray out;
+  out.swap(m_body);
+  return out;
+}
+
+namespace {
+
+constexpr char kHtmlEnd[] = "</html>";
+constexpr qsizetype kHtmlEndLength = 7;
+
+bool HoldsHtmlEnd(QByteArrayView v) {
+  for (qsizetype i = 0; i + kHtmlEndLength <= v.size(); ++i) {
+    if (v[i] != '<') continue;
+    qsizetype k = 1;
+    while (k < kHtmlEndLength && Lower(v[i + k]) == kHtmlEnd[k]) ++k;
+    if (k == kHtmlEndLength) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool HttpResponseParser::appendBody(QByteArrayView data, const QByteArray* whole) {
+  if (data.isEmpty()) return true;
+  if (m_bodyBytes + data.size() > m_limits.MaxBodyBytes) {
+    fail(QStringLiteral("body larger than its cap"));
+    return false;
+  }
+  // A read taken whole into an empty body is shared, not copied.
+  if (m_sink)
+    m_sink(data);
+  else if (m_body.isEmpty() && whole && whole->constData() == data.data() &&
+           whole->size() == data.size())
+    m_body = *whole;
+  else
+    m_body.append(data);
+  m_bodyBytes += data.size();
+  if (m_framing == Framing::ToClose && m_htmlRule) {
+    // The mark may span two reads: the end of the earlier body counts too.
+    QByteArray seam = m_htmlTail;
+    seam.append(data.first(std::min(data.size(), kHtmlEndLength - 1)));
+    if (HoldsHtmlEnd(seam) || HoldsHtmlEnd(data)) {
+      complete();
+      return true;
+    }
+    m_htmlTail = seam.right(kHtmlEndLength - 1);
+    if (data.size() >= kHtmlEndLength - 1) m_htmlTail = data.last(kHtmlEndLength - 1).toByteArray();
+  }
+  return true;
+}
+
+void HttpResponseParser::feedBody(QByteArrayView data, const QByteArray* whole) {
+  if (data.isEmpty() || m_state != State::Body) return;
+  switch (m_framing) {
+  case Framing::Length: {
+    const qint64 need = m_contentLength - m_bodyBytes;
+    const qsizetype take = qsizetype(std::min<qint64>(need, data.size()));
+    if (!appendBody(data.first(take), whole)) return;
+    if (m_bodyBytes >= m_contentLength) complete();
+    break;
+  }
+  case Framing::Chunked:
+    feedChunked(data);
+    break;
+  case Framing::ToClose:
+  case Framing::None:
+    appendBody(data, whole);
+    break;
+  }
+}
+
+void HttpResponseParser::feedChunked(QByteArrayView data) {
+  qsizetype p = 0;
+  while (p < data.size() && m_state == State::Body) {
+    switch (m_chunkState) {
+    case ChunkState::SizeLine:
+    case ChunkState::Trailer: {
+      const qsizetype nl = data.indexOf('\n', p);
+      const qsizetype end = nl < 0 ? data.size() : nl;
+      m_line.append(data.sliced(p, end - p));
+      if (m_chunkState == ChunkState::Trailer) m_trailerBytes += end - p + (nl < 0 ? 0 : 1);
+      if (m_line.size() > kMaxChunkLine || m_trailerBytes > m_limits.MaxHeaderBytes) {
+        fail(QStringLiteral("chunk line too long"));
+        return;
+      }
+      if (nl < 0) return;
+      p = nl + 1;
+      if (m_line.endsWith('\r')) m_line.chop(1);
+      if (m_chunkState == ChunkState::Trailer) {
+        if (m_line.isEmpty()) {
+          complete();
+          return;
+        }
+        m_line.clear();
+        break;
+      }
+      // The size: leading hexadecimal digits; what follows them (a chunk
+      // extension) is not looked at.
+      qsizetype i = 0;
+      while (i < m_line.size() && (m_line.at(i) == ' ' || m_line.at(i) == '\t')) ++i;
+      qint64 size = 0;
+      int digits = 0;
+      for (; i < m_line.size() && HexValue(m_line.at(i)) >= 0; ++i, ++digits) {
+        size = size * 16 + HexValue(m_line.at(i));
+        if (size > m_limits.MaxBodyBytes) {
+          fail(QStringLiteral("body larger than its cap"));
+          return;
+        }
+      }
+      m_line.clear();
+      if (digits == 0) {
+        fail(QStringLiteral("unreadable chunk size"));
+        return;
+      }
+      if (m_bodyBytes + size > m_limits.MaxBodyBytes) {
+        fail(QStringLiteral("body larger than its cap"));
+        return;
+      }
+      if (size == 0) {
+        m_chunkState = ChunkState::Trailer;
+        m_trailerBytes = 0;
+      } else {
+        m_chunkLeft = size;
+        m_chunkState = ChunkState::Data;
+      }
+      break;
+    }
+    case ChunkState::Data: {
+      const qsizetype take = qsizetype(std::min<qint64>(m_chunkLeft, data.size() - p));
+      if (!appendBody(data.sliced(p, take))) return;
+      p += take;
+      m_chunkLeft -= take;
+      if (m_chunkLeft == 0) {
+        m_chunkState = ChunkState::DataEnd;
+        m_sawCR = false;
+      }
+      break;
+    }
+    case ChunkState::DataEnd: {
+      const char c = data[p++];
+      if (c == '\r' && !m_sawCR) {
+        m_sawCR = true;
+      } else if (c == '\n') {
+        m_chunkState = ChunkState::SizeLine;
+      } else {
+        fail(QStringLiteral("chunk not followed by CR LF"));
+        return;
+      }
+      break;
+    }
+    }
+  }
+}
+
+} // namespace net

@@ -1,0 +1,107 @@
+#pragma once
+// The second-generation HTTP/1.1 client: one object fetches one URL, as a page
+// or into a file, directly or through a SOCKS4, SOCKS5 or HTTP proxy, and tells
+// its subclass (ProxyHTTPSocket) by events. The proxy settings are copied once,
+// when the object is made.
+//
+// Events are the protected virtuals Connected, DataReceived,
+// ProxyIncompatibleVersion, ProxyConnected, ProxyBadPassword, Error,
+// ReceivedHeaders, PageReceived and FileDownloaded; a subclass handles one by
+// overriding it. After its result (page, file or error) the object raises
+// nothing more.
+
+#include "net/HttpExchange.h"
+#include "net/HttpRequest.h"
+#include "net/SocksHandshake.h"
+#include "net/TCPSocket.h"
+
+#include <QHostInfo>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class NewProxySock : public TCPSocket {
+  Q_OBJECT
+public:
+  // Constructor(): copies the proxy settings.
+  explicit NewProxySock(QObject* parent = nullptr);
+  ~NewProxySock() override;
+
+  // Fetches `url` as a page. Returns at once; the result comes by event.
+  virtual void GetFile(const QString& url);
+  // Fetches `url` into `file` (a path).
+  virtual void GetFile(const QString& url, const QString& file);
+  // Makes the next request a POST of these form values.
+  void SetFormData(const QStringList& names, const QStringList& values);
+
+  // The response's status code (0 until its header block is read).
+  int HeaderCode() const { return m_exchange.Response().StatusCode(); }
+  // The declared length, -1 without one.
+  qint64 ContentLength() const { return m_exchange.Response().ContentLength(); }
+  QString ContentType() const { return QString::fromLatin1(m_exchange.Response().ContentType()); }
+  bool Chunked() const { return m_exchange.Response().Chunked(); }
+  bool GotHeaders() const { return m_exchange.Response().HeadersDone(); }
+  // A header field of the response, by name (any letter case); empty when absent.
+  QString ResponseHeader(const QString& name) const;
+  // The URL being fetched, "http://" in front.
+  const QString& URLLocal() const { return m_urlLocal; }
+  // The request text as composed (for the log and for tests).
+  const QByteArray& SendString() const { return m_sendString; }
+  // The file of a file download; empty for a page.
+  const QString& LFI() const { return m_lfi; }
+  int ProxyType() const { return m_proxyType; }
+
+protected:
+  virtual void Connected() {}
+  virtual void DataReceived(int bytes) { Q_UNUSED(bytes); }
+  virtual void ProxyIncompatibleVersion() {}
+  virtual void ProxyConnected() {}
+  virtual void ProxyBadPassword() {}
+  virtual void Error(int code) { Q_UNUSED(code); }
+  virtual void ReceivedHeaders(int status, const QString& headers) {
+    Q_UNUSED(status);
+    Q_UNUSED(headers);
+  }
+  virtual void PageReceived(const QByteArray& content) { Q_UNUSED(content); }
+  virtual void FileDownloaded(const QString& file) { Q_UNUSED(file); }
+
+  // Ends the request here: no event follows, the connection is dropped.
+  void Abort();
+
+  // The handshake state, as the proxy layer keeps it.
+  int targetPort = 0;
+  QString targetAddress;
+  QString ProxyUsername;
+  QString ProxyPassword;
+  bool proxyLinked = false;
+  bool sentPass = false;
+  QString ProxyAddress;
+  int ProxyPort = 0;
+
+private:
+  void SocketConnected() override;
+  void SocketDataAvailable() override;
+  void SocketError() override;
+
+  void StartFile();
+  void connectToProxyOrHost();
+  void onSocks4Lookup(const QHostInfo& info);
+  void ProcessData(const QByteArray& data);
+  void FinishGetFile();
+  void raiseError(int code);
+  void refuseLater(int code);
+
+  int m_proxyType = 0;
+  QString m_urlLocal;
+  QString m_lfi;
+  QString m_content;
+  QString m_sendContentType;
+  QByteArray m_sendString;
+  net::HttpTarget m_target;
+  net::HttpExchange m_exchange;
+  std::optional<net::SocksHandshake> m_socks;
+  int m_lookupId = -1;
+  // The result has been raised; nothing more is.
+  bool m_finished = false;
+  bool m_started = false;
+};

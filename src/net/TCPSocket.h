@@ -1,0 +1,91 @@
+#pragma once
+// The framework's TCP client over QTcpSocket. Subclasses handle the three
+// socket events by overriding SocketConnected, SocketDataAvailable and
+// SocketError (the framework's Connected, DataAvailable and Error events; the
+// HTTP clients above re-raise events of those very names, so the socket-level
+// ones carry the "Socket" prefix). Received data stays bytes.
+//
+// Error numbers follow the framework: 102 when the connection is lost or
+// refused, 103 when the host name does not resolve, 105 when the address is in
+// use, 100 for any other socket failure.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QTcpSocket;
+
+class TCPSocket : public QObject {
+  Q_OBJECT
+public:
+  static constexpr int kLostConnection = 102;
+  static constexpr int kHostNotFound = 103;
+  static constexpr int kAddressInUse = 105;
+  static constexpr int kOtherError = 100;
+
+  explicit TCPSocket(QObject* parent = nullptr);
+  ~TCPSocket() override;
+
+  // Where Connect goes; set before Connect. A host name is resolved by the
+  // socket without blocking.
+  QString Address;
+  int Port = 0;
+
+  // The number of the latest error (0 before any).
+  int LastErrorCode() const { return m_lastErrorCode; }
+
+  // Starts connecting to Address:Port; an earlier connection is dropped first.
+  void Connect();
+  void Write(const QByteArray& data);
+  // Removes and answers up to `count` waiting bytes.
+  QByteArray Read(qint64 count);
+  // Removes and answers every waiting byte.
+  QByteArray ReadAll();
+  // Every waiting byte, left in place.
+  QByteArray Lookahead() const;
+  qint64 BytesAvailable() const;
+  // Data arrives by event; nothing to pump here.
+  void Poll() {}
+  // Drops the connection at once; no event follows.
+  void Close();
+  // Ends the connection after the written data has gone out; no event follows.
+  void Disconnect();
+  bool IsConnected() const;
+  // The latest error was the peer closing the connection in order (not a
+  // reset or a refusal): a body that runs to the close is then whole.
+  bool PeerClosed() const { return m_peerClosed; }
+  // Changes with every Connect, Close and Disconnect, so that a handler can
+  // tell whether the connection it was reading was dropped or replaced while
+  // an event it raised ran.
+  quint64 ConnectionSerial() const { return m_serial; }
+
+Q_SIGNALS:
+  // Emitted after the matching virtual event has run, for owners that do not
+  // subclass.
+  void connected();
+  void dataAvailable();
+  void error(int code);
+
+protected:
+  virtual void SocketConnected() {}
+  virtual void SocketDataAvailable() {}
+  virtual void SocketError() {}
+  // For errors the program itself decides (-999, refusals) so that handlers
+  // reading LastErrorCode see them.
+  void SetLastErrorCode(int code) { m_lastErrorCode = code; }
+
+private:
+  void onConnected();
+  void onReadyRead();
+  void onError();
+  void makeSocket();
+
+  QTcpSocket* m_socket = nullptr;
+  QByteArray m_readBuffer;
+  int m_lastErrorCode = 0;
+  // Raised once per connection: a lost connection reports itself once.
+  bool m_errorRaised = false;
+  bool m_peerClosed = false;
+  bool m_connecting = false;
+  quint64 m_serial = 0;
+};

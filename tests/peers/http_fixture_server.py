@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""HTTP fixture server for the transport tests (standard library only).
+
+Usage: http_fixture_server.py PORT_FILE
+Binds 127.0.0.1 on a free port, writes the port into PORT_FILE and serves
+until it receives SIGTERM. One response per connection; every route sends
+exactly the bytes the tests expect, so that framing, line ends and timing can
+be checked byte for byte.
+"""
+import os
+import signal
+import socket
+import socketserver
+import sys
+import time
+import urllib.parse
+
+
+def binary_bytes(size):
+    # Every byte value, in an order that no off-by-one can hide.
+    return bytes((i * 7 + 3) % 256 for i in range(size))
+
+
+_BIG = {}
+
+
+def big_bytes(size):
+    if size not in _BIG:
+        _BIG[size] = bytes(range(256)) * (size // 256) + bytes(range(size % 256))
+    return _BIG[size]
+
+
+# Decodes to "Helloabc0\r\n0123456789abcdef"; the second chunk's data ends in
+# "0" CR LF, so that "0" CR LF CR LF stands in the middle of the body.
+CHUNK_PIECES = [
+    b"5\r\nHel", b"lo\r\n", b"6\r\nabc0\r\n\r\n", b"1", b"0\r\n0123456",
+    b"789abcdef\r\n", b"0\r\n", b"\r\n",
+]
+
+
+class Handler(socketserver.BaseRequestHandler):
+    def read_head(self):
+        data = b""
+        self.request.settimeout(10)
+        while b"\r\n\r\n" not in data:
+            try:
+                part = self.request.recv(65536)
+            except OSError:
+                return None
+            if not part:
+                return None
+            data += part
+            if len(data) > 1 << 20:
+                return None
+        return data[: data.index(b"\r\n\r\n") + 4]
+
+    def send(self, data):
+        try:
+            self.request.sendall(data)
+        except OSError:
+            pass
+
+    def wait_for_close(self, seconds):
+        # Holds the connection open until the client goes or time runs out.
+        self.request.settimeout(seconds)
+        try:
+            while self.request.recv(65536):
+                pass
+        except OSError:
+            pass
+
+    def respond(self, status, body, headers=(), eol=b"\r\n"):
+        head = b"HTTP/1.1 " + status.encode() + eol
+        for h in headers:
+            head += h.encode("latin-1") + eol
+        head += b"Content-Length: " + str(len(body)).encode() + eol + eol
+        self.send(head + body)
+
+    def handle(self):
+        head = self.read_head()
+        if head is None:
+            return
+        line = head.split(b"\r\n", 1)[0].decode("latin-1")
+        parts = line.split(" ")
+        target = parts[1] if len(parts) > 1 else "/"
+        url = urllib.parse.urlsplit(target)
+        path = url.path
+        q = dict(urllib.parse.parse_qsl(url.query))
+
+        if path == "/echo":
+            self.respond("200 OK", head, ["Content-Type: text/plain"])
+        elif path == "/length":
+            self.respond("200 OK", b"length body\r\nline 2\r\n", ["Content-Type: text/plain"])
+        elif path == "/zero":
+            self.respond("200 OK", b"")
+        elif path == "/lineends":
+            self.respond("200 OK", b"a\r\nb\nc\rd")
+        elif path == "/headers-lf":
+            self.respond("200 OK", b"lf headers", ["X-Line-Ends: LF"], eol=b"\n")
+        elif path == "/headers-cr":
+            self.respond("200 OK", b"cr headers", ["X-Line-Ends: CR"], eol=b"\r")
+        elif path == "/chunked":
+            self.send(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n"
+                      b"Content-Type: text/plain\r\n\r\n")
+            for piece in CHUNK_PIECES:
+                time.sleep(0.02)
+                self.send(piece)
+        elif path == "/close":
+            self.send(b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n")
+            time.sleep(0.05)
+            self.send(b"body ended by the close\n")
+            time.sleep(0.05)
+            self.send(b"second line\n")
+        elif path == "/html":
+            self.send(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                      b"<HTML><BODY>page</BODY>")
+            time.sleep(0.05)
+            self.send(b"</HTML>\r\n")
+            self.wait_for_close(10)
+        elif path == "/status":
+            code = q.get("code", "404")
+            self.send(("HTTP/1.1 %s Status\r\nContent-Type: text/html\r\n\r\n" % code).encode()
+                      + b"<html>status " + code.encode() + b"</html>")
+            self.wait_for_close(10)
+        elif path == "/redirect":
+            code = q.get("code", "302")
+            self.respond(code + " Moved", b"moved", ["Location: " + q.get("to", "/length")])
+        elif path == "/redirect-lower":
+            self.respond("302 Found", b"moved", ["location: /length"])
+        elif path == "/redirect-content-location":
+            self.respond("302 Found", b"moved",
+                         ["Content-Location: /wrong", "Location: /length"])
+        elif path == "/redirect-none":
+            self.respond("302 Found", b"moved", ["X-Nothing: here"])
+        elif path == "/loop":
+            self.respond("302 Found", b"again", ["Location: /loop"])
+        elif path == "/stall":
+            self.send(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789")
+            self.wait_for_close(30)
+        elif path == "/silent":
+            self.wait_for_close(30)
+        elif path == "/trickle":
+            self.send(b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n")
+            for i in range(5):
+                time.sleep(0.4)
+                self.send(b"ab")
+        elif path == "/dropped":
+            self.send(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789")
+            time.sleep(0.05)
+        elif path == "/binary":
+            size = int(q.get("size", "65536"))
+            body = binary_bytes(size)
+            mode = q.get("mode", "length")
+            if mode == "chunked":
+                self.send(b"HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\n"
+                          b"Transfer-Encoding: chunked\r\n\r\n")
+                for i in range(0, size, 4000):
+                    piece = body[i:i + 4000]
+                    self.send(b"%x\r\n" % len(piece) + piece + b"\r\n")
+                self.send(b"0\r\n\r\n")
+            elif mode == "close":
+                self.send(b"HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\n\r\n" + body)
+            else:
+                self.respond("200 OK", body, ["Content-Type: image/gif"])
+        elif path == "/bigheader":
+            self.respond("200 OK", b"x", ["X-Big: " + "h" * (70 * 1024)])
+        elif path == "/huge-length":
+            self.send(b"HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\n\r\nabc")
+            self.wait_for_close(10)
+        elif path.startswith("/big/"):
+            body = big_bytes(int(path[5:]))
+            self.send(b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                      b"Content-Length: " + str(len(body)).encode() + b"\r\n\r\n")
+            self.send(body)
+        else:
+            self.respond("404 Not Found", b"<html>no such route</html>")
+        try:
+            self.request.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 128
+
+
+def main():
+    port_file = sys.argv[1]
+    server = Server(("127.0.0.1", 0), Handler)
+    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
+    tmp = port_file + ".tmp"
+    with open(tmp, "w") as f:
+        f.write(str(server.server_address[1]))
+    os.rename(tmp, port_file)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

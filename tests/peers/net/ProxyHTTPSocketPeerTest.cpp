@@ -1,0 +1,291 @@
+// The download socket against the fixture server, directly and through
+// danted (SOCKS4, SOCKS5), microsocks (SOCKS5 with login) and tinyproxy.
+
+#include "PeerSupport.h"
+
+#include "net/ProxyHTTPSocket.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace peers;
+
+namespace {
+
+QByteArray BinaryBytes(int size) {
+  QByteArray b(size, '\0');
+  for (int i = 0; i < size; ++i) b[i] = char((i * 7 + 3) % 256);
+  return b;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+class EveryRoute : public ::testing::TestWithParam<Route> {
+protected:
+  void SetUp() override { UseRoute(GetParam()); }
+};
+
+std::string RouteParamName(const ::testing::TestParamInfo<Route>& info) {
+  return RouteName(info.param);
+}
+
+} // namespace
+
+TEST_P(EveryRoute, PagesOfEveryShape) {
+  struct Case {
+    QString path;
+    int status;
+    QString content;
+  };
+  const Case cases[] = {
+      {"/length", 200, "length body\rline 2\r"},
+      {"/chunked", 200, "Helloabc0\r0123456789abcdef"},
+      {"/close", 200, "body ended by the close\rsecond line\r"},
+      {"/html", 200, "<HTML><BODY>page</BODY></HTML>\r"},
+      {"/lineends", 200, "a\rb\rc\rd"},
+      {"/status?code=404", 404, "<html>status 404</html>"},
+      {"/zero", 200, ""},
+      {"/redirect?code=303&to=/length", 303, "moved"},
+  };
+  for (const Case& c : cases) {
+    auto r = Fetch(Url(c.path));
+    ASSERT_EQ(r->Outcomes.size(), 1) << c.path.toStdString();
+    const Outcome& o = r->Outcomes.first();
+    EXPECT_EQ(o.What, Outcome::Page) << c.path.toStdString() << " code " << o.Code;
+    EXPECT_EQ(o.Status, c.status) << c.path.toStdString();
+    EXPECT_EQ(o.Content, c.content) << c.path.toStdString();
+    EXPECT_TRUE(o.Headers.endsWith(QLatin1String("\r\n\r\n")));
+  }
+  // Nothing arrives twice, also once the servers close.
+  Settle(100);
+}
+
+TEST_P(EveryRoute, BinaryFilesByteForByte) {
+  QTemporaryDir dir;
+  const QByteArray expected = BinaryBytes(300000);
+  for (const char* mode : {"length", "chunked", "close"}) {
+    const QString file = dir.filePath(QStringLiteral("radar-%1.gif").arg(QLatin1String(mode)));
+    auto r = Fetch(Url(QStringLiteral("/binary?size=300000&mode=") + QLatin1String(mode)), 5, file);
+    ASSERT_EQ(r->Outcomes.size(), 1) << mode;
+    EXPECT_EQ(r->Outcomes.first().What, Outcome::File) << mode << r->Outcomes.first().Code;
+    EXPECT_EQ(r->Outcomes.first().Status, 200);
+    EXPECT_EQ(r->Outcomes.first().FilePath, file);
+    EXPECT_TRUE(ReadAll(file) == expected) << mode;
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3) << "no temporary file is left";
+}
+
+TEST_P(EveryRoute, StalledBodyTimesOutOnce) {
+  const auto started = std::chrono::steady_clock::now();
+  auto r = Fetch(Url("/stall"), 1);
+  Settle(300);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
+  ASSERT_EQ(r->Outcomes.size(), 1);
+  EXPECT_EQ(r->Outcomes.first().What, Outcome::Error);
+  EXPECT_EQ(r->Outcomes.first().Code, ProxyHTTPSocket::kIdleTimeout);
+  EXPECT_GE(seconds.count(), 0.9);
+}
+
+TEST_P(EveryRoute, RedirectsAreFollowed) {
+  const QString absolute = QStringLiteral("/redirect?code=302&to=") + Url("/length");
+  for (const QString& path :
+       {absolute, QStringLiteral("/redirect?code=301&to=length"), QStringLiteral("/redirect-lower"),
+        QStringLiteral("/redirect-content-location")}) {
+    auto r = Fetch(Url(path));
+    ASSERT_EQ(r->Outcomes.size(), 1) << path.toStdString();
+    EXPECT_EQ(r->Outcomes.first().What, Outcome::Page) << path.toStdString();
+    EXPECT_EQ(r->Outcomes.first().Status, 200);
+    EXPECT_EQ(r->Outcomes.first().Content, "length body\rline 2\r");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, EveryRoute,
+                         ::testing::Values(Route::Direct, Route::Socks4, Route::Socks5,
+                                           Route::Socks5Login, Route::HttpProxy),
+                         RouteParamName);
+
+TEST(ProxyHTTPSocket, HeaderBlockAndProgressAsReceived) {
+  UseRoute(Route::Direct);
+  auto r = Fetch(Url("/length"));
+  ASSERT_EQ(r->Outcomes.size(), 1);
+  EXPECT_EQ(r->Outcomes.first().Headers, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                                         "Content-Length: 21\r\n\r\n");
+  ASSERT_FALSE(r->Data.isEmpty());
+  EXPECT_EQ(r->DataAfterOutcome, 1) << "the completing read still reports its count";
+  EXPECT_EQ(r->Data.last(), 21);
+
+  for (const char* path : {"/headers-lf", "/headers-cr"}) {
+    auto h = Fetch(Url(QLatin1String(path)));
+    ASSERT_EQ(h->Outcomes.size(), 1);
+    EXPECT_EQ(h->Outcomes.first().Status, 200);
+    EXPECT_EQ(h->Outcomes.first().Content, QString::fromLatin1(path + 9) + " headers");
+  }
+}
+
+TEST(ProxyHTTPSocket, ExactRequestBytes) {
+  const QByteArray host = "127.0.0.1";
+  for (Route route : {Route::Direct, Route::Socks4, Route::Socks5, Route::Socks5Login}) {
+    UseRoute(route);
+    auto r = Fetch(Url("/echo?q=a,b"));
+    ASSERT_EQ(r->Outcomes.size(), 1) << RouteName(route);
+    EXPECT_EQ(
+        r->Outcomes.first().Content,
+        QString::fromLatin1(peers::ExpectedRequest("/echo?q=a,b", host)).replace("\r\n", "\r"))
+        << RouteName(route);
+  }
+
+  // What an HTTP proxy is sent: the absolute URI and a Host that keep the port.
+  FakePeer proxy([](QTcpSocket* s, const QByteArray& got) {
+    if (got.endsWith("\r\n\r\n")) s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  });
+  UseProxy(6, proxy.Port(), "user", "secret");
+  auto r = Fetch("http://example.com:8080/a/b?c=d");
+  ASSERT_EQ(r->Outcomes.size(), 1);
+  EXPECT_EQ(r->Outcomes.first().Content, "ok");
+  EXPECT_EQ(proxy.Received(),
+            ExpectedRequest("http://example.com:8080/a/b?c=d", "example.com:8080"));
+  EXPECT_FALSE(proxy.Received().contains("secret"));
+}
+
+TEST(ProxyHTTPSocket, KeepsTheProxySettingsOfItsMaking) {
+  UseRoute(Route::Direct);
+  auto recorder = std::make_shared<Recorder>();
+  auto* socket = new ProxyHTTPSocket(recorder, 5, 1);
+  UseProxy(5, 1); // nothing listens there
+  socket->GetFile(Url("/length"));
+  ASSERT_TRUE(WaitUntil([&] { return !recorder->Outcomes.isEmpty(); }));
+  FlushDeletes();
+  EXPECT_EQ(recorder->Outcomes.first().What, Outcome::Page);
+}
+
+TEST(ProxyHTTPSocket, RedirectFailures) {
+  for (Route route : {Route::Direct, Route::HttpProxy}) {
+    UseRoute(route);
+    for (const char* path : {"/loop", "/redirect-none", "/redirect?code=302&to=https://127.0.0.1/x",
+                             "/redirect?code=301&to=ftp://127.0.0.1/x"}) {
+      auto r = Fetch(Url(QLatin1String(path)));
+      ASSERT_EQ(r->Outcomes.size(), 1) << path;
+      EXPECT_EQ(r->Outcomes.first().What, Outcome::Error) << path;
+      EXPECT_EQ(r->Outcomes.first().Code, -999) << path;
+    }
+    // Every hop has its own idle time-out.
+    auto silent = Fetch(Url("/redirect?code=302&to=/silent"), 1);
+    ASSERT_EQ(silent->Outcomes.size(), 1);
+    EXPECT_EQ(silent->Outcomes.first().Code, -10);
+  }
+}
+
+TEST(ProxyHTTPSocket, FileDownloadsNeverSpoilTheOldFile) {
+  UseRoute(Route::Direct);
+  QTemporaryDir dir;
+  const QString file = dir.filePath("radar.gif");
+  WriteFile(file, "old picture");
+
+  // A 301 hands the same file to the follow-up socket.
+  auto moved = Fetch(Url("/redirect?code=301&to=/binary%3Fsize%3D1000"), 5, file);
+  ASSERT_EQ(moved->Outcomes.size(), 1);
+  EXPECT_EQ(moved->Outcomes.first().What, Outcome::File);
+  EXPECT_EQ(moved->Outcomes.first().FilePath, file);
+  EXPECT_TRUE(ReadAll(file) == BinaryBytes(1000));
+
+  WriteFile(file, "old picture");
+  auto missing = Fetch(Url("/no-such-picture.gif"), 5, file);
+  ASSERT_EQ(missing->Outcomes.size(), 1);
+  EXPECT_EQ(missing->Outcomes.first().What, Outcome::File);
+  EXPECT_EQ(missing->Outcomes.first().Status, 404);
+  EXPECT_EQ(ReadAll(file), "old picture");
+
+  auto dropped = Fetch(Url("/dropped"), 5, file);
+  ASSERT_EQ(dropped->Outcomes.size(), 1);
+  EXPECT_EQ(dropped->Outcomes.first().Code, 102);
+  EXPECT_EQ(ReadAll(file), "old picture");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"radar.gif"});
+
+  auto noFolder = Fetch(Url("/length"), 5, dir.filePath("no-such-folder/radar.gif"));
+  ASSERT_EQ(noFolder->Outcomes.size(), 1);
+  EXPECT_EQ(noFolder->Outcomes.first().What, Outcome::Error);
+  EXPECT_EQ(noFolder->Outcomes.first().Code, -999);
+}
+
+TEST(ProxyHTTPSocket, LostAndRefusedConnections) {
+  UseRoute(Route::Direct);
+  auto dropped = Fetch(Url("/dropped"));
+  ASSERT_EQ(dropped->Outcomes.size(), 1);
+  EXPECT_EQ(dropped->Outcomes.first().Code, 102);
+
+  int closedPort = 0;
+  {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    closedPort = s.serverPort();
+  }
+  auto refused = Fetch(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort));
+  ASSERT_EQ(refused->Outcomes.size(), 1);
+  EXPECT_EQ(refused->Outcomes.first().Code, 102);
+
+  // The proxy cannot be reached at all.
+  UseProxy(5, closedPort);
+  auto noProxy = Fetch(Url("/length"));
+  ASSERT_EQ(noProxy->Outcomes.size(), 1);
+  EXPECT_EQ(noProxy->Outcomes.first().Code, 102);
+
+  // A proxy port no socket can have.
+  for (int type : {4, 5, 6}) {
+    UseProxy(type, 0);
+    auto badPort = Fetch(Url("/length"));
+    ASSERT_EQ(badPort->Outcomes.size(), 1);
+    EXPECT_EQ(badPort->Outcomes.first().Code, -999);
+  }
+}
+
+TEST(ProxyHTTPSocket, TargetsWithControlCharactersAreNeverSent) {
+  FakePeer server;
+  for (Route route : {Route::Direct, Route::HttpProxy}) {
+    if (route == Route::Direct)
+      UseRoute(route);
+    else
+      UseProxy(6, server.Port());
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.Port());
+    for (const QString& path : {QStringLiteral("/a b"), QStringLiteral("/a\r\nX-Evil: 1"),
+                                QStringLiteral("/a\tb"), QStringLiteral("/\x01")}) {
+      auto r = Fetch(base + path);
+      ASSERT_EQ(r->Outcomes.size(), 1);
+      EXPECT_EQ(r->Outcomes.first().Code, -999);
+    }
+  }
+  Settle(50);
+  EXPECT_EQ(server.Connections(), 0);
+}
+
+TEST(ProxyHTTPSocket, ResponsesPastTheCapsFail) {
+  UseRoute(Route::Direct);
+  for (const char* path : {"/bigheader", "/huge-length"}) {
+    auto r = Fetch(Url(QLatin1String(path)));
+    ASSERT_EQ(r->Outcomes.size(), 1) << path;
+    EXPECT_EQ(r->Outcomes.first().Code, -999) << path;
+  }
+}
+
+TEST(ProxyHTTPSocket, IdleTimeOutMeasuresSilenceNotLength) {
+  UseRoute(Route::Direct);
+  // Pieces every 0.4 s for 2 s in all, with a time-out of 1 s.
+  auto trickle = Fetch(Url("/trickle"), 1);
+  ASSERT_EQ(trickle->Outcomes.size(), 1);
+  EXPECT_EQ(trickle->Outcomes.first().Content, "ababababab");
+
+  // Nothing at all: the countdown runs from the socket's making.
+  auto silent = Fetch(Url("/silent"), 1);
+  ASSERT_EQ(silent->Outcomes.size(), 1);
+  EXPECT_EQ(silent->Outcomes.first().Code, -10);
+}
