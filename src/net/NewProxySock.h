@@ -8,7 +8,7 @@
 // ProxyIncompatibleVersion, ProxyConnected, ProxyBadPassword, Error,
 // ReceivedHeaders, PageReceived and FileDownloaded; a subclass handles one by
 // overriding it. After its result (page, file or error) the object raises
-// nothing more.
+// nothing more but the DataReceived of the read that brought the result.
 
 #include "net/HttpExchange.h"
 #include "net/HttpRequest.h"
