@@ -230,8 +230,7 @@ void HttpResponseParser::parseHeaderBlock() {
   if (m_chunked && m_state != State::Failed) m_contentLength = -1;
 }
 
-QByteArray HttpResponseParser::HeaderValue(QByteArrayView name) const {
-  QByteArray result;
+bool HttpResponseParser::findHeader(QByteArrayView name, QByteArray* value) const {
   bool found = false;
   bool first = true;
   ForEachLine(m_headerBlock, [&](QByteArrayView line) {
@@ -241,27 +240,20 @@ QByteArray HttpResponseParser::HeaderValue(QByteArrayView name) const {
     }
     if (found) return;
     const qsizetype colon = line.indexOf(':');
-    if (colon <= 0) return;
-    if (!EqualsNoCase(TrimBlanks(line.first(colon)), name)) return;
+    if (colon <= 0 || !EqualsNoCase(TrimBlanks(line.first(colon)), name)) return;
     found = true;
-    result = TrimBlanks(line.sliced(colon + 1)).toByteArray();
-  });
-  return result;
-}
-
-bool HttpResponseParser::HasHeader(QByteArrayView name) const {
-  bool found = false;
-  bool first = true;
-  ForEachLine(m_headerBlock, [&](QByteArrayView line) {
-    if (first) {
-      first = false;
-      return;
-    }
-    const qsizetype colon = line.indexOf(':');
-    if (colon > 0 && EqualsNoCase(TrimBlanks(line.first(colon)), name)) found = true;
+    if (value) *value = TrimBlanks(line.sliced(colon + 1)).toByteArray();
   });
   return found;
 }
+
+QByteArray HttpResponseParser::HeaderValue(QByteArrayView name) const {
+  QByteArray value;
+  findHeader(name, &value);
+  return value;
+}
+
+bool HttpResponseParser::HasHeader(QByteArrayView name) const { return findHeader(name, nullptr); }
 
 QByteArray HttpResponseParser::TakeBody() {
   QByteArray out;

@@ -82,6 +82,8 @@ private:
   void feedBody(QByteArrayView data, const QByteArray* whole = nullptr);
   void feedChunked(QByteArrayView data);
   bool appendBody(QByteArrayView data, const QByteArray* whole = nullptr);
+  // The first header field of that name; its trimmed value into `value`.
+  bool findHeader(QByteArrayView name, QByteArray* value) const;
   void fail(const QString& reason);
   void complete() { m_state = State::Complete; }
 

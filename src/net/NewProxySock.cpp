@@ -3,41 +3,24 @@
 #include "app/App.h"
 #include "net/ProxySettings.h"
 
-#include <QHostAddress>
 #include <climits>
 
 using net::HttpExchange;
 using net::SocksHandshake;
 
-namespace {
-
-QString Dotted(quint32 ip) {
-  return QStringLiteral("%1.%2.%3.%4")
-      .arg((ip >> 24) & 0xFF)
-      .arg((ip >> 16) & 0xFF)
-      .arg((ip >> 8) & 0xFF)
-      .arg(ip & 0xFF);
-}
-
-} // namespace
-
 NewProxySock::NewProxySock(QObject* parent) : TCPSocket(parent) {
   try {
-    const net::ProxySettings s = net::ProxySettings::Current();
-    m_proxyType = s.Type;
+    m_settings = net::ProxySettings::Current();
+    m_proxyType = m_settings.Type;
     if (m_proxyType != net::kDirect) {
-      ProxyAddress = s.Address;
-      ProxyPort = s.Port;
-      ProxyUsername = s.LoginName;
-      ProxyPassword = s.Password;
+      ProxyAddress = m_settings.Address;
+      ProxyPort = m_settings.Port;
+      ProxyUsername = m_settings.LoginName;
+      ProxyPassword = m_settings.Password;
     }
   } catch (const std::exception& e) {
     App::Instance().HandleError(e, QStringLiteral("NewProxySock:Contructor"));
   }
-}
-
-NewProxySock::~NewProxySock() {
-  if (m_lookupId != -1) QHostInfo::abortHostLookup(m_lookupId);
 }
 
 void NewProxySock::GetFile(const QString& url) {
@@ -97,70 +80,31 @@ void NewProxySock::StartFile() {
 }
 
 void NewProxySock::connectToProxyOrHost() {
-  if (m_proxyType == net::kDirect) {
-    Address = m_target.Host;
-    Port = m_target.Port;
-    Connect();
-    return;
-  }
-  if (ProxyPort < 1 || ProxyPort > 65535) {
+  if (!m_route.Plan(m_target.Host, m_target.Port, m_settings)) {
     refuseLater(net::kRefused);
     return;
   }
-  Address = ProxyAddress;
-  Port = ProxyPort;
-  targetPort = m_target.Port;
-  if (m_proxyType == net::kSocks5) {
-    targetAddress = m_target.Host;
-    m_socks = SocksHandshake::Socks5(targetAddress.toUtf8(), targetPort, ProxyUsername.toUtf8(),
-                                     ProxyPassword.toUtf8());
-    if (!m_socks->Valid()) {
-      refuseLater(net::kRefused);
-      return;
-    }
-  } else if (m_proxyType == net::kSocks4) {
-    if (!SocksHandshake::Socks4(0, targetPort, ProxyUsername.toUtf8()).Valid()) {
-      refuseLater(net::kRefused);
-      return;
-    }
-    // SOCKS4 carries an IPv4 address: the name is resolved here, without
-    // blocking, before the connection to the proxy is made.
-    QHostAddress literal;
-    if (literal.setAddress(m_target.Host) && literal.protocol() == QAbstractSocket::IPv4Protocol) {
-      onSocks4Lookup(QHostInfo());
-      return;
-    }
-    m_lookupId = QHostInfo::lookupHost(m_target.Host, this, &NewProxySock::onSocks4Lookup);
+  Address = m_route.Address();
+  Port = m_route.Port();
+  if (m_proxyType == net::kDirect) {
+    Connect();
     return;
-  } else {
-    targetAddress = m_target.Host;
   }
+  targetPort = m_route.TargetPort();
+  if (m_route.NeedsLookup()) {
+    // SOCKS4 carries an IPv4 address: the name is resolved first, without
+    // blocking.
+    m_route.StartLookup(this, [this] { onSocks4Lookup(); });
+    return;
+  }
+  targetAddress = m_route.TargetAddress();
   Connect();
 }
 
-void NewProxySock::onSocks4Lookup(const QHostInfo& info) {
+void NewProxySock::onSocks4Lookup() {
   try {
-    m_lookupId = -1;
     if (m_finished) return;
-    // No IPv4 address: 0.0.0.1, and the proxy's answer decides.
-    quint32 ip = 1;
-    QHostAddress literal;
-    if (literal.setAddress(m_target.Host) && literal.protocol() == QAbstractSocket::IPv4Protocol) {
-      ip = literal.toIPv4Address();
-    } else {
-      for (const QHostAddress& a : info.addresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-          ip = a.toIPv4Address();
-          break;
-        }
-      }
-    }
-    targetAddress = Dotted(ip);
-    m_socks = SocksHandshake::Socks4(ip, targetPort, ProxyUsername.toUtf8());
-    if (!m_socks->Valid()) {
-      raiseError(net::kRefused);
-      return;
-    }
+    targetAddress = m_route.TargetAddress();
     Connect();
   } catch (const std::exception& e) {
     App::Instance().HandleError(e, QStringLiteral("NewProxySock:StartFile"));
@@ -170,12 +114,12 @@ void NewProxySock::onSocks4Lookup(const QHostInfo& info) {
 void NewProxySock::SocketConnected() {
   try {
     if (m_finished) return;
-    if ((m_proxyType == net::kSocks4 || m_proxyType == net::kSocks5) && m_socks) {
+    if (m_route.Handshakes()) {
       ProxyConnected();
       if (m_finished) return;
       proxyLinked = false;
       sentPass = false;
-      Write(m_socks->Opening());
+      Write(m_route.Opening());
     } else {
       proxyLinked = true;
       Write(m_sendString);
@@ -192,13 +136,9 @@ void NewProxySock::SocketDataAvailable() {
       ReadAll();
       return;
     }
-    if ((m_proxyType == net::kSocks4 || m_proxyType == net::kSocks5) && !proxyLinked) {
-      if (!m_socks) {
-        ReadAll();
-        return;
-      }
-      const SocksHandshake::Result r = net::RunHandshakeStep(*this, *m_socks);
-      sentPass = m_socks->SentPass();
+    if (m_route.Handshakes() && !proxyLinked) {
+      const SocksHandshake::Result r = m_route.Step(*this);
+      sentPass = m_route.SentPass();
       switch (r) {
       case SocksHandshake::Result::NeedMore:
         return;
@@ -211,10 +151,9 @@ void NewProxySock::SocketDataAvailable() {
       case SocksHandshake::Result::IncompatibleVersion:
       case SocksHandshake::Result::BadPassword:
       case SocksHandshake::Result::Refused:
-        // Closed before the event, so that nothing of this connection follows it.
+        // The route has closed the connection; the request is over.
         m_finished = true;
         m_exchange.Abandon();
-        Close();
         if (r == SocksHandshake::Result::IncompatibleVersion)
           ProxyIncompatibleVersion();
         else if (r == SocksHandshake::Result::BadPassword)
@@ -295,8 +234,7 @@ void NewProxySock::raiseError(int code) {
 
 void NewProxySock::Abort() {
   m_finished = true;
-  if (m_lookupId != -1) QHostInfo::abortHostLookup(m_lookupId);
-  m_lookupId = -1;
+  m_route.CancelLookup();
   m_exchange.Abandon();
   Close();
 }

@@ -8,24 +8,22 @@
 // ProxyIncompatibleVersion, ProxyConnected, ProxyBadPassword, Error,
 // ReceivedHeaders, PageReceived and FileDownloaded; a subclass handles one by
 // overriding it. After its result (page, file or error) the object raises
-// nothing more.
+// nothing more but the DataReceived of the read that brought the result.
 
 #include "net/HttpExchange.h"
 #include "net/HttpRequest.h"
-#include "net/SocksHandshake.h"
+#include "net/ProxyRoute.h"
+#include "net/ProxySettings.h"
 #include "net/TCPSocket.h"
 
-#include <QHostInfo>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 class NewProxySock : public TCPSocket {
   Q_OBJECT
 public:
   // Constructor(): copies the proxy settings.
   explicit NewProxySock(QObject* parent = nullptr);
-  ~NewProxySock() override;
 
   // Fetches `url` as a page. Returns at once; the result comes by event.
   virtual void GetFile(const QString& url);
@@ -85,13 +83,15 @@ private:
 
   void StartFile();
   void connectToProxyOrHost();
-  void onSocks4Lookup(const QHostInfo& info);
+  void onSocks4Lookup();
   void ProcessData(const QByteArray& data);
   void FinishGetFile();
   void raiseError(int code);
   void refuseLater(int code);
 
   int m_proxyType = 0;
+  // The settings of the object's making.
+  net::ProxySettings m_settings;
   QString m_urlLocal;
   QString m_lfi;
   QString m_content;
@@ -99,8 +99,7 @@ private:
   QByteArray m_sendString;
   net::HttpTarget m_target;
   net::HttpExchange m_exchange;
-  std::optional<net::SocksHandshake> m_socks;
-  int m_lookupId = -1;
+  net::ProxyRoute m_route;
   // The result has been raised; nothing more is.
   bool m_finished = false;
   bool m_started = false;

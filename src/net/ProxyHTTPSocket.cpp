@@ -3,6 +3,9 @@
 #include "app/App.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <climits>
+
 ProxyHTTPTimer::ProxyHTTPTimer(ProxyHTTPSocket* socket, int trackingIndex)
     : Timer(socket), MyProxyHTTPSocket(socket), TrackingIndex(trackingIndex) {}
 
@@ -24,8 +27,9 @@ ProxyHTTPSocket::ProxyHTTPSocket(std::shared_ptr<ProxyHTTPSocketCallbacks> callb
     MyProxyHTTPTimer = new ProxyHTTPTimer(this, TrackingIndex);
     MyProxyHTTPTimer->SetEnabled(false);
     MyProxyHTTPTimer->SetMode(Timer::ModeMultiple);
-    // A time-out below one second would end every download at once.
-    MyProxyHTTPTimer->SetPeriod(std::max(1, timeoutSeconds) * 1000);
+    // A time-out below one second would end every download at once; one past
+    // what a timer can count in milliseconds would overflow.
+    MyProxyHTTPTimer->SetPeriod(std::clamp(timeoutSeconds, 1, INT_MAX / 1000) * 1000);
     MyProxyHTTPTimer->Reset();
     MyProxyHTTPTimer->SetEnabled(true);
   } catch (const std::exception& e) {

@@ -2,97 +2,50 @@
 
 #include "app/App.h"
 
-#include <QHostAddress>
-
 using net::SocksHandshake;
 
 ProxySock::ProxySock(QObject* parent) : TCPSocket(parent) {}
-
-ProxySock::~ProxySock() { abortLookup(); }
-
-void ProxySock::abortLookup() {
-  if (m_lookupId != -1) QHostInfo::abortHostLookup(m_lookupId);
-  m_lookupId = -1;
-}
 
 bool ProxySock::StartConnection(const QString& host, int port) {
   return StartConnection(host, port, net::ProxySettings::Current());
 }
 
 bool ProxySock::StartConnection(const QString& host, int port, const net::ProxySettings& s) {
-  abortLookup();
-  m_socks.reset();
   proxyLinked = false;
   sentPass = false;
   m_viaHttpProxy = s.Type == net::kHttpProxy;
-  if (s.Type == net::kDirect) {
-    useProxy = false;
-    Address = host;
-    Port = port;
-    Connect();
-    return true;
-  }
-  if (s.Port < 1 || s.Port > 65535) return false;
-  Address = s.Address;
-  Port = s.Port;
+  if (!m_route.Plan(host, port, s)) return false;
+  Address = m_route.Address();
+  Port = m_route.Port();
   useProxy = s.Type == net::kSocks4 || s.Type == net::kSocks5;
-  targetPort = port;
-  proxyUsername = s.LoginName;
-  proxyPassword = s.Password;
-  socksVersion = s.Type;
-  if (s.Type == net::kSocks4) {
-    if (!SocksHandshake::Socks4(0, port, proxyUsername.toUtf8()).Valid()) return false;
-    QHostAddress literal;
-    m_lookupHost = host;
-    if (literal.setAddress(host) && literal.protocol() == QAbstractSocket::IPv4Protocol) {
-      onSocks4Lookup(QHostInfo());
-      return true;
-    }
-    m_lookupId = QHostInfo::lookupHost(host, this, &ProxySock::onSocks4Lookup);
+  if (s.Type != net::kDirect) {
+    targetPort = m_route.TargetPort();
+    proxyUsername = s.LoginName;
+    proxyPassword = s.Password;
+    socksVersion = s.Type;
+  }
+  if (m_route.NeedsLookup()) {
+    m_route.StartLookup(this, [this] {
+      targetAddress = m_route.TargetAddress();
+      Connect();
+    });
     return true;
   }
-  targetAddress = host;
-  if (s.Type == net::kSocks5) {
-    m_socks =
-        SocksHandshake::Socks5(host.toUtf8(), port, proxyUsername.toUtf8(), proxyPassword.toUtf8());
-    if (!m_socks->Valid()) {
-      m_socks.reset();
-      return false;
-    }
-  }
+  if (s.Type != net::kDirect) targetAddress = m_route.TargetAddress();
   Connect();
   return true;
 }
 
-void ProxySock::onSocks4Lookup(const QHostInfo& info) {
-  m_lookupId = -1;
-  quint32 ip = 1; // 0.0.0.1 when the name gives no IPv4 address
-  QHostAddress literal;
-  if (literal.setAddress(m_lookupHost) && literal.protocol() == QAbstractSocket::IPv4Protocol) {
-    ip = literal.toIPv4Address();
-  } else {
-    for (const QHostAddress& a : info.addresses()) {
-      if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-        ip = a.toIPv4Address();
-        break;
-      }
-    }
-  }
-  targetAddress = QHostAddress(ip).toString();
-  m_socks = SocksHandshake::Socks4(ip, targetPort, proxyUsername.toUtf8());
-  Connect();
-}
-
 void ProxySock::SocketConnected() {
   try {
-    if (!useProxy || !m_socks) {
+    if (!useProxy || !m_route.Handshakes()) {
       Connected();
       return;
     }
     ProxyConnected();
     proxyLinked = false;
     sentPass = false;
-    Write(m_socks->Opening());
+    Write(m_route.Opening());
   } catch (const std::exception& e) {
     App::Instance().HandleError(e, QStringLiteral("ProxySock:Connected"));
   }
@@ -100,12 +53,12 @@ void ProxySock::SocketConnected() {
 
 void ProxySock::SocketDataAvailable() {
   try {
-    if (proxyLinked || !useProxy || !m_socks) {
+    if (proxyLinked || !useProxy || !m_route.Handshakes()) {
       DataAvailable();
       return;
     }
-    const SocksHandshake::Result r = net::RunHandshakeStep(*this, *m_socks);
-    sentPass = m_socks->SentPass();
+    const SocksHandshake::Result r = m_route.Step(*this);
+    sentPass = m_route.SentPass();
     switch (r) {
     case SocksHandshake::Result::NeedMore:
       return;
@@ -119,14 +72,12 @@ void ProxySock::SocketDataAvailable() {
       }
       return;
     case SocksHandshake::Result::IncompatibleVersion:
+      ProxyIncompatibleVersion();
+      return;
     case SocksHandshake::Result::BadPassword:
+      ProxyBadPassword();
+      return;
     case SocksHandshake::Result::Refused:
-      // Closed before the event: its handler may start the next request.
-      Close();
-      if (r == SocksHandshake::Result::IncompatibleVersion)
-        ProxyIncompatibleVersion();
-      else if (r == SocksHandshake::Result::BadPassword)
-        ProxyBadPassword();
       return;
     }
   } catch (const std::exception& e) {

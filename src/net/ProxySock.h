@@ -11,18 +11,14 @@
 // connection is closed before the event), ProxyConnected (connected to the
 // SOCKS proxy, before the handshake) and Error (LastErrorCode tells which).
 
+#include "net/ProxyRoute.h"
 #include "net/ProxySettings.h"
-#include "net/SocksHandshake.h"
 #include "net/TCPSocket.h"
-
-#include <QHostInfo>
-#include <optional>
 
 class ProxySock : public TCPSocket {
   Q_OBJECT
 public:
   explicit ProxySock(QObject* parent = nullptr);
-  ~ProxySock() override;
 
   int targetPort = 0;
   QString targetAddress;
@@ -55,11 +51,7 @@ private:
   void SocketConnected() override;
   void SocketDataAvailable() override;
   void SocketError() override;
-  void onSocks4Lookup(const QHostInfo& info);
-  void abortLookup();
 
-  std::optional<net::SocksHandshake> m_socks;
-  QString m_lookupHost;
-  int m_lookupId = -1;
+  net::ProxyRoute m_route;
   bool m_viaHttpProxy = false;
 };

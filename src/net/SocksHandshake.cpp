@@ -1,7 +1,5 @@
 #include "net/SocksHandshake.h"
 
-#include "net/TCPSocket.h"
-
 namespace net {
 
 namespace {
@@ -181,16 +179,6 @@ SocksHandshake::Result SocksHandshake::Feed(QByteArrayView waiting, qsizetype& c
     }
     if (consumed >= waiting.size()) return Result::NeedMore;
   }
-}
-
-SocksHandshake::Result RunHandshakeStep(TCPSocket& socket, SocksHandshake& handshake) {
-  const QByteArray waiting = socket.Lookahead();
-  qsizetype consumed = 0;
-  QByteArray toWrite;
-  const SocksHandshake::Result result = handshake.Feed(waiting, consumed, toWrite);
-  if (consumed > 0) socket.Read(consumed);
-  if (!toWrite.isEmpty()) socket.Write(toWrite);
-  return result;
 }
 
 } // namespace net

@@ -2,7 +2,7 @@
 // The client side of the SOCKS4 and SOCKS5 (RFC 1928, with the
 // username/password method of RFC 1929) handshakes as a state machine that is
 // fed the bytes the proxy sent, without a socket, so that tests and fuzzers
-// can drive it. Both client generations run it through RunHandshakeStep.
+// can drive it. Both client generations run it through ProxyRoute.
 //
 // SOCKS4 sends the login name as its user id. SOCKS5 offers "no
 // authentication" alone when the login name is empty, else
@@ -12,8 +12,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-
-class TCPSocket;
 
 namespace net {
 
@@ -64,9 +62,5 @@ private:
   bool m_sentPass = false;
   Result m_final = Result::NeedMore;
 };
-
-// One handshake step on a socket: peeks at the waiting bytes, feeds them,
-// removes what the handshake took and writes its answer.
-SocksHandshake::Result RunHandshakeStep(TCPSocket& socket, SocksHandshake& handshake);
 
 } // namespace net

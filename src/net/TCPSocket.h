@@ -51,8 +51,9 @@ public:
   // Ends the connection after the written data has gone out; no event follows.
   void Disconnect();
   bool IsConnected() const;
-  // The latest error was the peer closing the connection in order (not a
-  // reset or a refusal): a body that runs to the close is then whole.
+  // The latest error was the peer closing the connection, not a refusal: a
+  // body that runs to the close is then whole. QTcpSocket reports a reset by
+  // the peer the same way, so a reset cannot be told from an orderly close.
   bool PeerClosed() const { return m_peerClosed; }
   // Changes with every Connect, Close and Disconnect, so that a handler can
   // tell whether the connection it was reading was dropped or replaced while

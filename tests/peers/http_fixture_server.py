@@ -142,7 +142,7 @@ class Handler(socketserver.BaseRequestHandler):
         elif path == "/trickle":
             self.send(b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n")
             for i in range(5):
-                time.sleep(0.4)
+                time.sleep(0.5)
                 self.send(b"ab")
         elif path == "/dropped":
             self.send(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789")

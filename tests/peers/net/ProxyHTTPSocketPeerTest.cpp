@@ -279,8 +279,9 @@ TEST(ProxyHTTPSocket, ResponsesPastTheCapsFail) {
 
 TEST(ProxyHTTPSocket, IdleTimeOutMeasuresSilenceNotLength) {
   UseRoute(Route::Direct);
-  // Pieces every 0.4 s for 2 s in all, with a time-out of 1 s.
-  auto trickle = Fetch(Url("/trickle"), 1);
+  // Pieces every 0.5 s for 2.5 s in all, with a time-out of 2 s: a busy
+  // machine has 1.5 s to spare between two pieces.
+  auto trickle = Fetch(Url("/trickle"), 2);
   ASSERT_EQ(trickle->Outcomes.size(), 1);
   EXPECT_EQ(trickle->Outcomes.first().Content, "ababababab");
 
