@@ -31,8 +31,9 @@ public:
   static bool Exists();
 
   // Reports a failure: log lines and, when asked, the fatal-error window.
-  void HandleError(const std::exception& e, const QString& location);
-  void HandleError(const std::exception& e, const QString& location, bool showWindow);
+  // Works with no App (log lines only) and never throws.
+  static void HandleError(const std::exception& e, const QString& location);
+  static void HandleError(const std::exception& e, const QString& location, bool showWindow);
   // An exception that reached the event loop; answers that it was handled.
   bool Event_UnhandledException(const std::exception& e);
 

@@ -143,7 +143,7 @@ QString ReturnIcon(const QString& period, const QString& conditions, const QStri
     if (txt::InStr(when, QStringLiteral("night")) > 0) return Night(w);
     return Day(w);
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("cCity:ReturnIcon"));
+    App::HandleError(e, QStringLiteral("cCity:ReturnIcon"));
     return QString();
   }
 }

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/UiHooks.h"
+#include "platform/Log.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,35 +11,9 @@
 
 namespace GlobalStuff {
 
-QString LogFilePath() {
-  QString state = qEnvironmentVariable("XDG_STATE_HOME");
-  if (state.isEmpty() || !QDir::isAbsolutePath(state))
-    state = QDir::homePath() + QStringLiteral("/.local/state");
-  return state + QStringLiteral("/Stratovane.log");
-}
+QString LogFilePath() { return Log::FilePath(); }
 
-void WriteToConsole(const QString& message) {
-  // Reporting a failure of the writer writes to the log again; a failure that
-  // repeats would recurse without end, so lines written meanwhile are dropped.
-  static bool writing = false;
-  if (writing) return;
-  writing = true;
-  try {
-    const QString line = Date().SQLDateTime() + QStringLiteral(": ") + message;
-    const QString path = LogFilePath();
-    // ~/.local/state may not exist yet on a fresh system.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-      file.write(line.toUtf8());
-      file.write("\n");
-      file.close();
-    }
-  } catch (...) {
-    // A log line that cannot be written is lost; the program carries on.
-  }
-  writing = false;
-}
+void WriteToConsole(const QString& message) { Log::Write(message); }
 
 void ShowStandardAlert(const QString& message, const QString& explanation, bool flag) {
   Q_UNUSED(flag);
@@ -53,7 +28,7 @@ std::optional<Date> UTCDateToLocal(const std::optional<Date>& utcDate) {
     if (UTCConvertOK) out.SetTotalSeconds(out.TotalSeconds() + double(UTCOffset) * 60.0);
     return out;
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("app:UTCDatetoLocal"));
+    App::HandleError(e, QStringLiteral("app:UTCDatetoLocal"));
     return std::nullopt;
   }
 }
@@ -83,7 +58,7 @@ bool DayLightSavingsInEffect() {
     const Date now;
     return start.TotalSeconds() <= now.TotalSeconds() && now.TotalSeconds() < end.TotalSeconds();
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("app:DayLightSavingsInEffect"));
+    App::HandleError(e, QStringLiteral("app:DayLightSavingsInEffect"));
     return false;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "platform/Text.h"
+#include "platform/Units.h"
 
 namespace GlobalStuff {
 
@@ -14,7 +15,7 @@ const QString kWhole = QStringLiteral("-###");
 
 bool IsMissing(double value) { return value < -300.0; }
 
-double Celsius(double tempF) { return (tempF - 32.0) * 5.0 / 9.0; }
+double Celsius(double tempF) { return Units::FahrenheitToCelsius(tempF); }
 
 bool Is(const QString& code, const char* name) { return txt::Equals(code, QLatin1String(name)); }
 
@@ -31,7 +32,7 @@ QString ReturnTempText(double tempF, const QString& unitCode) {
              txt::Format(Celsius(tempF), kOneDecimal) + QLatin1Char(' ') + kDegC + QLatin1Char(')');
     return QString();
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("ReturnTempText"));
+    App::HandleError(e, QStringLiteral("ReturnTempText"));
     return QString();
   }
 }
@@ -45,7 +46,7 @@ QString ReturnShortTemp(double tempF, const QString& unitCode) {
       return txt::Format(Celsius(tempF), kOneDecimal) + QLatin1Char(' ') + kDegC;
     return QString();
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("ReturnShortTemp"));
+    App::HandleError(e, QStringLiteral("ReturnShortTemp"));
     return QString();
   }
 }
@@ -62,7 +63,7 @@ QString ReturnIntegerTemp(double tempF, const QString& unitCode) {
     if (Is(unitCode, "CT")) return txt::Format(Celsius(tempF), kWhole) + kDegC;
     return QString();
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("ReturnIntegerTemp"));
+    App::HandleError(e, QStringLiteral("ReturnIntegerTemp"));
     return QString();
   }
 }
@@ -70,11 +71,12 @@ QString ReturnIntegerTemp(double tempF, const QString& unitCode) {
 QString ReturnShortBarometer(double inHg, const QString& unitCode) {
   try {
     if (IsMissing(inHg)) return QStringLiteral("N/A");
-    if (Is(unitCode, "IM")) return txt::Format(inHg * 33.864, QStringLiteral("###0"));
+    if (Is(unitCode, "IM"))
+      return txt::Format(Units::InHgToMillibars(inHg), QStringLiteral("###0"));
     if (Is(unitCode, "MB")) return txt::Format(inHg, QStringLiteral("###0.00"));
     return QString();
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("ReturnShortBarometer"));
+    App::HandleError(e, QStringLiteral("ReturnShortBarometer"));
     return QString();
   }
 }
@@ -94,16 +96,16 @@ QString ReturnShortWind(double knots, const QString& unitCode, int directionDegr
 
     // A one-letter code serves as both the direction and the speed letter.
     const QChar speed = unitCode.isEmpty() ? QChar() : unitCode.back().toUpper();
-    double value = knots * 1.1508;
+    double value = Units::KnotsToMph(knots);
     if (speed == QLatin1Char('K'))
       value = knots;
     else if (speed == QLatin1Char('S'))
-      value = knots * 0.514444;
+      value = Units::KnotsToMetresPerSecond(knots);
     else if (speed == QLatin1Char('H'))
-      value = knots * 1.8520043;
+      value = Units::KnotsToKmh(knots);
     return text + txt::Format(value, QStringLiteral("###.0"));
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("ReturnShortWind"));
+    App::HandleError(e, QStringLiteral("ReturnShortWind"));
     return QString();
   }
 }

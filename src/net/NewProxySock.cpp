@@ -19,7 +19,7 @@ NewProxySock::NewProxySock(QObject* parent) : TCPSocket(parent) {
       ProxyPassword = m_settings.Password;
     }
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("NewProxySock:Contructor"));
+    App::HandleError(e, QStringLiteral("NewProxySock:Contructor"));
   }
 }
 
@@ -29,7 +29,7 @@ void NewProxySock::GetFile(const QString& url) {
     m_urlLocal = url;
     StartFile();
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("NewProxySock:GetFile"));
+    App::HandleError(e, QStringLiteral("NewProxySock:GetFile"));
   }
 }
 
@@ -38,7 +38,7 @@ void NewProxySock::GetFile(const QString& url, const QString& file) {
     m_lfi = file;
     GetFile(url);
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("NewProxySock:GetFile"));
+    App::HandleError(e, QStringLiteral("NewProxySock:GetFile"));
   }
 }
 
@@ -47,7 +47,7 @@ void NewProxySock::SetFormData(const QStringList& names, const QStringList& valu
     m_content = net::FormBody(names, values);
     m_sendContentType = QString::fromLatin1(net::kFormContentType);
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("NewProxySock:SetFormData"));
+    App::HandleError(e, QStringLiteral("NewProxySock:SetFormData"));
   }
 }
 
@@ -75,7 +75,7 @@ void NewProxySock::StartFile() {
     m_sendContentType.clear();
     connectToProxyOrHost();
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("NewProxySock:StartFile"));
+    App::HandleError(e, QStringLiteral("NewProxySock:StartFile"));
   }
 }
 
@@ -107,7 +107,7 @@ void NewProxySock::onSocks4Lookup() {
     targetAddress = m_route.TargetAddress();
     Connect();
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("NewProxySock:StartFile"));
+    App::HandleError(e, QStringLiteral("NewProxySock:StartFile"));
   }
 }
 
@@ -126,7 +126,7 @@ void NewProxySock::SocketConnected() {
       Connected();
     }
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("NewProxySock:Connected"));
+    App::HandleError(e, QStringLiteral("NewProxySock:Connected"));
   }
 }
 
@@ -163,7 +163,7 @@ void NewProxySock::SocketDataAvailable() {
     }
     ProcessData(ReadAll());
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("NewProxySock:DataAvailable"));
+    App::HandleError(e, QStringLiteral("NewProxySock:DataAvailable"));
   }
 }
 
@@ -181,7 +181,7 @@ void NewProxySock::ProcessData(const QByteArray& data) {
     if (p.Complete) FinishGetFile();
     DataReceived(int(std::min<qint64>(m_exchange.Response().HeldBytes(), INT_MAX)));
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("NewProxySock:ProcessData"));
+    App::HandleError(e, QStringLiteral("NewProxySock:ProcessData"));
   }
 }
 
@@ -198,7 +198,7 @@ void NewProxySock::FinishGetFile() {
       FileDownloaded(m_lfi);
     }
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("NewProxySock:FinishGetFile"));
+    App::HandleError(e, QStringLiteral("NewProxySock:FinishGetFile"));
   }
 }
 
@@ -219,7 +219,7 @@ void NewProxySock::SocketError() {
     }
     raiseError(LastErrorCode());
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("NewProxySock:Error"));
+    App::HandleError(e, QStringLiteral("NewProxySock:Error"));
   }
 }
 

@@ -33,7 +33,7 @@ ProxyHTTPSocket::ProxyHTTPSocket(std::shared_ptr<ProxyHTTPSocketCallbacks> callb
     MyProxyHTTPTimer->Reset();
     MyProxyHTTPTimer->SetEnabled(true);
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("ProxyHTTPSocket:Constructor"));
+    App::HandleError(e, QStringLiteral("ProxyHTTPSocket:Constructor"));
   }
 }
 
@@ -43,7 +43,7 @@ ProxyHTTPSocket::~ProxyHTTPSocket() {
     if (MyProxyHTTPTimer) MyProxyHTTPTimer->MyProxyHTTPSocket = nullptr;
     MyProxyHTTPTimer = nullptr;
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("ProxyHTTPSocket:Destructor"));
+    App::HandleError(e, QStringLiteral("ProxyHTTPSocket:Destructor"));
   }
 }
 
@@ -87,7 +87,7 @@ void ProxyHTTPSocket::ReceivedHeaders(int status, const QString& headers) {
     MyHeaderCode = status;
     MyHeaderContent = headers;
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("ProxyHTTPSocket:ReceivedHeaders"));
+    App::HandleError(e, QStringLiteral("ProxyHTTPSocket:ReceivedHeaders"));
   }
 }
 
@@ -96,7 +96,7 @@ void ProxyHTTPSocket::DataReceived(int bytes) {
     if (MyProxyHTTPTimer) MyProxyHTTPTimer->Reset();
     if (CallingObject) CallingObject->DataReceived(bytes);
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("ProxyHTTPSocket:DataReceived"));
+    App::HandleError(e, QStringLiteral("ProxyHTTPSocket:DataReceived"));
   }
 }
 
@@ -106,7 +106,7 @@ void ProxyHTTPSocket::Error(int code) {
     // After a result or a redirect hand-over the error is not passed on.
     reportError(code);
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("ProxyHTTPSocket:Error"));
+    App::HandleError(e, QStringLiteral("ProxyHTTPSocket:Error"));
   }
 }
 
@@ -125,7 +125,7 @@ void ProxyHTTPSocket::PageReceived(const QByteArray& content) {
       CallingObject->PageReceived(MyHeaderCode, MyHeaderContent, net::PageText(txt::ToCR(content)));
     }
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("ProxyHTTPSocket:PageReceived"));
+    App::HandleError(e, QStringLiteral("ProxyHTTPSocket:PageReceived"));
   }
 }
 
@@ -144,7 +144,7 @@ void ProxyHTTPSocket::FileDownloaded(const QString& file) {
       CallingObject->FileDownloaded(MyHeaderCode, MyHeaderContent, file);
     }
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("ProxyHTTPSocket:FileDownloaded"));
+    App::HandleError(e, QStringLiteral("ProxyHTTPSocket:FileDownloaded"));
   }
 }
 

@@ -47,7 +47,7 @@ void ProxySock::SocketConnected() {
     sentPass = false;
     Write(m_route.Opening());
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("ProxySock:Connected"));
+    App::HandleError(e, QStringLiteral("ProxySock:Connected"));
   }
 }
 
@@ -81,7 +81,7 @@ void ProxySock::SocketDataAvailable() {
       return;
     }
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("ProxySock:DataAvailable"));
+    App::HandleError(e, QStringLiteral("ProxySock:DataAvailable"));
   }
 }
 
@@ -89,6 +89,6 @@ void ProxySock::SocketError() {
   try {
     Error();
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("ProxySock:Error"));
+    App::HandleError(e, QStringLiteral("ProxySock:Error"));
   }
 }

@@ -10,7 +10,7 @@ void QuobSock::GetFile(const QString& url) {
     SaveFile = false;
     StartFile(url);
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("QuobSock:GetFile"));
+    App::HandleError(e, QStringLiteral("QuobSock:GetFile"));
   }
 }
 
@@ -20,7 +20,7 @@ void QuobSock::DownloadFile(const QString& url, const QString& file) {
     LFI = file;
     StartFile(url);
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("QuobSock:DownloadFile"));
+    App::HandleError(e, QStringLiteral("QuobSock:DownloadFile"));
   }
 }
 
@@ -29,7 +29,7 @@ void QuobSock::SetFormData(const QStringList& names, const QStringList& values) 
     Content = net::FormBody(names, values);
     SendContentType = QString::fromLatin1(net::kFormContentType);
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("QuobSock:SetFormData"));
+    App::HandleError(e, QStringLiteral("QuobSock:SetFormData"));
   }
 }
 
@@ -68,7 +68,7 @@ void QuobSock::StartFile(const QString& url) {
           Qt::QueuedConnection);
     }
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("QuobSock:StartFile"));
+    App::HandleError(e, QStringLiteral("QuobSock:StartFile"));
   }
 }
 
@@ -93,7 +93,7 @@ void QuobSock::Connected() {
     m_written = true;
     RequestConnected();
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("QuobSock:Connected"));
+    App::HandleError(e, QStringLiteral("QuobSock:Connected"));
   }
 }
 
@@ -121,7 +121,7 @@ void QuobSock::DataAvailable() {
     else if (p.Complete)
       FinishGetFile();
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("QuobSock:DataAvailable"));
+    App::HandleError(e, QStringLiteral("QuobSock:DataAvailable"));
   }
 }
 
@@ -147,7 +147,7 @@ void QuobSock::Error() {
     m_exchange.Abandon();
     RequestError();
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("QuobSock:Error"));
+    App::HandleError(e, QStringLiteral("QuobSock:Error"));
   }
 }
 
@@ -167,7 +167,7 @@ void QuobSock::FinishGetFile() {
       DLFinished(QString());
     }
   } catch (const std::exception& e) {
-    App::Instance().HandleError(e, QStringLiteral("QuobSock:FinishGetFile"));
+    App::HandleError(e, QStringLiteral("QuobSock:FinishGetFile"));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "parse/MetarDecoder.h"
 
-#include "app/App.h"
+#include "platform/ErrorReport.h"
+#include "platform/Units.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -351,7 +352,7 @@ bool MetarDecoder::DecodeThis(const QString& rawText, const QString& station) {
   try {
     return decode(rawText, station, false);
   } catch (const std::exception& e) {
-    if (App::Exists()) App::Instance().HandleError(e, QStringLiteral("MetarDecoder:DecodeThis"));
+    ErrorReport::Report(e, QStringLiteral("MetarDecoder:DecodeThis"));
     return false;
   }
 }
@@ -360,7 +361,7 @@ bool MetarDecoder::DecodeThisOld(const QString& rawText, const QString& station)
   try {
     return decode(rawText, station, true);
   } catch (const std::exception& e) {
-    if (App::Exists()) App::Instance().HandleError(e, QStringLiteral("MetarDecoder:DecodeThisOld"));
+    ErrorReport::Report(e, QStringLiteral("MetarDecoder:DecodeThisOld"));
     return false;
   }
 }
@@ -876,9 +877,9 @@ void MetarDecoder::CalcWCHIRH() {
   }
 }
 
-double MetarDecoder::FToC(double f) { return (f - 32) * 0.5555555555555556; }
-double MetarDecoder::CToF(double c) { return c * 9 / 5 + 32; }
-double MetarDecoder::KTToMPH(double kt) { return kt * 1.1508; }
+double MetarDecoder::FToC(double f) { return Units::FahrenheitToCelsius(f); }
+double MetarDecoder::CToF(double c) { return Units::CelsiusToFahrenheit(c); }
+double MetarDecoder::KTToMPH(double kt) { return Units::KnotsToMph(kt); }
 
 void MetarDecoder::TempRecode() {
   for (double* value : {&CurrentTemp, &DewPoint, &WindChill, &HeatIndex})

@@ -1,6 +1,6 @@
 #include "platform/CredentialStore.h"
 
-#include "app/GlobalStuff.h"
+#include "platform/Log.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -28,10 +28,10 @@ CredentialStore::Status StatusOf(QKeychain::Error error) {
   }
 }
 
-void Log(const QString& what, const QString& key, const QString& why) {
+void LogFailure(const QString& what, const QString& key, const QString& why) {
   // The key and the store's own error text only: neither holds the secret.
-  GlobalStuff::WriteToConsole(QStringLiteral("Credential store: ") + what + QStringLiteral(" \"") +
-                              key + QStringLiteral("\" failed: ") + why);
+  Log::Write(QStringLiteral("Credential store: ") + what + QStringLiteral(" \"") + key +
+             QStringLiteral("\" failed: ") + why);
 }
 
 // Whether anything on the session bus answers for the Secret Service, now or
@@ -138,7 +138,7 @@ bool KeychainCredentialStore::Store(const QString& key, const QString& secret) {
   const JobResult r = RunJob(job, TimeoutMs);
   LastStatus = r.status;
   if (r.status == Status::Ok) return true;
-  Log(QStringLiteral("storing"), key, r.errorText);
+  LogFailure(QStringLiteral("storing"), key, r.errorText);
   return false;
 }
 
@@ -149,7 +149,7 @@ std::optional<QString> KeychainCredentialStore::Read(const QString& key) {
   LastStatus = r.status;
   if (r.status == Status::Ok) return r.secret;
   if (r.status == Status::NotFound) return QString();
-  Log(QStringLiteral("reading"), key, r.errorText);
+  LogFailure(QStringLiteral("reading"), key, r.errorText);
   return std::nullopt;
 }
 
@@ -159,7 +159,7 @@ bool KeychainCredentialStore::Delete(const QString& key) {
   const JobResult r = RunJob(job, TimeoutMs);
   LastStatus = r.status;
   if (r.status == Status::Ok || r.status == Status::NotFound) return true;
-  Log(QStringLiteral("deleting"), key, r.errorText);
+  LogFailure(QStringLiteral("deleting"), key, r.errorText);
   return false;
 }
 
@@ -173,7 +173,7 @@ void SessionCredentialStore::NotePlatformFailure() {
   // nothing; one that answered with a refusal may take the next secret.
   if (m_platform->LastStatus == Status::Unavailable || m_platform->LastStatus == Status::TimedOut) {
     if (!m_platformGone)
-      GlobalStuff::WriteToConsole(QStringLiteral(
+      Log::Write(QStringLiteral(
           "Credential store: no store answers; secrets are kept in memory for this session"));
     m_platformGone = true;
   }
@@ -185,8 +185,8 @@ bool SessionCredentialStore::Store(const QString& key, const QString& secret) {
     // password back: passing that on as a delete would wipe the stored one
     // because the keyring was locked at start-up.
     if (secret.isEmpty() && m_unread.contains(key)) {
-      GlobalStuff::WriteToConsole(QStringLiteral("Credential store: \"") + key +
-                                  QStringLiteral("\" was not read this session; kept as stored"));
+      Log::Write(QStringLiteral("Credential store: \"") + key +
+                 QStringLiteral("\" was not read this session; kept as stored"));
       return m_memory.Store(key, secret);
     }
     if (m_platform->Store(key, secret)) {

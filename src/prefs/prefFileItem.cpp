@@ -1,7 +1,7 @@
 #include "prefs/prefFileItem.h"
 
-#include "app/GlobalStuff.h"
 #include "platform/Exceptions.h"
+#include "platform/Log.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,8 +170,7 @@ bool prefFileItem::putText() {
 
 bool prefFileItem::WriteFile(const QString& path, const QByteArray& bytes) {
   const auto fail = [&](const QString& why) {
-    GlobalStuff::WriteToConsole(QStringLiteral("Preferences file not saved: ") + path + u": " +
-                                why);
+    Log::Write(QStringLiteral("Preferences file not saved: ") + path + u": " + why);
     return false;
   };
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -199,7 +198,7 @@ void prefFileItem::DeleteFile(const QString& name) {
   const QString path = QDir(PreferencesFolder()).filePath(name);
   const QFileInfo info(path);
   if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
-    GlobalStuff::WriteToConsole(QStringLiteral("Cannot delete the preferences file ") + path);
+    Log::Write(QStringLiteral("Cannot delete the preferences file ") + path);
   saved = true;
   fileText.clear();
   fileInfo.clear();
