@@ -11,9 +11,11 @@ App::App() {
   // The window is made on the first failure that asks for it and then reused.
   ErrorReport::SetWindowSink(
       [this](const QString& typeText, const QString& location, const RuntimeException& ex) {
+        // A window that was destroyed meanwhile has emptied the reference.
         if (!ErrorWindowPTR && UiHooks::MakeErrorWindow)
           ErrorWindowPTR = UiHooks::MakeErrorWindow();
-        if (ErrorWindowPTR) ErrorWindowPTR->ShowError(typeText, location, ex);
+        if (ErrorWindowInterface* window = ErrorWindowPTR)
+          window->ShowError(typeText, location, ex);
       });
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The application object: the state every subsystem shares and the error
 // reporter. Exactly one exists per run; everything reaches it through
-// App::Instance(). It holds no widget: windows it refers to are reached through
-// forward-declared pointers that each window clears when it closes.
+// App::Instance(). It holds no widget: the windows it refers to are named only,
+// and held as WindowRefs that empty themselves when their window is destroyed.
 
 #include "platform/Date.h"
 #include "platform/Exceptions.h"
+#include "platform/WindowRef.h"
 
 #include <QList>
 #include <QObject>
@@ -50,8 +51,8 @@ public:
   std::optional<Date> NextAutoUpdateDate;
   QString HomeCityName;
   QString Version = QStringLiteral(STRATOVANE_VERSION);
-  AboutBoxWin* AboutBoxPTR = nullptr;
-  AppPrefs* AppPrefPTR = nullptr;
+  WindowRef<AboutBoxWin> AboutBoxPTR;
+  WindowRef<AppPrefs> AppPrefPTR;
   bool OKToCheckVersion = true;
   bool DialUp = false;
   bool PPPShouldDisconnect = false;
@@ -59,7 +60,7 @@ public:
   bool DisconnectAlways = true;
   PPPConnectThread* PPPConnectThreadPTR = nullptr;
   bool SVStartedConnection = false;
-  ErrorWindowInterface* ErrorWindowPTR = nullptr;
+  WindowRef<ErrorWindowInterface> ErrorWindowPTR;
   int CityMenuCount = 0;
 
 private:

@@ -10,7 +10,8 @@
 
 namespace {
 
-struct FakeErrorWindow : ErrorWindowInterface {
+// A QObject, as every window is: the application watches it.
+struct FakeErrorWindow : QObject, ErrorWindowInterface {
   int shown = 0;
   QString typeText, location;
   void ShowError(const QString& t, const QString& l, const RuntimeException&) override {
