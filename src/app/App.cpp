@@ -42,6 +42,10 @@ void App::HandleError(const std::exception& e, const QString& location, bool sho
 }
 
 bool App::Event_UnhandledException(const std::exception& e) {
-  HandleError(e, QStringLiteral("App:UnhandledException"));
+  ReportUnhandledException(e);
   return true;
+}
+
+void App::ReportUnhandledException(const std::exception& e) {
+  HandleError(e, QStringLiteral("App:UnhandledException"));
 }

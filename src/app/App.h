@@ -37,6 +37,9 @@ public:
   static void HandleError(const std::exception& e, const QString& location, bool showWindow);
   // An exception that reached the event loop; answers that it was handled.
   bool Event_UnhandledException(const std::exception& e);
+  // Its report, which needs no App: for an exception that reaches the event
+  // loop while none exists.
+  static void ReportUnhandledException(const std::exception& e);
 
   // The city list; the index is the city number.
   QList<std::shared_ptr<cCity>> arrCity;
