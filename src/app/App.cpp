@@ -33,11 +33,13 @@ App& App::Instance() {
 
 bool App::Exists() { return s_instance != nullptr; }
 
-void App::HandleError(const std::exception& e, const QString& location) {
+App* App::InstanceOrNull() noexcept { return s_instance; }
+
+void App::HandleError(const std::exception& e, const QString& location) noexcept {
   ErrorReport::Report(e, location, true);
 }
 
-void App::HandleError(const std::exception& e, const QString& location, bool showWindow) {
+void App::HandleError(const std::exception& e, const QString& location, bool showWindow) noexcept {
   ErrorReport::Report(e, location, showWindow);
 }
 
@@ -46,6 +48,6 @@ bool App::Event_UnhandledException(const std::exception& e) {
   return true;
 }
 
-void App::ReportUnhandledException(const std::exception& e) {
+void App::ReportUnhandledException(const std::exception& e) noexcept {
   HandleError(e, QStringLiteral("App:UnhandledException"));
 }

@@ -30,16 +30,19 @@ public:
   // has been made.
   static App& Instance();
   static bool Exists();
+  // The same, or nullptr: what a reporting path uses, since it must not throw.
+  static App* InstanceOrNull() noexcept;
 
   // Reports a failure: log lines and, when asked, the fatal-error window.
   // Works with no App (log lines only) and never throws.
-  static void HandleError(const std::exception& e, const QString& location);
-  static void HandleError(const std::exception& e, const QString& location, bool showWindow);
+  static void HandleError(const std::exception& e, const QString& location) noexcept;
+  static void HandleError(const std::exception& e, const QString& location,
+                          bool showWindow) noexcept;
   // An exception that reached the event loop; answers that it was handled.
   bool Event_UnhandledException(const std::exception& e);
   // Its report, which needs no App: for an exception that reaches the event
   // loop while none exists.
-  static void ReportUnhandledException(const std::exception& e);
+  static void ReportUnhandledException(const std::exception& e) noexcept;
 
   // The city list; the index is the city number.
   QList<std::shared_ptr<cCity>> arrCity;

@@ -81,8 +81,8 @@ bool StratovaneApplication::notify(QObject* receiver, QEvent* event) {
 void StratovaneApplication::reportUnhandled(const std::exception& e) noexcept {
   // Events still arrive while the application object is being torn down; the
   // failure is then logged without it rather than lost.
-  if (App::Exists())
-    App::Instance().Event_UnhandledException(e);
+  if (App* app = App::InstanceOrNull())
+    app->Event_UnhandledException(e);
   else
     App::ReportUnhandledException(e);
 }
