@@ -133,9 +133,9 @@ QString Readable(QStringView text) {
 // U+FFFD, as any conversion to UTF-8 makes it.
 QString WellFormed(const QString& text) {
   QString clean = text;
-  for (qsizetype i = 0; i < clean.size(); ++i) {
-    if (!clean[i].isSurrogate()) continue;
-    if (clean[i].isHighSurrogate() && i + 1 < clean.size() && clean[i + 1].isLowSurrogate())
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!text[i].isSurrogate()) continue;
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
       ++i;
     else
       clean[i] = QChar::ReplacementCharacter;

@@ -404,8 +404,11 @@ TEST(PrefFileItem, EveryByteSequenceThatIsNotUtf8ReadsAndSavesAsItCame) {
   EXPECT_EQ(pref.readItem("S", "last"), QStringLiteral("\u00E9"));
 
   pref.writeItem("T", "k", "v");
+  // A lone surrogate from the program is no kept byte: it is written as U+FFFD.
+  pref.writeItem("T", "lone", QString(QChar(0xDCFC)) + u'x' + QChar(0xD800));
   ASSERT_TRUE(pref.putText());
-  EXPECT_EQ(testsupport::ReadFile(PrefPath(name)), file + QByteArray("\r[T]\rk=v\r\r"));
+  EXPECT_EQ(testsupport::ReadFile(PrefPath(name)),
+            file + QByteArray("\r[T]\rk=v\rlone=\xEF\xBF\xBDx\xEF\xBF\xBD\r\r"));
 
   // Names read the same way: a header in Latin-1 is found by its text.
   pref.fileText.clear();
