@@ -662,6 +662,7 @@ QImage Picture(const QString& name, const QSize& size) {
 QObject* Controls::Find(const QString& name) const { return m_plain.value(name, nullptr); }
 
 QObject* Controls::Find(const QString& name, qint32 index) const {
+  if (index == kNotInArray) return Find(name);
   auto it = m_arrays.constFind(name);
   return it == m_arrays.constEnd() ? nullptr : it->value(index, nullptr);
 }

@@ -72,7 +72,8 @@ class Controls {
 public:
   // A control that is no array member; nullptr for an unknown name.
   QObject* Find(const QString& name) const;
-  // The array member of that index; nullptr when there is none.
+  // The array member of that index (kNotInArray: the plain control);
+  // nullptr when there is none.
   QObject* Find(const QString& name, qint32 index) const;
   template <typename W> W* Get(const QString& name) const { return dynamic_cast<W*>(Find(name)); }
   template <typename W> W* Get(const QString& name, qint32 index) const {

@@ -56,8 +56,7 @@ TEST(CityWindowFrame, ControlsSitWhereTheTableSaysOnTheirPages) {
   EXPECT_EQ(tabs->Value(), 0);
 
   for (const ControlDescription& d : CityWindowTable::Description().Controls) {
-    auto* widget = qobject_cast<QWidget*>(
-        d.Index == kNotInArray ? w.Registry.Find(d.Name) : w.Registry.Find(d.Name, d.Index));
+    auto* widget = qobject_cast<QWidget*>(w.Registry.Find(d.Name, d.Index));
     ASSERT_NE(widget, nullptr) << d.Name.toStdString();
     const QRect expected(Find(d.Values, QStringLiteral("Left"))->Int(),
                          Find(d.Values, QStringLiteral("Top"))->Int(),

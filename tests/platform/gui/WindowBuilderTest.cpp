@@ -130,6 +130,7 @@ TEST(WindowBuilder, RegistryFindsByNameAndByNameAndIndex) {
   for (qint32 i : {2, 0, 1})
     CreateControl(&window, controls, Control(ControlClass::StaticText, "stCell", {}, i), {});
   EXPECT_EQ(controls.Find(QStringLiteral("cPlain")), plain);
+  EXPECT_EQ(controls.Find(QStringLiteral("cPlain"), kNotInArray), plain);
   EXPECT_EQ(controls.Find(QStringLiteral("cplain")), nullptr);
   EXPECT_EQ(controls.Find(QStringLiteral("nothing")), nullptr);
   EXPECT_EQ(controls.Find(QStringLiteral("stCell")), nullptr);
@@ -364,4 +365,38 @@ TEST(WindowBuilder, PicturesComeFromTheInstalledLookup) {
   EXPECT_EQ(canvas->Backdrop.size(), QSize(16, 16));
   EXPECT_FALSE(button->icon().isNull());
   EXPECT_TRUE(Picture(QStringLiteral("caution"), QSize(8, 8)).isNull());
+}
+
+// The sky-conditions field centres its lines; a plain-text field must honour
+// the alignment its table gives.
+TEST(WindowBuilder, EditFieldAlignmentPlacesTheText) {
+  QWidget window;
+  window.resize(200, 60);
+  Controls controls;
+  auto middleOfInk = [&](const char* name, qint32 alignment) {
+    auto* field = dynamic_cast<QPlainTextEdit*>(
+        CreateControl(&window, controls,
+                      Control(ControlClass::EditField, QString::fromLatin1(name),
+                              Bounds(0, 0, 200, 40) + Settings{{"MultiLine", true},
+                                                               {"Border", false},
+                                                               {"ScrollBarVertical", false},
+                                                               {"TextSize", 12},
+                                                               {"Alignment", alignment},
+                                                               {"Text", "Few @ 3,000"}}),
+                      {}));
+    const QImage image = field->grab().toImage();
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) {
+          left = qMin(left, x);
+          right = qMax(right, x);
+        }
+    delete field;
+    return right < 0 ? -1 : (left + right) / 2;
+  };
+  const int centred = middleOfInk("efCentre", 2);
+  const int left = middleOfInk("efLeft", 1);
+  EXPECT_NEAR(centred, 100, 8);
+  EXPECT_LT(left, 60);
 }
