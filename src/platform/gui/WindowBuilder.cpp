@@ -352,6 +352,9 @@ void ApplyClassSettings(ControlClass cls, QObject* object, const Read& r) {
     pal.setColor(QPalette::Text, r.Colour("TextColor", Qt::black));
     pal.setColor(QPalette::Base, r.Colour("BackColor", Qt::white));
     w->setPalette(pal);
+    // A read-only field takes the focus only when clicked, so that the window
+    // keeps Return and the arrow keys when it comes to the front.
+    w->setFocusPolicy(r.Bool("ReadOnly") ? Qt::ClickFocus : Qt::StrongFocus);
     const qint32 align = r.Int("Alignment");
     const Qt::Alignment a = align == 2   ? Qt::AlignHCenter
                             : align == 3 ? Qt::AlignRight
@@ -392,6 +395,7 @@ void ApplyClassSettings(ControlClass cls, QObject* object, const Read& r) {
   case ControlClass::Listbox: {
     auto* l = static_cast<Listbox*>(object);
     l->setFont(r.Font());
+    l->setFocusPolicy(Qt::ClickFocus);
     const int columns = qMax(1, r.Int("ColumnCount", 1));
     l->setColumnCount(columns);
     l->setRootIsDecorated(r.Bool("Hierarchical"));

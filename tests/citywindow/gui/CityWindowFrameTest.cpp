@@ -4,6 +4,7 @@
 #include "app/gui/StratovaneApplication.h"
 #include "platform/gui/WindowBuilder.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
@@ -110,6 +111,15 @@ TEST(CityWindowFrame, SavesPicturesOfTheBuiltWindow) {
   w.Registry.Get<QWidget>(QStringLiteral("cAlertPicture"))->show();
   w.Window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.Window));
+  // No control takes the keys from the window as it comes to the front.
+  w.Window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Window));
+  for (int page = 0; page < 6; ++page) {
+    w.Tabs()->SetValue(page);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == nullptr || focus == &w.Window)
+        << page << " " << focus->objectName().toStdString();
+  }
   const struct {
     int page;
     const char* file;

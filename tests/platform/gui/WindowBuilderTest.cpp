@@ -237,6 +237,14 @@ TEST(WindowBuilder, TextsStayPlainAndControlsTakeNoFocus) {
       &window, controls,
       Control(ControlClass::EditField, "ef", {{"MultiLine", true}, {"Text", "<b>a</b>\rb"}}), {});
   EXPECT_EQ(dynamic_cast<QPlainTextEdit*>(field)->toPlainText(), QStringLiteral("<b>a</b>\nb"));
+  // Read-only fields and lists take the focus only when clicked.
+  EXPECT_EQ(static_cast<QWidget*>(field)->focusPolicy(), Qt::StrongFocus);
+  auto* readOnly = CreateControl(
+      &window, controls,
+      Control(ControlClass::EditField, "efRO", {{"MultiLine", true}, {"ReadOnly", true}}), {});
+  EXPECT_EQ(static_cast<QWidget*>(readOnly)->focusPolicy(), Qt::ClickFocus);
+  auto* list = CreateControl(&window, controls, Control(ControlClass::Listbox, "lb", {}), {});
+  EXPECT_EQ(static_cast<QWidget*>(list)->focusPolicy(), Qt::ClickFocus);
   auto* line = CreateControl(&window, controls,
                              Control(ControlClass::EditField, "efLine", {{"Password", true}}), {});
   EXPECT_EQ(dynamic_cast<QLineEdit*>(line)->echoMode(), QLineEdit::Password);
