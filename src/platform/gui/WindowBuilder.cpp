@@ -593,29 +593,46 @@ QObject* Create(QWidget* window, Controls& controls, const ControlDescription& d
   const Read r(settings);
   const QString name = r.Text("Name", d.Name);
   const qint32 index = r.Int("Index", d.Index);
+  // The parent first: a description naming a parent or page the window lacks
+  // builds nothing.
+  QWidget* parent = d.Class == ControlClass::Timer ? window : ParentFor(window, controls, r, name);
   QObject* object = MakeObject(d.Class, r, window);
   object->setObjectName(name);
   object->setProperty(kIndexProperty, index);
-  controls.Register(name, index, object);
-
-  auto* widget = qobject_cast<QWidget*>(object);
-  const QSize size(r.Int("Width"), r.Int("Height"));
-  SetPictures(object, d, size);
-  if (widget) {
-    QWidget* parent = ParentFor(window, controls, r, name);
-    if (parent != window) widget->setParent(parent);
-    SetWindowBounds(widget, QRect(r.Int("Left"), r.Int("Top"), size.width(), size.height()));
-    widget->setToolTip(r.Text("HelpTag"));
-    // A tab panel has its own Enabled, which its description sets.
-    widget->setEnabled(r.Bool("Enabled", true));
+  try {
+    controls.Register(name, index, object);
+  } catch (...) {
+    delete object;
+    throw;
   }
-  ApplyClassSettings(d.Class, object, r);
-  if (widget) widget->setVisible(r.Bool("Visible", true));
+  try {
+    auto* widget = qobject_cast<QWidget*>(object);
+    const QSize size(r.Int("Width"), r.Int("Height"));
+    SetPictures(object, d, size);
+    if (widget) {
+      if (parent != window) widget->setParent(parent);
+      SetWindowBounds(widget, QRect(r.Int("Left"), r.Int("Top"), size.width(), size.height()));
+      widget->setToolTip(r.Text("HelpTag"));
+      // A tab panel has its own Enabled, which its description sets.
+      widget->setEnabled(r.Bool("Enabled", true));
+      // A panel or group box lies under the controls around it, also those
+      // made before it, so that none of them loses its clicks to it.
+      if (d.Class == ControlClass::TabPanel || d.Class == ControlClass::PagePanel ||
+          d.Class == ControlClass::GroupBox)
+        widget->lower();
+    }
+    ApplyClassSettings(d.Class, object, r);
+    if (widget) widget->setVisible(r.Bool("Visible", true));
 
-  for (const EventBinding& b : d.Events) {
-    auto it = handlers.constFind(b.Method);
-    if (it == handlers.constEnd()) continue;
-    BindEvent(object, d.Class, b.Event, *it);
+    for (const EventBinding& b : d.Events) {
+      auto it = handlers.constFind(b.Method);
+      if (it == handlers.constEnd()) continue;
+      BindEvent(object, d.Class, b.Event, *it);
+    }
+  } catch (...) {
+    controls.Remove(object);
+    delete object;
+    throw;
   }
   return object;
 }
@@ -669,6 +686,17 @@ QObject* Controls::Find(const QString& name, qint32 index) const {
   if (index == kNotInArray) return Find(name);
   auto it = m_arrays.constFind(name);
   return it == m_arrays.constEnd() ? nullptr : it->value(index, nullptr);
+}
+
+void Controls::Remove(QObject* control) {
+  m_all.removeAll(control);
+  for (auto it = m_plain.begin(); it != m_plain.end();)
+    it = it.value() == control ? m_plain.erase(it) : std::next(it);
+  for (auto a = m_arrays.begin(); a != m_arrays.end();) {
+    for (auto it = a->begin(); it != a->end();)
+      it = it.value() == control ? a->erase(it) : std::next(it);
+    a = a->isEmpty() ? m_arrays.erase(a) : std::next(a);
+  }
 }
 
 QList<QObject*> Controls::Array(const QString& name) const {

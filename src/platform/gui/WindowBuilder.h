@@ -86,6 +86,8 @@ public:
 
   // Registers a control; a second control under one name and index throws.
   void Register(const QString& name, qint32 index, QObject* control);
+  // Forgets a control (one whose building failed).
+  void Remove(QObject* control);
 
 private:
   QHash<QString, QObject*> m_plain;

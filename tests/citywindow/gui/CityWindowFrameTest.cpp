@@ -23,9 +23,9 @@ struct BuiltCityWindow {
   QWidget Window;
   Controls Registry;
   bool Visible = false;
-  BuiltCityWindow() {
+  explicit BuiltCityWindow(const EventHandlers& handlers = {}) {
     SetPictureLookup(&StratovaneApplication::NamedPicture);
-    Visible = Build(&Window, CityWindowTable::Description(), Registry, {});
+    Visible = Build(&Window, CityWindowTable::Description(), Registry, handlers);
   }
   TabPanel* Tabs() const { return Registry.Get<TabPanel>(QStringLiteral("tpCurrentConditions")); }
 };
@@ -102,6 +102,25 @@ TEST(CityWindowFrame, OnlyTheSelectedPageShows) {
   const QFont usual = w.Registry.Get<QLabel>(QStringLiteral("stFDesc"), 2)->font();
   EXPECT_LT(QFontInfo(small).pixelSize(), QFontInfo(QApplication::font()).pixelSize());
   EXPECT_EQ(usual.pixelSize(), 11);
+}
+
+// The badge overlaps the tab panel's top edge; the panel, made after it,
+// must not take its clicks.
+TEST(CityWindowFrame, TheBadgeTakesItsClicksOverThePanel) {
+  QList<QPoint> clicks;
+  BuiltCityWindow w({{QStringLiteral("cAlertPicture_MouseDown"), [&clicks](ControlEvent& e) {
+                        clicks << QPoint(e.X, e.Y);
+                        return true;
+                      }}});
+  auto* badge = w.Registry.Get<QWidget>(QStringLiteral("cAlertPicture"));
+  badge->show();
+  w.Window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.Window));
+  // (10, 20) in the window lies on the badge and inside the panel's bounds:
+  // a click there goes to the badge.
+  EXPECT_EQ(w.Window.childAt(10, 20), badge);
+  QTest::mouseClick(w.Window.childAt(10, 20), Qt::LeftButton, {}, QPoint(3, 13));
+  EXPECT_EQ(clicks, QList<QPoint>{QPoint(3, 13)});
 }
 
 // Pictures of the built frame on the Conditions and the Alerts page, for a

@@ -120,6 +120,15 @@ TEST(WindowBuilder, BadBlobBuildsNothing) {
                                      {{"TabPanelIndex", 2}, {"InitialParent", "tpNone"}}),
                              {}),
                RuntimeException);
+  // So is an event its class never raises; the half-built control goes again.
+  ControlDescription wrong = Control(ControlClass::Separator, "sep", {});
+  wrong.Events = {{"Action", "sep_Action"}};
+  EXPECT_THROW(CreateControl(&window, controls, wrong,
+                             {{QStringLiteral("sep_Action"), [](ControlEvent&) { return false; }}}),
+               RuntimeException);
+  EXPECT_TRUE(controls.All().isEmpty());
+  EXPECT_EQ(controls.Find(QStringLiteral("sep")), nullptr);
+  EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
 }
 
 TEST(WindowBuilder, RegistryFindsByNameAndByNameAndIndex) {
@@ -307,11 +316,6 @@ TEST(WindowBuilder, EventsReachTheWindowMethodsTheyAreBoundTo) {
   const QImage picture = window.grab().toImage();
   EXPECT_EQ(picture.pixelColor(201, 101), QColor(Qt::red));
   EXPECT_EQ(calls, (QStringList{QStringLiteral("pb.Action"), QStringLiteral("Paint")}));
-
-  // An event the class never raises is a fault of the description.
-  ControlDescription wrong = Control(ControlClass::Separator, "sep", {});
-  wrong.Events = {{"Action", "pb_Action"}};
-  EXPECT_THROW(CreateControl(&window, controls, wrong, handlers), RuntimeException);
 }
 
 TEST(WindowBuilder, PagesShowOnlyTheSelectedPagesControls) {
