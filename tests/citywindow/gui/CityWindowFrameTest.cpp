@@ -139,6 +139,14 @@ TEST(CityWindowFrame, SavesPicturesOfTheBuiltWindow) {
     EXPECT_TRUE(focus == nullptr || focus == &w.Window)
         << page << " " << focus->objectName().toStdString();
   }
+  // Sample texts in the forecast cells show their boxes and fonts; the
+  // second short text uses the small system font.
+  for (qint32 i = 0; i < 5; ++i) {
+    SetText(w.Registry.Find(QStringLiteral("stFT"), i), QStringLiteral("Tuesday\rNight"));
+    SetText(w.Registry.Find(QStringLiteral("stFDesc"), i), QStringLiteral("Chance\rShowers"));
+    SetText(w.Registry.Find(QStringLiteral("stFTemp1"), i), QStringLiteral("Lo 45\u00B0F"));
+    SetText(w.Registry.Find(QStringLiteral("stFTemp2"), i), QStringLiteral("Hi 62\u00B0F"));
+  }
   const struct {
     int page;
     const char* file;

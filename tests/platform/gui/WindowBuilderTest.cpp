@@ -412,3 +412,27 @@ TEST(WindowBuilder, EditFieldAlignmentPlacesTheText) {
   EXPECT_NEAR(centred, 100, 8);
   EXPECT_LT(left, 60);
 }
+
+// Windows also describe their timers: registered and bound like a control,
+// their blob holding only the mode and the period.
+TEST(WindowBuilder, TimersAreDescribedLikeControls) {
+  QWidget window;
+  Controls controls;
+  ControlDescription d;
+  d.Class = ControlClass::Timer;
+  d.Name = QStringLiteral("ImageTimer");
+  d.Values = {{"Mode", 1}, {"Period", 5}};
+  d.Events = {{"Action", "ImageTimer_Action"}};
+  int fired = 0;
+  QObject* timer = CreateControl(
+      &window, controls, d, {{QStringLiteral("ImageTimer_Action"), [&fired](ControlEvent& e) {
+                                EXPECT_EQ(e.Control->objectName(), QStringLiteral("ImageTimer"));
+                                ++fired;
+                                return false;
+                              }}});
+  EXPECT_EQ(controls.Find(QStringLiteral("ImageTimer")), timer);
+  EXPECT_EQ(timer->parent(), &window);
+  for (int i = 0; i < 200 && fired == 0; ++i) QTest::qWait(10);
+  QTest::qWait(30);
+  EXPECT_EQ(fired, 1); // single mode fires once
+}
