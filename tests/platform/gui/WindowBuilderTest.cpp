@@ -436,3 +436,60 @@ TEST(WindowBuilder, TimersAreDescribedLikeControls) {
   QTest::qWait(30);
   EXPECT_EQ(fired, 1); // single mode fires once
 }
+
+// Every class a description can name builds, with every property of its list
+// set, and shows in a grabbed picture without trouble.
+TEST(WindowBuilder, EveryClassBuildsWithEveryProperty) {
+  QWidget window;
+  window.resize(400, 300);
+  Controls controls;
+  int made = 0;
+  for (int c = 0; c <= int(ControlClass::Window); ++c) {
+    const auto cls = ControlClass(c);
+    // Timers have their own test.
+    if (cls == ControlClass::Control || cls == ControlClass::RectControl ||
+        cls == ControlClass::Window || cls == ControlClass::Timer)
+      continue;
+    Settings all;
+    for (const Property& p : PropertyList(cls)) {
+      const QString name = QString::fromLatin1(p.Name);
+      Value v;
+      switch (p.Type) {
+      case PropertyType::Text:
+        v = Value(QStringLiteral("One\rTwo\tx"));
+        break;
+      case PropertyType::Int32:
+        v = Value(qint32(1));
+        break;
+      case PropertyType::Bool:
+        v = Value(true);
+        break;
+      case PropertyType::Colour:
+        v = Value(Rgb(0x336699));
+        break;
+      }
+      all.append({name, v});
+    }
+    // Those that place the control get sound values.
+    all = Merge(all, {{"Name", QStringLiteral("c%1").arg(c)},
+                      {"Index", kNotInArray},
+                      {"TabPanelIndex", 0},
+                      {"InitialParent", ""},
+                      {"Left", 10 * c},
+                      {"Top", 10 * c},
+                      {"Width", 60},
+                      {"Height", 30}});
+    ControlDescription d;
+    d.Class = cls;
+    d.Values = all;
+    QObject* o = CreateControl(&window, controls, d, {});
+    ASSERT_NE(o, nullptr) << ClassName(cls).toStdString();
+    if (auto* w = qobject_cast<QWidget*>(o)) {
+      EXPECT_EQ(WindowBounds(w), QRect(10 * c, 10 * c, 60, 30)) << ClassName(cls).toStdString();
+      EXPECT_EQ(w->toolTip(), QStringLiteral("One\rTwo\tx"));
+    }
+    ++made;
+  }
+  EXPECT_EQ(made, 17);
+  EXPECT_FALSE(window.grab().isNull());
+}
