@@ -24,3 +24,6 @@ struct ForecastDay {
   // Chance of precipitation in percent (gridpoint and printable pages; 0 otherwise).
   qint32 POP = 0;
 };
+
+// Moved, not copied, when a list of periods grows.
+Q_DECLARE_TYPEINFO(ForecastDay, Q_RELOCATABLE_TYPE);

@@ -269,7 +269,7 @@ ForecastResult readZone(const QString& pageText, const QString& fips, IconRule i
       day.LongDayDesc = txt::TitleCase(
           txt::ReplaceAll(slice(page, cell + 7, close).toString(), QStringLiteral("<BR>"), " "));
       day.DayDesc = ShortDayLabel(day.LongDayDesc);
-      periods.append(day);
+      periods.append(std::move(day));
       cell = find(page, L1("<td><b>"), close, row1End);
     }
     const qsizetype count = periods.size();
@@ -355,7 +355,7 @@ ForecastResult readZone(const QString& pageText, const QString& fips, IconRule i
             day.DayDesc = ShortDayLabel(name);
             day.LongDesc = text;
             day.IconName = iconFor(icon, day.DayDesc, text);
-            periods.append(day);
+            periods.append(std::move(day));
           } else if (k < count && txt::Equals(name, periods[k].LongDayDesc)) {
             ForecastDay& day = periods[k];
             day.LongDesc = CleanText(text);
@@ -429,7 +429,7 @@ ForecastResult readGrid(const QString& pageText, const QString& fips, IconRule i
     takeAltText(alt, day);
     day.LowTemp = fontTemperature(after, L1("Lo "));
     day.HiTemp = fontTemperature(after, L1("Hi "));
-    periods.append(day);
+    periods.append(std::move(day));
   }
 
   // The detail cell: entries "<b>" name "</b>" text "<br>", matched in order.
@@ -528,7 +528,7 @@ ForecastResult readPrint(const QString& pageText, const QString& fips, IconRule 
       const QStringView tail = slice(page, pos, cellEnd);
       day.HiTemp = colourTemperature(tail, highMarker);
       day.LowTemp = colourTemperature(tail, lowMarker);
-      periods.append(day);
+      periods.append(std::move(day));
       at = cellEnd + 5;
     }
   }
@@ -584,7 +584,7 @@ ForecastResult readForeign(const QString& pageText, const QString& fips, IconRul
     day.DayDesc = ShortDayLabel(day.LongDayDesc);
     day.LongDesc = txt::Trim(collapseBlanks(body));
     day.IconName = iconFor(icon, day.DayDesc, day.LongDesc);
-    r.Periods.append(day);
+    r.Periods.append(std::move(day));
   }
   return finish(std::move(r), QStringLiteral("the page has no period cell"));
 }
@@ -749,15 +749,23 @@ QString CleanText(const QString& text) {
 }
 
 QString ShortDayLabel(const QString& name) {
-  static const char* const kReplacements[][2] = {
-      {"Sunday ", "Sun. "},    {"Monday ", "Mon. "},    {"Tuesday ", "Tue. "},
-      {"Wednesday ", "Wed. "}, {"Thursday ", "Thu. "},  {"Friday ", "Fri. "},
-      {"Saturday ", "Sat. "},  {" Sunday", " Sun."},    {" Monday", " Mon."},
-      {" Tuesday", " Tue."},   {" Wednesday", " Wed."}, {" Thursday", " Thu."},
-      {" Friday", " Fri."},    {" Saturday", " Sat."},  {"Through", "-"}};
+  static const QList<std::pair<QString, QString>> kReplacements = [] {
+    const char* const pairs[][2] = {
+        {"Sunday ", "Sun. "},    {"Monday ", "Mon. "},    {"Tuesday ", "Tue. "},
+        {"Wednesday ", "Wed. "}, {"Thursday ", "Thu. "},  {"Friday ", "Fri. "},
+        {"Saturday ", "Sat. "},  {" Sunday", " Sun."},    {" Monday", " Mon."},
+        {" Tuesday", " Tue."},   {" Wednesday", " Wed."}, {" Thursday", " Thu."},
+        {" Friday", " Fri."},    {" Saturday", " Sat."},  {"Through", "-"}};
+    QList<std::pair<QString, QString>> out;
+    for (const auto& [from, to] : pairs)
+      out.append({QString::fromLatin1(from), QString::fromLatin1(to)});
+    return out;
+  }();
+  // Every replacement holds "day" or is "Through"; most names hold neither
+  // twice over, so they are passed through untouched.
+  if (!contains(name, L1("day")) && !contains(name, L1("through"))) return name;
   QString out = name;
-  for (const auto& [from, to] : kReplacements)
-    out = txt::ReplaceAll(out, QString::fromLatin1(from), QString::fromLatin1(to));
+  for (const auto& [from, to] : kReplacements) out = txt::ReplaceAll(out, from, to);
   return out;
 }
 
