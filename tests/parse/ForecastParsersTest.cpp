@@ -151,6 +151,22 @@ TEST(ForecastNonUSPage, CellsWithTheirMarkupAndCleanUp) {
   CheckPeriods(ParseForignFCST(Page("nonus.html"), {}, EchoIcon), expected, false, "nonus");
 }
 
+// Pages whose last closing marker is missing: once read as an endless loop
+// from the top of the page, now the scan ends and the complete periods stay.
+TEST(ForecastRegressionPages, EndMarkWithoutBreakIsTheLastParagraph) {
+  CheckPeriods(ParseZONEFCST(Page("zone-end-mark-without-break.html"), {}, EchoIcon), kZoneTable,
+               false, "zone-end-mark-without-break");
+}
+
+TEST(ForecastRegressionPages, LastNonUSCellWithoutRowEndIsLeftOut) {
+  const ForecastResult whole = ParseForignFCST(Page("nonus.html"), {}, EchoIcon);
+  const ForecastResult r =
+      ParseForignFCST(Page("nonus-last-cell-without-row-end.html"), {}, EchoIcon);
+  ASSERT_TRUE(r.GaveForecast);
+  ASSERT_EQ(r.Periods.size(), whole.Periods.size() - 1);
+  EXPECT_FALSE(ForecastChanged(whole.Periods.mid(0, r.Periods.size()), r.Periods));
+}
+
 // ---- edge cases, one table per reader ---------------------------------------------
 
 struct Variant {

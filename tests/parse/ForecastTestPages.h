@@ -18,11 +18,17 @@ inline QString Page(const char* name) {
 
 // Every fixture page, for the tests that run all readers over all pages.
 inline QStringList AllPageNames() {
-  return {QStringLiteral("zone-table.html"),      QStringLiteral("zone-strong.html"),
-          QStringLiteral("zone-no-table.html"),   QStringLiteral("gridpoint.html"),
-          QStringLiteral("printable.html"),       QStringLiteral("nonus.html"),
-          QStringLiteral("error-not-found.html"), QStringLiteral("error-cut-off.html"),
-          QStringLiteral("labelled.txt")};
+  return {QStringLiteral("zone-table.html"),
+          QStringLiteral("zone-strong.html"),
+          QStringLiteral("zone-no-table.html"),
+          QStringLiteral("gridpoint.html"),
+          QStringLiteral("printable.html"),
+          QStringLiteral("nonus.html"),
+          QStringLiteral("error-not-found.html"),
+          QStringLiteral("error-cut-off.html"),
+          QStringLiteral("labelled.txt"),
+          QStringLiteral("zone-end-mark-without-break.html"),
+          QStringLiteral("nonus-last-cell-without-row-end.html")};
 }
 
 // The icon name it gives spells out its three inputs.
