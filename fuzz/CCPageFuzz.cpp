@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (double v : {r.CurrentTemp, r.DewPoint, r.Barometer, r.Visibility, r.WindSpeed, r.GustSpeed,
                    r.WindChill, r.HeatIndex})
     if (!std::isfinite(v)) __builtin_trap();
-  if (r.HasPage == page.isEmpty()) __builtin_trap();
+  // Nothing in the reader throws, so it never reports a failure.
+  if (r.Failed || r.HasPage == page.isEmpty()) __builtin_trap();
   return 0;
 }

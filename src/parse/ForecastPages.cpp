@@ -863,7 +863,9 @@ ForecastResult ParseUSForecast(const QString& page, const QString& fips, IconRul
 }
 
 CCPageResult ParseCCPage(const QString& page) {
-  return ErrorReport::Guarded(QStringLiteral("cCity:ParseCCData"), CCPageResult(),
+  CCPageResult failed;
+  failed.Failed = true;
+  return ErrorReport::Guarded(QStringLiteral("cCity:ParseCCData"), failed,
                               [&] { return readCCPage(page); });
 }
 

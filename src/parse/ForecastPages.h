@@ -112,6 +112,9 @@ ForecastResult ParseUSForecast(const QString& page, const QString& fips, IconRul
 struct CCPageResult {
   // False for an empty page: the city then only sets its temperature to -999.
   bool HasPage = false;
+  // The reader failed (reported under "cCity:ParseCCData"): the city changes
+  // and refreshes nothing.
+  bool Failed = false;
   // The observation time (UTC wall clock) from the page's second line; none
   // when that line holds no readable date and time (the city keeps its own).
   std::optional<Date> ICAODateObj;

@@ -16,6 +16,7 @@ namespace {
 TEST(CCPage, FixturePage) {
   const CCPageResult r = ParseCCPage(forecasttest::Page("labelled.txt"));
   EXPECT_TRUE(r.HasPage);
+  EXPECT_FALSE(r.Failed);
   ASSERT_TRUE(r.ICAODateObj.has_value());
   EXPECT_EQ(r.ICAODateObj->SQLDateTime(), QStringLiteral("2007-01-14 11:53:00"));
   EXPECT_DOUBLE_EQ(r.CurrentTemp, 46);
