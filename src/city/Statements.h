@@ -5,6 +5,14 @@
 // fields, tells its window (code 3) and raises the change flags that
 // ChangedFlags names.
 //
+// The city's parse, in its order:
+//   const auto before = Statements::StatementLists::From(city);
+//   const auto after = Statements::Parse(city.AllAlerts, Statements::UTCNow(),
+//                                        GlobalStuff::UTCConvertOK, city.ExcludeHazAlert);
+//   after.CopyInto(city);
+//   city.UpdateWindow(3);
+//   for (int flag : Statements::ChangedFlags(before, after)) city.ScriptChange[flag] = true;
+//
 // An entry is always the heading in title case, "|", and the statement text,
 // so readers split at the first "|" (a "|" inside the text is kept). The
 // heading and the text are only stored, never interpreted beyond the kind

@@ -316,8 +316,11 @@ TEST_F(StatementsTest, HugeHostilePagesEnd) {
   EXPECT_TRUE(parse(repeated(QStringLiteral("</pre>")) + QStringLiteral("<h3>")).IsEmpty());
   EXPECT_TRUE(parse(repeated(QStringLiteral("<h3></h3>"))).IsEmpty());
   EXPECT_TRUE(parse(repeated(QStringLiteral("-1-"))).IsEmpty());
-  const StatementLists many =
-      parse(repeated(QStringLiteral("<h3>Wind Advisory</h3><pre>-151800-</pre>")));
+  // Many statements: each goes in at the front without moving the others.
+  QString page = QStringLiteral("</h3><pre>");
+  while (page.size() < 4 * 1024 * 1024)
+    page += QStringLiteral("<h3>Wind Advisory</h3><pre>-151800-</pre>");
+  const StatementLists many = parse(page);
   EXPECT_EQ(many.SpecialStatements.size(), many.SpecialExpDate.size());
   EXPECT_GT(many.SpecialStatements.size(), 100000);
 }
