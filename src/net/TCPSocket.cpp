@@ -1,14 +1,60 @@
 #include "net/TCPSocket.h"
 
+#include <QPointer>
 #include <QTcpSocket>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 TCPSocket::TCPSocket(QObject* parent) : QObject(parent) { makeSocket(); }
 
 TCPSocket::~TCPSocket() {
-  if (m_socket) {
-    m_socket->disconnect(this);
-    m_socket->abort();
+  closeWatch();
+  if (!m_socket) return;
+  m_socket->disconnect(this);
+  m_socket->abort();
+  if (m_inSocketEvent > 0) {
+    // Destroyed by an owner from inside one of this socket's events: the
+    // QTcpSocket is still inside its own signal, so it goes once that returns.
+    m_socket->setParent(nullptr);
+    m_socket->deleteLater();
   }
+}
+
+namespace {
+// Counts the events of the QTcpSocket running on the stack, for the
+// destructor's sake.
+struct InEvent {
+  explicit InEvent(int& depth) : m_depth(depth) { ++m_depth; }
+  ~InEvent() { --m_depth; }
+  int& m_depth;
+};
+} // namespace
+
+void TCPSocket::watchConnection() {
+  closeWatch();
+  // A second descriptor of the connection keeps it from being released when
+  // QTcpSocket closes its own at the peer's close, so that its TCP state can
+  // still be read then: a reset leaves it closed, an orderly close from the
+  // peer leaves it waiting for our close. QTcpSocket reports both as
+  // RemoteHostClosedError.
+  const qintptr fd = m_socket->socketDescriptor();
+  if (fd >= 0) m_watchFd = ::dup(int(fd));
+}
+
+void TCPSocket::closeWatch() {
+  if (m_watchFd >= 0) ::close(m_watchFd);
+  m_watchFd = -1;
+}
+
+bool TCPSocket::connectionWasReset() const {
+  if (m_watchFd < 0) return false;
+  tcp_info info{};
+  socklen_t len = sizeof(info);
+  if (::getsockopt(m_watchFd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return false;
+  return info.tcpi_state == TCP_CLOSE;
 }
 
 void TCPSocket::makeSocket() {
@@ -26,6 +72,7 @@ void TCPSocket::Connect() {
     m_socket->abort();
     m_socket->deleteLater();
   }
+  closeWatch();
   makeSocket();
   ++m_serial;
   m_errorRaised = false;
@@ -60,6 +107,7 @@ QByteArray TCPSocket::Lookahead() const { return m_socket->peek(m_socket->bytesA
 qint64 TCPSocket::BytesAvailable() const { return m_socket->bytesAvailable(); }
 
 void TCPSocket::Close() {
+  closeWatch();
   m_socket->disconnect(this);
   m_socket->abort();
   // A fresh socket keeps a later Connect on this object clean.
@@ -69,6 +117,7 @@ void TCPSocket::Close() {
 }
 
 void TCPSocket::Disconnect() {
+  closeWatch();
   QTcpSocket* old = m_socket;
   old->disconnect(this);
   // The old socket sends what is still queued and goes once it is closed.
@@ -81,19 +130,30 @@ void TCPSocket::Disconnect() {
 
 bool TCPSocket::IsConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
 
+// Each handler runs the subclass's event and then its signal; the subclass's
+// owner may destroy this object inside the event, so nothing of it is touched
+// once it is gone.
+
 void TCPSocket::onConnected() {
+  QPointer<TCPSocket> alive(this);
+  InEvent in(m_inSocketEvent);
+  watchConnection();
   SocketConnected();
-  Q_EMIT connected();
+  if (alive) Q_EMIT connected();
 }
 
 void TCPSocket::onReadyRead() {
   if (m_socket->bytesAvailable() <= 0) return;
+  QPointer<TCPSocket> alive(this);
+  InEvent in(m_inSocketEvent);
   SocketDataAvailable();
-  Q_EMIT dataAvailable();
+  if (alive) Q_EMIT dataAvailable();
 }
 
 void TCPSocket::onError() {
   if (m_errorRaised) return;
+  QPointer<TCPSocket> alive(this);
+  InEvent in(m_inSocketEvent);
   QTcpSocket* socket = m_socket;
   if (m_connecting) {
     // An error found inside Connect is reported from the event loop, so that
@@ -111,11 +171,14 @@ void TCPSocket::onError() {
   // a response ended by the close is whole when the error arrives.
   if (socket->bytesAvailable() > 0) {
     SocketDataAvailable();
+    if (!alive) return;
     Q_EMIT dataAvailable();
-    // The handler may have closed or reconnected the socket.
-    if (socket != m_socket) return;
+    // The handler may have closed or reconnected the socket, or its owner
+    // destroyed it.
+    if (!alive || socket != m_socket) return;
   }
-  m_peerClosed = socket->error() == QAbstractSocket::RemoteHostClosedError;
+  m_peerClosed = socket->error() == QAbstractSocket::RemoteHostClosedError && !connectionWasReset();
+  closeWatch();
   switch (socket->error()) {
   case QAbstractSocket::RemoteHostClosedError:
   case QAbstractSocket::ConnectionRefusedError:
@@ -135,5 +198,5 @@ void TCPSocket::onError() {
   }
   m_errorRaised = true;
   SocketError();
-  Q_EMIT error(m_lastErrorCode);
+  if (alive) Q_EMIT error(m_lastErrorCode);
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -139,8 +140,14 @@ void Recorder::PageReceived(int status, const QString& headers, const QString& c
 
 std::shared_ptr<Recorder> Fetch(const QString& url, int timeoutSeconds, const QString& file,
                                 int waitMs) {
+  // The socket of the latest fetch stays until the next one, so that a test
+  // can see that nothing more arrives after its outcome; the application
+  // object owns it.
+  static QPointer<ProxyHTTPSocket> latest;
+  delete latest.data();
   auto recorder = std::make_shared<Recorder>();
-  auto* socket = new ProxyHTTPSocket(recorder, timeoutSeconds, 1);
+  auto* socket = new ProxyHTTPSocket(recorder, timeoutSeconds, 1, QCoreApplication::instance());
+  latest = socket;
   if (file.isEmpty())
     socket->GetFile(url);
   else
