@@ -23,15 +23,21 @@ TCPSocket::~TCPSocket() {
   }
 }
 
-namespace {
 // Counts the events of the QTcpSocket running on the stack, for the
-// destructor's sake.
-struct InEvent {
-  explicit InEvent(int& depth) : m_depth(depth) { ++m_depth; }
-  ~InEvent() { --m_depth; }
-  int& m_depth;
+// destructor's sake, and tells whether the object outlived the event.
+class TCPSocket::InEvent {
+public:
+  explicit InEvent(TCPSocket* socket) : m_socket(socket) { ++socket->m_inSocketEvent; }
+  ~InEvent() {
+    if (m_socket) --m_socket->m_inSocketEvent;
+  }
+  InEvent(const InEvent&) = delete;
+  InEvent& operator=(const InEvent&) = delete;
+  bool Alive() const { return !m_socket.isNull(); }
+
+private:
+  QPointer<TCPSocket> m_socket;
 };
-} // namespace
 
 void TCPSocket::watchConnection() {
   closeWatch();
@@ -135,25 +141,22 @@ bool TCPSocket::IsConnected() const { return m_socket->state() == QAbstractSocke
 // once it is gone.
 
 void TCPSocket::onConnected() {
-  QPointer<TCPSocket> alive(this);
-  InEvent in(m_inSocketEvent);
+  InEvent in(this);
   watchConnection();
   SocketConnected();
-  if (alive) Q_EMIT connected();
+  if (in.Alive()) Q_EMIT connected();
 }
 
 void TCPSocket::onReadyRead() {
   if (m_socket->bytesAvailable() <= 0) return;
-  QPointer<TCPSocket> alive(this);
-  InEvent in(m_inSocketEvent);
+  InEvent in(this);
   SocketDataAvailable();
-  if (alive) Q_EMIT dataAvailable();
+  if (in.Alive()) Q_EMIT dataAvailable();
 }
 
 void TCPSocket::onError() {
   if (m_errorRaised) return;
-  QPointer<TCPSocket> alive(this);
-  InEvent in(m_inSocketEvent);
+  InEvent in(this);
   QTcpSocket* socket = m_socket;
   if (m_connecting) {
     // An error found inside Connect is reported from the event loop, so that
@@ -171,11 +174,11 @@ void TCPSocket::onError() {
   // a response ended by the close is whole when the error arrives.
   if (socket->bytesAvailable() > 0) {
     SocketDataAvailable();
-    if (!alive) return;
+    if (!in.Alive()) return;
     Q_EMIT dataAvailable();
     // The handler may have closed or reconnected the socket, or its owner
     // destroyed it.
-    if (!alive || socket != m_socket) return;
+    if (!in.Alive() || socket != m_socket) return;
   }
   m_peerClosed = socket->error() == QAbstractSocket::RemoteHostClosedError && !connectionWasReset();
   closeWatch();
@@ -198,5 +201,5 @@ void TCPSocket::onError() {
   }
   m_errorRaised = true;
   SocketError();
-  if (alive) Q_EMIT error(m_lastErrorCode);
+  if (in.Alive()) Q_EMIT error(m_lastErrorCode);
 }

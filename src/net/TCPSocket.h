@@ -80,6 +80,7 @@ private:
   void onConnected();
   void onReadyRead();
   void onError();
+  class InEvent;
   void makeSocket();
   void watchConnection();
   void closeWatch();

@@ -165,12 +165,22 @@ FakePeer::FakePeer(Handler handler) : m_handler(std::move(handler)) {
       const int index = int(m_received.size());
       m_received.append(QByteArray());
       s->setParent(this);
+      // The client's close closes this side too, so that OpenConnections
+      // sees it.
+      QObject::connect(s, &QTcpSocket::disconnected, s, [s] { s->close(); });
       QObject::connect(s, &QTcpSocket::readyRead, this, [this, s, index] {
         m_received[index] += s->readAll();
         if (m_handler) m_handler(s, m_received[index]);
       });
     }
   });
+}
+
+int FakePeer::OpenConnections() const {
+  int open = 0;
+  for (const QTcpSocket* s : findChildren<QTcpSocket*>())
+    if (s->state() == QAbstractSocket::ConnectedState) ++open;
+  return open;
 }
 
 QByteArray FakePeer::Received(int connection) const {

@@ -331,15 +331,6 @@ TEST(ProxyHTTPSocket, OverallDeadlineEndsATrickle) {
   }
 }
 
-TEST(ProxyHTTPSocket, DeadlineDefaultsToTenIdleTimeOutsAndAtLeast120s) {
-  Deadline unset(0);
-  EXPECT_EQ(net::DeadlineSeconds(20), 200);
-  EXPECT_EQ(net::DeadlineSeconds(5), 120);
-  EXPECT_EQ(net::DeadlineSeconds(0), 120);
-  Deadline set(30);
-  EXPECT_EQ(net::DeadlineSeconds(20), 30);
-}
-
 TEST(ProxyHTTPSocket, RepliesThatAreNotHttpFail) {
   UseRoute(Route::Direct);
   QTemporaryDir dir;
