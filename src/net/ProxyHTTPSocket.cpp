@@ -115,19 +115,15 @@ void ProxyHTTPSocket::reportError(int code) {
 }
 
 void ProxyHTTPSocket::TimerTimeout() {
-  ErrorReport::Guarded(QStringLiteral("ProxyHTTPSocket:TimerTimeout"), [&] {
-    if (!m_ended) reportError(kIdleTimeout);
-  });
+  if (!m_ended) reportError(kIdleTimeout);
 }
 
 void ProxyHTTPSocket::deadlinePassed() {
-  ErrorReport::Guarded(QStringLiteral("ProxyHTTPSocket:TimerTimeout"), [&] {
-    // The whole chain ends; the first socket reports, whichever hop ran.
-    if (m_aborted) return;
-    m_follow.reset();
-    m_ended = false;
-    reportError(kIdleTimeout);
-  });
+  // The whole chain ends; the first socket reports, whichever hop ran.
+  if (m_aborted) return;
+  m_follow.reset();
+  m_ended = false;
+  reportError(kIdleTimeout);
 }
 
 void ProxyHTTPSocket::ProxyIncompatibleVersion() { reportError(kProxyIncompatibleVersionCode); }
@@ -203,8 +199,7 @@ void ProxyHTTPSocket::followRedirect(bool toFile) {
   m_ended = true;
   stopIdleTimer();
   Close();
-  m_follow.reset(
-      new ProxyHTTPSocket(CallingObject, m_timeoutSeconds, TrackingIndex, m_hops + 1, m_root));
+  m_follow.reset(new ProxyHTTPSocket(CallingObject, m_timeoutSeconds, 0, m_hops + 1, m_root));
   if (toFile)
     m_follow->GetFile(next, LFI());
   else

@@ -17,6 +17,10 @@
 // stop, and no file is written or left behind (the target of a file download
 // stays as it was).
 //
+// The socket holds its callback object (a shared handle), so a callback
+// object that also owns its socket must destroy the socket, or Abort() it,
+// when it goes away itself.
+//
 // An idle timer ends a download that has received nothing for timeoutSeconds,
 // and an overall deadline (net::DeadlineSeconds) one that takes too long in
 // all, both with -10. A 301 or 302 answer is followed by a follow-up socket
