@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -47,7 +48,7 @@ void TCPSocket::watchConnection() {
   // peer leaves it waiting for our close. QTcpSocket reports both as
   // RemoteHostClosedError.
   const qintptr fd = m_socket->socketDescriptor();
-  if (fd >= 0) m_watchFd = ::dup(int(fd));
+  if (fd >= 0) m_watchFd = ::fcntl(int(fd), F_DUPFD_CLOEXEC, 0);
 }
 
 void TCPSocket::closeWatch() {
@@ -70,14 +71,25 @@ void TCPSocket::makeSocket() {
   connect(m_socket, &QTcpSocket::errorOccurred, this, &TCPSocket::onError);
 }
 
+void TCPSocket::dropSocket() {
+  QTcpSocket* old = m_socket;
+  m_socket = nullptr;
+  old->disconnect(this);
+  old->abort();
+  // Inside one of its own signals it must outlive the signal; otherwise it
+  // goes at once, so that no socket object outlives its connection.
+  if (m_inSocketEvent > 0) {
+    old->setParent(nullptr);
+    old->deleteLater();
+  } else {
+    delete old;
+  }
+}
+
 void TCPSocket::Connect() {
   // A fresh QTcpSocket per connection: no event of an earlier connection can
   // reach the new one.
-  if (m_socket) {
-    m_socket->disconnect(this);
-    m_socket->abort();
-    m_socket->deleteLater();
-  }
+  if (m_socket) dropSocket();
   closeWatch();
   makeSocket();
   ++m_serial;
@@ -114,10 +126,8 @@ qint64 TCPSocket::BytesAvailable() const { return m_socket->bytesAvailable(); }
 
 void TCPSocket::Close() {
   closeWatch();
-  m_socket->disconnect(this);
-  m_socket->abort();
+  dropSocket();
   // A fresh socket keeps a later Connect on this object clean.
-  m_socket->deleteLater();
   makeSocket();
   ++m_serial;
 }

@@ -82,6 +82,7 @@ private:
   void onError();
   class InEvent;
   void makeSocket();
+  void dropSocket();
   void watchConnection();
   void closeWatch();
   bool connectionWasReset() const;
