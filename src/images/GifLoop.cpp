@@ -130,6 +130,7 @@ std::optional<GifLoop> GifLoop::FromBytes(const QByteArray& bytes, const GifLimi
   loop.ScreenWidth = gif->SWidth;
   loop.ScreenHeight = gif->SHeight;
   qint64 decoded = 0;
+  qint64 blocks = 0;
   int transparent = -1; // from the graphic control block before the next image
   QStringList passedOver;
 
@@ -152,6 +153,13 @@ std::optional<GifLoop> GifLoop::FromBytes(const QByteArray& bytes, const GifLimi
     case IMAGE_DESC_RECORD_TYPE: {
       if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
         damaged("in an image descriptor");
+        reading = false;
+        break;
+      }
+      // giflib keeps a record of every image block it has read, so empty
+      // blocks count too: a file of nothing else must not grow it unbounded.
+      if (++blocks > 2 * qint64(limits.MaxImages)) {
+        stop(QStringLiteral("more than %1 image blocks").arg(2 * qint64(limits.MaxImages)));
         reading = false;
         break;
       }
@@ -194,7 +202,8 @@ std::optional<GifLoop> GifLoop::FromBytes(const QByteArray& bytes, const GifLimi
       image.Interlaced = desc.Interlace;
       image.TransparentIndex = imageTransparent;
       image.Colours = ColoursOf(desc.ColorMap ? desc.ColorMap : gif->SColorMap, imageTransparent);
-      image.Indices = QByteArray(qsizetype(pixels), '\0');
+      // Every row is written by the decoder, or the image is dropped.
+      image.Indices = QByteArray(qsizetype(pixels), Qt::Uninitialized);
       if (image.Indices.size() != pixels) {
         stop(QStringLiteral("no memory for an image"));
         reading = false;

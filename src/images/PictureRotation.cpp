@@ -14,13 +14,15 @@ QSize TurnedSize(const QImage& picture, int mode) {
 }
 
 // Calls put(x, y, tx, ty) for every pixel with its target position. Quarter
-// turns walk the picture in square tiles so that neither side is read or
-// written a whole column at a time.
+// turns walk the picture in small square tiles so that neither side is read
+// or written a whole column at a time; the tiles are small because rows a
+// power of two apart (a 1024-pixel picture's rows are 4 KiB apart) share a
+// cache set, and a larger tile's rows would evict each other.
 template <typename Put> void ForEachPixel(int w, int h, int mode, Put&& put) {
   switch (mode) {
   case 1:
   case 2: {
-    constexpr int kTile = 32;
+    constexpr int kTile = 8;
     for (int by = 0; by < h; by += kTile) {
       const int ey = std::min(h, by + kTile);
       for (int bx = 0; bx < w; bx += kTile) {

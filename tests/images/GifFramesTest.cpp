@@ -309,6 +309,16 @@ TEST(GifFrames, EmptyImagesArePassedOver) {
   ASSERT_EQ(gif->Count(), 2);
   EXPECT_TRUE(gif->Problem.contains(QStringLiteral("empty image")));
   EXPECT_EQ(AnimatedGIF::GetPicture(*gif, 1).pixel(1, 1), Opaque(kPalette[2]));
+
+  // A file of little else than empty images stops at twice the image cap.
+  QByteArray many = written.Bytes;
+  for (int i = 0; i < 50; ++i) many.insert(written.ImageOffsets[1], empty);
+  GifLimits limits;
+  limits.MaxImages = 10;
+  const auto capped = GifLoop::FromBytes(many, limits);
+  ASSERT_TRUE(capped.has_value());
+  EXPECT_EQ(capped->Count(), 1);
+  EXPECT_TRUE(capped->Problem.contains(QStringLiteral("more than 20 image blocks")));
 }
 
 TEST(GifFrames, CapsKeepWhatWasReadAndSayWhy) {
