@@ -321,7 +321,8 @@ USCodesResult FindUSCodes(QStringView page, const QString& forecastHost) {
   switch (r.Kind) {
   case USPageKind::SeveralMatches:
     r.Matches = ParseMultipleCodes(page, forecastHost);
-    if (!r.Matches.Found) r.Reason = r.Matches.Reason;
+    r.BadLookup = !r.Matches.Found;
+    r.Reason = r.Matches.Reason;
     return r;
   case USPageKind::Error:
     r.BadLookup = true;

@@ -121,7 +121,9 @@ struct USCodesResult {
   CodeRead FCSTCode;
   CodeRead CountyCode;
   CodeRead RadarCode;
-  // The station, the zone or the radar site is missing.
+  // The assistant calls BadLookup: the error page, a several-matches page
+  // that lists nothing usable, or a place page without its station, zone or
+  // radar site.
   bool BadLookup = false;
   // Station, zone and radar site all found (BadLookup would empty the
   // station otherwise).

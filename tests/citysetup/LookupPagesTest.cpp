@@ -42,6 +42,7 @@ TEST(LookupPages, SeveralMatchesFirstFormPutsSiteLinksOnTheForecastHost) {
   const USCodesResult r = FindUSCodes(Page("us-several-form1.html"), kForecastHost);
   ASSERT_EQ(r.Kind, USPageKind::SeveralMatches);
   ASSERT_TRUE(r.Matches.Found);
+  EXPECT_FALSE(r.BadLookup);
   ASSERT_EQ(r.Matches.Rows.size(), 3); // the script link is dropped, "About" lies past the end
   EXPECT_EQ(r.Matches.Rows[0].Label, "Springfield, IL");
   EXPECT_EQ(r.Matches.Rows[0].Tag, kForecastHost +
@@ -261,6 +262,7 @@ TEST(LookupPages, SeveralMatchesPagesThatListNothing) {
     const USCodesResult r = FindUSCodes(S(page), kForecastHost);
     ASSERT_EQ(r.Kind, USPageKind::SeveralMatches) << page;
     EXPECT_FALSE(r.Matches.Found) << page;
+    EXPECT_TRUE(r.BadLookup) << page;
     EXPECT_TRUE(r.Matches.Rows.isEmpty()) << page;
     EXPECT_FALSE(r.Reason.isEmpty()) << page;
   }
