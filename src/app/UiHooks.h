@@ -7,6 +7,8 @@
 #include <functional>
 
 class RuntimeException;
+class cCity;
+class CityWindowInterface;
 
 // The fatal-error window as the error reporter sees it.
 class ErrorWindowInterface {
@@ -21,4 +23,7 @@ namespace UiHooks {
 inline std::function<ErrorWindowInterface*()> MakeErrorWindow;
 // A modal caution alert with one "OK" button.
 inline std::function<void(const QString& message, const QString& explanation)> ShowAlert;
+// Makes a new city window for `city` (not yet filled or shown). The window
+// clears the city's NewCityPTR when it closes.
+inline std::function<CityWindowInterface*(cCity& city)> MakeCityWindow;
 } // namespace UiHooks
