@@ -155,6 +155,66 @@ qsizetype findBulletinHeading(QStringView s, qsizetype from) {
   return -1;
 }
 
+bool atTokenStart(QStringView s, qsizetype i) { return i == 0 || s[i - 1] == u' '; }
+bool atTokenEnd(QStringView s, qsizetype i) { return i == s.size() || s[i] == u' '; }
+
+// A "METAR" or "SPECI" word, which starts the next report.
+bool isReportWordAt(QStringView s, qsizetype i) {
+  return atTokenStart(s, i) && (matchAt(s, i, "METAR") || matchAt(s, i, "SPECI")) &&
+         atTokenEnd(s, i + 5);
+}
+
+// Where the report found at `start` ends: just after its "=" terminator, or
+// before the next report word or bulletin heading, whichever comes first. A
+// file of several stations' reports must not lend one report another's groups.
+qsizetype findReportEnd(QStringView s, qsizetype start) {
+  const qsizetype heading = findBulletinHeading(s, start);
+  const qsizetype limit = heading < 0 ? s.size() : heading;
+  // The report's own first word is no next report.
+  for (qsizetype i = start + 1; i < limit; ++i) {
+    if (s[i] == u'=') return i + 1;
+    if (isReportWordAt(s, i)) return i;
+  }
+  return limit;
+}
+
+bool allDigits(QStringView t, qsizetype from, qsizetype to) {
+  if (from >= to || to > t.size()) return false;
+  for (qsizetype i = from; i < to; ++i)
+    if (!isDigit(t[i])) return false;
+  return true;
+}
+
+// The variable wind direction group has exactly one shape, "150V210".
+bool isVariableWindToken(QStringView t) {
+  return t.size() == 7 && allDigits(t, 0, 3) && upper(t[3]) == u'V' && allDigits(t, 4, 7);
+}
+
+bool endsWithStatuteMiles(QStringView t) {
+  return t.size() > 2 && upper(t[t.size() - 2]) == u'S' && upper(t[t.size() - 1]) == u'M';
+}
+
+// The fraction that may follow a whole number of miles: "1/2SM".
+bool isMilesFraction(QStringView t) {
+  if (!endsWithStatuteMiles(t)) return false;
+  const qsizetype slash = t.indexOf(u'/');
+  return slash > 0 && allDigits(t, 0, slash) && allDigits(t, slash + 1, t.size() - 2);
+}
+
+// The altimeter or pressure group, as "A2992", "A////" or "Q1012".
+bool isPressureToken(QStringView t) {
+  if (t.size() != 5 || (upper(t[0]) != u'A' && upper(t[0]) != u'Q')) return false;
+  for (qsizetype i = 1; i < 5; ++i)
+    if (!isDigit(t[i]) && t[i] != u'/') return false;
+  return true;
+}
+
+bool isTrendWord(QStringView t) {
+  for (const std::string_view w : {"BECMG", "TEMPO", "NOSIG"})
+    if (t.size() == qsizetype(w.size()) && matchAt(t, 0, w)) return true;
+  return false;
+}
+
 // The first position in [from, to) where a sky cover code starts.
 qsizetype findSkyCode(QStringView s, qsizetype from, qsizetype to) {
   to = std::min(to, s.size());
@@ -227,9 +287,19 @@ struct Cursor {
     }
     return -1;
   }
+  // Start of the first pressure group or trend word from here on, the end of
+  // the text when none: where weather and sky end in a report without a
+  // temperature group.
+  qsizetype findPressureOrTrend() const {
+    Cursor c = *this;
+    while (!c.atEnd()) {
+      const QStringView t = c.peek();
+      if (isPressureToken(t) || isTrendWord(t)) return c.pos;
+      c.consume();
+    }
+    return s.size();
+  }
 };
-
-bool atTokenStart(QStringView s, qsizetype i) { return i == 0 || s[i - 1] == u' '; }
 
 // "T" and four digits, or eight when they follow, at the start of a remark.
 QStringView findTemperatureRemark(QStringView rmk) {
@@ -428,10 +498,8 @@ bool MetarDecoder::decode(const QString& rawText, const QString& stationIn, bool
     insertWord = true;
   }
 
-  // A bulletin holds several reports under headings; ours ends at the next.
-  qsizetype end = findBulletinHeading(text, start);
-  if (end < 0) end = text.size();
-  const QStringView report = QStringView(text).sliced(start, end - start);
+  const qsizetype end = findReportEnd(text, start);
+  const QStringView report = trimBlanks(QStringView(text).sliced(start, end - start));
 
   clearForReport();
   if (insertWord)
@@ -439,10 +507,12 @@ bool MetarDecoder::decode(const QString& rawText, const QString& stationIn, bool
   else
     NewMETARString = report.toString();
 
-  const QStringView r = NewMETARString;
+  // The terminator belongs to no group: "A2992=" is the altimeter "A2992".
+  QStringView r = NewMETARString;
+  if (r.endsWith(u'=')) r = trimBlanks(r.chopped(1));
   const qsizetype rmk = find(r, "RMK");
   if (rmk < 0) {
-    METARHead = NewMETARString;
+    METARHead = r.toString();
   } else {
     qsizetype headEnd = rmk;
     if (headEnd > 0 && r[headEnd - 1] == u' ') --headEnd;
@@ -473,24 +543,31 @@ bool MetarDecoder::decode(const QString& rawText, const QString& stationIn, bool
     c.consume();
   }
 
-  const qsizetype sm = find(head, "SM", c.pos);
-  if (sm >= 0) {
-    const QStringView vis = head.sliced(c.pos, sm + 2 - c.pos);
-    c.pos = sm + 2;
-    if (c.pos < head.size() && head[c.pos] == u' ') ++c.pos;
-    const qsizetype blank = vis.indexOf(u' ');
-    if (blank >= 0 && contains(vis.first(blank), "V")) {
-      VarWindReport = vis.first(blank).toString();
-      VisibilityReport = vis.sliced(blank + 1).toString();
-    } else {
-      VisibilityReport = vis.toString();
+  // Each group is read only at its own place: the variable wind direction
+  // right after the wind, then the visibility. Automated stations often send
+  // no visibility; a cloud, vertical visibility or vicinity weather group in
+  // its place is read as what it is, and an "SM" further on is no visibility.
+  token = c.peek();
+  if (isVariableWindToken(token)) {
+    VarWindReport = token.toString();
+    c.consume();
+  }
+  token = c.peek();
+  if (endsWithStatuteMiles(token)) {
+    VisibilityReport = token.toString();
+    c.consume();
+  } else if (allDigits(token, 0, token.size())) {
+    // A whole number of miles and a fraction: "1 1/2SM".
+    Cursor fraction = c;
+    fraction.consume();
+    if (isMilesFraction(fraction.peek())) {
+      VisibilityReport = head.sliced(c.pos, fraction.tokenEnd() - c.pos).toString();
+      fraction.consume();
+      c = fraction;
     }
-  } else {
-    token = c.peek();
-    if (contains(token, "V")) {
-      VarWindReport = token.toString();
-      c.consume();
-    }
+  } else if (token.compare(QLatin1String("CAVOK"), Qt::CaseInsensitive) == 0) {
+    // Visibility, cloud and weather all fine: no miles to read, no weather.
+    c.consume();
   }
   DecodeWind();
   DecodeVis();
@@ -499,9 +576,11 @@ bool MetarDecoder::decode(const QString& rawText, const QString& stationIn, bool
   if (contains(c.peek(), "FT")) c.consume();
 
   // Cloud groups of a trend after the temperature (BECMG SCT020) are not the
-  // sky of the observation, so the sky is looked for before the temperature.
+  // sky of the observation, so the sky is looked for before the temperature;
+  // in a report without one, before the pressure group or the trend.
   const qsizetype temperature = c.findTemperatureToken();
-  const qsizetype sky = findSkyCode(head, c.pos, temperature >= 0 ? temperature : head.size());
+  const qsizetype bodyEnd = temperature >= 0 ? temperature : c.findPressureOrTrend();
+  const qsizetype sky = findSkyCode(head, c.pos, bodyEnd);
   if (sky >= 0) {
     WeatherReport = trimBlanks(head.sliced(c.pos, sky - c.pos)).toString();
     DecodeWeather();
@@ -518,20 +597,26 @@ bool MetarDecoder::decode(const QString& rawText, const QString& stationIn, bool
   } else {
     SkyReport.clear();
     DecodeSky();
+    // A damaged temperature group ("/M02") still ends the weather; without
+    // any, the weather runs up to the pressure group or the trend.
     qsizetype tempStart = temperature;
     if (tempStart < 0) {
       const qsizetype slash = head.indexOf(u'/', c.pos);
-      if (slash < 0) return false;
-      tempStart = slash;
-      while (tempStart > c.pos && head[tempStart - 1] != u' ') --tempStart;
+      if (slash >= 0 && slash < bodyEnd) {
+        tempStart = slash;
+        while (tempStart > c.pos && head[tempStart - 1] != u' ') --tempStart;
+      } else {
+        tempStart = bodyEnd;
+      }
     }
     WeatherReport = trimBlanks(head.sliced(c.pos, tempStart - c.pos)).toString();
     DecodeWeather();
     c.pos = tempStart;
   }
 
+  // The pressure group ("A////") is no temperature, even with a "/".
   token = c.peek();
-  if (token.contains(u'/')) {
+  if ((c.pos < bodyEnd || c.pos == temperature) && token.contains(u'/')) {
     TempReport = token.toString();
     c.consume();
   }
@@ -548,7 +633,11 @@ bool MetarDecoder::decode(const QString& rawText, const QString& stationIn, bool
 
   CalcWCHIRH();
   TempRecode();
-  return true;
+  // A report of only a station and a time ("NIL", or every group unreported)
+  // gives the city nothing to show.
+  return WindSpeed != kMissing || Visibility != kMissing || !Weather.isEmpty() ||
+         !SkyCoverDescription.isEmpty() || CurrentTemp != kMissing || DewPoint != kMissing ||
+         Barometer != kMissing;
 }
 
 // ---- wind, visibility and report time ---------------------------------------------
@@ -617,7 +706,9 @@ void MetarDecoder::DecodeWind() {
 void MetarDecoder::DecodeVis() {
   Visibility = kMissing;
   QString scratch;
-  const QStringView v = withoutCode(VisibilityReport, "SM", scratch);
+  QStringView v = withoutCode(VisibilityReport, "SM", scratch);
+  // "P6SM": more than six miles, read as six.
+  if (!v.isEmpty() && upper(v[0]) == u'P') v = v.sliced(1);
   if (v.isEmpty()) return;
   if (contains(v, "M")) {
     // "M1/4SM": less than a quarter of a mile.

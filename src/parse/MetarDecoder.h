@@ -29,11 +29,13 @@ public:
   // The day-hour-minute group, as "141651Z".
   QString ReportTime;
   QString WindReport;
-  // The variable wind direction group ("150V210"); also takes a "CAVOK".
+  // The variable wind direction group ("150V210"); empty without one.
   QString VarWindReport;
-  // The visibility up to and including "SM" ("1 1/2SM"); empty without "SM".
+  // The visibility group after the wind ("10SM", "1 1/2SM", "P6SM"); empty
+  // when the report has none in statute miles there.
   QString VisibilityReport;
-  // The whole report, single blanks, up to the next bulletin heading.
+  // The whole report, single blanks, up to and including its "=" terminator,
+  // or up to the next report word or bulletin heading.
   QString NewMETARString;
   QString WeatherReport;
   QString SkyReport;
@@ -79,8 +81,8 @@ public:
   // ---- operations ----------------------------------------------------------
   // Decodes the first report of `station` in `rawText` (the SPECI when it
   // comes before the METAR). False when the station's report is absent, its
-  // time group is unreadable, or it has neither sky group nor "/" after its
-  // visibility; never throws.
+  // time group is unreadable, or it holds nothing else to read (a "NIL"
+  // report); never throws.
   bool DecodeThis(const QString& rawText, const QString& station);
   void DecodeWind();
   void DecodeVis();
