@@ -11,6 +11,7 @@
 #include "city/CityTimer.h"
 #include "city/CityWindowInterface.h"
 #include "city/RadarProducts.h"
+#include "city/TrendData.h"
 #include "parse/MetarDecoder.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
@@ -111,7 +112,9 @@ void cCity::DoCity() {
     }
     StatusUnit = QStringLiteral("DN");
     ImDownloading = false;
-    MyTrendData.reset();
+    MyTrendData = std::make_shared<TrendData>();
+    MyTrendData->TableMin = 999;
+    MyTrendData->TableMax = -999;
     MyMetar = std::make_shared<MetarDecoder>();
     DownloadingSingleRadar = false;
     if (TrendUnit.isEmpty()) TrendUnit = QStringLiteral("E");

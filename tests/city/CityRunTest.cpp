@@ -6,6 +6,7 @@
 #include "app/PPPConnectThread.h"
 #include "city/CityTimer.h"
 #include "city/RadarProducts.h"
+#include "city/TrendData.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ void AnswerAllGood(CapturedRequests& r, cCity& city, const QString& report = kRe
     else if (step >= 1 && step <= 3)
       r.Page(report);
     else if (step == 4)
-      r.Page(QStringLiteral("trend"));
+      r.Page(kTrendText);
     else
       r.Page(kPage);
   }
@@ -270,7 +271,7 @@ TEST_F(CityTest, CancelDuringStepFiveEndsAfterIt) {
   auto city = MakeCity(kMuskegon);
   FakeCityWindow* w = OpenWindow(*city);
   city->StartDownLoad();
-  while (r.Last().trackingIndex < 5) r.Page(r.Last().trackingIndex == 4 ? "trend" : kReport);
+  while (r.Last().trackingIndex < 5) r.Page(r.Last().trackingIndex == 4 ? kTrendText : kReport);
   ASSERT_EQ(r.Last().trackingIndex, 5);
   w->Codes.clear();
   city->CancelDownload();
@@ -319,6 +320,9 @@ TEST_F(CityTest, UnusableAnswersFailTheStepAndKeepWhatItFeeds) {
     AnswerAllGood(r, *city);
     const QString forecast = city->TheForecast;
     const QString alerts = city->AllAlerts;
+    const QString trend = city->RawTrend;
+    const auto table = city->MyTrendData;
+    ASSERT_EQ(table->TrendTable.size(), 1);
     CapturedRequests r2;
     city->StartDownLoad();
     testsupport::ClearLog();
@@ -327,7 +331,7 @@ TEST_F(CityTest, UnusableAnswersFailTheStepAndKeepWhatItFeeds) {
       if (step == c.step)
         r2.Page(c.content, c.status);
       else
-        r2.Page(step <= 3 ? kReport : step == 4 ? QStringLiteral("trend") : kPage);
+        r2.Page(step <= 3 ? kReport : step == 4 ? kTrendText : kPage);
     }
     EXPECT_EQ(city->DLStatus[c.step], "red") << c.step << c.content.toStdString();
     EXPECT_EQ(testsupport::LogContents().count("Erroring " + QString::number(c.step)), 1);
@@ -339,6 +343,10 @@ TEST_F(CityTest, UnusableAnswersFailTheStepAndKeepWhatItFeeds) {
     }
     EXPECT_EQ(city->TheForecast, forecast);
     EXPECT_EQ(city->AllAlerts, alerts);
+    EXPECT_EQ(city->RawTrend, trend);
+    if (c.step == 4) {
+      EXPECT_EQ(city->MyTrendData, table);
+    }
     city->Retire();
   }
 }
@@ -400,7 +408,7 @@ TEST_F(CityTest, RetireDuringStepFour) {
   w->Codes.clear();
   city->Retire();
   EXPECT_TRUE(*r2.Entries.back()->aborted);
-  receiver->PageReceived(200, QString(), QStringLiteral("trend"));
+  receiver->PageReceived(200, QString(), kTrendText);
   EXPECT_FALSE(city->ImDownloading);
   EXPECT_FALSE(w->Codes.contains(97));
   EXPECT_EQ(city->myCityTimer->GetMode(), Timer::ModeOff);
@@ -431,7 +439,7 @@ TEST_F(CityTest, SingleRadarRefreshNeverTouchesTheRun) {
   EXPECT_FALSE(city->LastUpdateDate);
   // During step 5: the refresh's failure leaves the step going.
   city->StartDownLoad();
-  while (r.Last().trackingIndex < 5) r.Page(r.Last().trackingIndex == 4 ? "trend" : kReport);
+  while (r.Last().trackingIndex < 5) r.Page(r.Last().trackingIndex == 4 ? kTrendText : kReport);
   const auto stepFive = r.Entries.back();
   ASSERT_TRUE(city->StartSingleRadarRefresh());
   r.Error();

@@ -16,6 +16,10 @@ void CapturedRequests::File(const QByteArray& bytes, int status) {
   receiver->FileDownloaded(status, QString(), r.file);
 }
 
+const QString kTrendText = QStringLiteral(
+    "81 (27)#64 (18)#x#3|133\r85 (29)#60 (16)#x#3|110\r0.12 in#x#3|130\r0.30#x#3|127\r"
+    "T#x#3|109\ra:b:3|320:40 (4):30 (-1):30.01 (1016):SW 10:Clear\r");
+
 QByteArray TinyPng() {
   QImage image(2, 2, QImage::Format_ARGB32);
   image.fill(Qt::red);

@@ -117,6 +117,8 @@ public:
   int Disconnects = 0;
 };
 
+// A trend text with one row.
+extern const QString kTrendText;
 // A 2x2 PNG.
 QByteArray TinyPng();
 
