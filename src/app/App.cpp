@@ -11,9 +11,11 @@ App::App() {
   // The window is made on the first failure that asks for it and then reused.
   ErrorReport::SetWindowSink(
       [this](const QString& typeText, const QString& location, const RuntimeException& ex) {
+        // A window that was destroyed meanwhile has emptied the reference.
         if (!ErrorWindowPTR && UiHooks::MakeErrorWindow)
           ErrorWindowPTR = UiHooks::MakeErrorWindow();
-        if (ErrorWindowPTR) ErrorWindowPTR->ShowError(typeText, location, ex);
+        if (ErrorWindowInterface* window = ErrorWindowPTR)
+          window->ShowError(typeText, location, ex);
       });
 }
 
@@ -31,15 +33,21 @@ App& App::Instance() {
 
 bool App::Exists() { return s_instance != nullptr; }
 
-void App::HandleError(const std::exception& e, const QString& location) {
+App* App::InstanceOrNull() noexcept { return s_instance; }
+
+void App::HandleError(const std::exception& e, const QString& location) noexcept {
   ErrorReport::Report(e, location, true);
 }
 
-void App::HandleError(const std::exception& e, const QString& location, bool showWindow) {
+void App::HandleError(const std::exception& e, const QString& location, bool showWindow) noexcept {
   ErrorReport::Report(e, location, showWindow);
 }
 
 bool App::Event_UnhandledException(const std::exception& e) {
-  HandleError(e, QStringLiteral("App:UnhandledException"));
+  ReportUnhandledException(e);
   return true;
+}
+
+void App::ReportUnhandledException(const std::exception& e) noexcept {
+  HandleError(e, QStringLiteral("App:UnhandledException"));
 }

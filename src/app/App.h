@@ -1,11 +1,12 @@
 #pragma once
 // The application object: the state every subsystem shares and the error
 // reporter. Exactly one exists per run; everything reaches it through
-// App::Instance(). It holds no widget: windows it refers to are reached through
-// forward-declared pointers that each window clears when it closes.
+// App::Instance(). It holds no widget: the windows it refers to are named only,
+// and held as WindowRefs that empty themselves when their window is destroyed.
 
 #include "platform/Date.h"
 #include "platform/Exceptions.h"
+#include "platform/WindowRef.h"
 
 #include <QList>
 #include <QObject>
@@ -29,13 +30,19 @@ public:
   // has been made.
   static App& Instance();
   static bool Exists();
+  // The same, or nullptr: what a reporting path uses, since it must not throw.
+  static App* InstanceOrNull() noexcept;
 
   // Reports a failure: log lines and, when asked, the fatal-error window.
   // Works with no App (log lines only) and never throws.
-  static void HandleError(const std::exception& e, const QString& location);
-  static void HandleError(const std::exception& e, const QString& location, bool showWindow);
+  static void HandleError(const std::exception& e, const QString& location) noexcept;
+  static void HandleError(const std::exception& e, const QString& location,
+                          bool showWindow) noexcept;
   // An exception that reached the event loop; answers that it was handled.
   bool Event_UnhandledException(const std::exception& e);
+  // Its report, which needs no App: for an exception that reaches the event
+  // loop while none exists.
+  static void ReportUnhandledException(const std::exception& e) noexcept;
 
   // Creates, registers, sets up and opens a new city from the assistant's
   // values. The city is numbered one past the highest number given or read
@@ -63,8 +70,8 @@ public:
   std::optional<Date> NextAutoUpdateDate;
   QString HomeCityName;
   QString Version = QStringLiteral(STRATOVANE_VERSION);
-  AboutBoxWin* AboutBoxPTR = nullptr;
-  AppPrefs* AppPrefPTR = nullptr;
+  WindowRef<AboutBoxWin> AboutBoxPTR;
+  WindowRef<AppPrefs> AppPrefPTR;
   bool OKToCheckVersion = true;
   bool DialUp = false;
   bool PPPShouldDisconnect = false;
@@ -72,7 +79,7 @@ public:
   bool DisconnectAlways = true;
   PPPConnectThread* PPPConnectThreadPTR = nullptr;
   bool SVStartedConnection = false;
-  ErrorWindowInterface* ErrorWindowPTR = nullptr;
+  WindowRef<ErrorWindowInterface> ErrorWindowPTR;
   int CityMenuCount = 0;
   // The highest city number given or read since start; -1 before any.
   int HighestCityNumber = -1;

@@ -1,6 +1,6 @@
 #include "app/ConditionIcons.h"
 
-#include "app/App.h"
+#include "platform/ErrorReport.h"
 #include "platform/Text.h"
 
 namespace GlobalStuff {
@@ -131,7 +131,7 @@ QString Night(const Words& w) {
 } // namespace
 
 QString ReturnIcon(const QString& period, const QString& conditions, const QString& nowPeriod) {
-  try {
+  return ErrorReport::Guarded(QStringLiteral("cCity:ReturnIcon"), QString(), [&]() -> QString {
     QString when = period.isEmpty() ? QStringLiteral("day") : period;
     if (txt::InStr(when, QStringLiteral("now")) > 0) when = nowPeriod;
 
@@ -142,10 +142,7 @@ QString ReturnIcon(const QString& period, const QString& conditions, const QStri
     if (w.Has("overcast")) return Overcast(w);
     if (txt::InStr(when, QStringLiteral("night")) > 0) return Night(w);
     return Day(w);
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("cCity:ReturnIcon"));
-    return QString();
-  }
+  });
 }
 
 } // namespace GlobalStuff

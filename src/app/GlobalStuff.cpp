@@ -1,7 +1,7 @@
 #include "app/GlobalStuff.h"
 
-#include "app/App.h"
 #include "app/UiHooks.h"
+#include "platform/ErrorReport.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -23,18 +23,16 @@ void ShowStandardAlert(const QString& message, const QString& explanation, bool 
 void CalcUTCOffset() { UTCOffset = Clock::UTCOffsetMinutes(); }
 
 std::optional<Date> UTCDateToLocal(const std::optional<Date>& utcDate) {
-  try {
-    Date out = utcDate ? Date::FromTotalSeconds(utcDate->TotalSeconds()) : Date();
-    if (UTCConvertOK) out.SetTotalSeconds(out.TotalSeconds() + double(UTCOffset) * 60.0);
-    return out;
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("app:UTCDatetoLocal"));
-    return std::nullopt;
-  }
+  return ErrorReport::Guarded(
+      QStringLiteral("app:UTCDatetoLocal"), std::optional<Date>(), [&]() -> std::optional<Date> {
+        Date out = utcDate ? Date::FromTotalSeconds(utcDate->TotalSeconds()) : Date();
+        if (UTCConvertOK) out.SetTotalSeconds(out.TotalSeconds() + double(UTCOffset) * 60.0);
+        return out;
+      });
 }
 
 bool DayLightSavingsInEffect() {
-  try {
+  return ErrorReport::Guarded(QStringLiteral("app:DayLightSavingsInEffect"), false, [&]() -> bool {
     // The day goes to 1 before the month changes: on the 31st of a month,
     // "month 11" would otherwise carry into December.
     Date start;
@@ -57,10 +55,7 @@ bool DayLightSavingsInEffect() {
 
     const Date now;
     return start.TotalSeconds() <= now.TotalSeconds() && now.TotalSeconds() < end.TotalSeconds();
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("app:DayLightSavingsInEffect"));
-    return false;
-  }
+  });
 }
 
 } // namespace GlobalStuff

@@ -2,9 +2,11 @@
 // The module of global state and shared helpers. Its variables are the
 // program's settings and window references; its functions the services every
 // subsystem uses (log, alert, time conversions). Further helpers of the module
-// live in the headers beside this one, in the same namespace.
+// live in the headers beside this one, in the same namespace; the satellite
+// request URL lives with its record in images/SatelliteQuery.h.
 
 #include "platform/Date.h"
+#include "platform/WindowRef.h"
 
 #include <QImage>
 #include <QString>
@@ -26,19 +28,20 @@ namespace GlobalStuff {
 inline std::shared_ptr<prefFileItem> PrefFile;
 
 // ---- mini windows and City Manager -----------------------------------------
-inline wFloat* FloatPTR = nullptr;
-inline wSummary* NonFloatPTR = nullptr;
+// Window references empty themselves when their window is destroyed.
+inline WindowRef<wFloat> FloatPTR;
+inline WindowRef<wSummary> NonFloatPTR;
 inline bool ShouldFloat = false;
 inline int FloatIndexTowCity = 0;
 inline int FloatTop = 50;
 inline int FloatLeft = 50;
-inline wCityManager* CityManagerPTR = nullptr;
+inline WindowRef<wCityManager> CityManagerPTR;
 inline int CMTop = 0;
 inline int CMLeft = 0;
 inline int CMWidth = 0;
 inline int CMHeight = 0;
 inline bool CMVisible = false;
-inline wUSSetup* wUSSetupPTR = nullptr;
+inline WindowRef<wUSSetup> wUSSetupPTR;
 
 // ---- update schedule ---------------------------------------------------------
 inline bool UpdAppStart = false;
@@ -71,7 +74,7 @@ inline bool VersionChecked = false;
 inline QString VerText;
 inline int VerCheckedIndex = 0;
 inline QStringList VerCheckSites;
-inline wVersionCheck* ThreadVerWindow = nullptr;
+inline WindowRef<wVersionCheck> ThreadVerWindow;
 
 // ---- application timers, quit flag, folders, image counter -------------------
 inline Timer* AppTimerPTR = nullptr;

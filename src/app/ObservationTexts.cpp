@@ -1,6 +1,6 @@
 #include "app/ObservationTexts.h"
 
-#include "app/App.h"
+#include "platform/ErrorReport.h"
 #include "platform/Text.h"
 #include "platform/Units.h"
 
@@ -22,7 +22,7 @@ bool Is(const QString& code, const char* name) { return txt::Equals(code, QLatin
 } // namespace
 
 QString ReturnTempText(double tempF, const QString& unitCode) {
-  try {
+  return ErrorReport::Guarded(QStringLiteral("ReturnTempText"), QString(), [&]() -> QString {
     if (IsMissing(tempF)) return QString();
     if (Is(unitCode, "F")) return txt::Format(tempF, kOneDecimal) + QLatin1Char(' ') + kDegF;
     if (Is(unitCode, "C"))
@@ -31,28 +31,22 @@ QString ReturnTempText(double tempF, const QString& unitCode) {
       return txt::Format(tempF, kOneDecimal) + QLatin1Char(' ') + kDegF + QStringLiteral(" (") +
              txt::Format(Celsius(tempF), kOneDecimal) + QLatin1Char(' ') + kDegC + QLatin1Char(')');
     return QString();
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("ReturnTempText"));
-    return QString();
-  }
+  });
 }
 
 QString ReturnShortTemp(double tempF, const QString& unitCode) {
-  try {
+  return ErrorReport::Guarded(QStringLiteral("ReturnShortTemp"), QString(), [&]() -> QString {
     if (IsMissing(tempF)) return QStringLiteral("N/A");
     if (Is(unitCode, "F") || Is(unitCode, "FC"))
       return txt::Format(tempF, kOneDecimal) + QLatin1Char(' ') + kDegF;
     if (Is(unitCode, "C"))
       return txt::Format(Celsius(tempF), kOneDecimal) + QLatin1Char(' ') + kDegC;
     return QString();
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("ReturnShortTemp"));
-    return QString();
-  }
+  });
 }
 
 QString ReturnIntegerTemp(double tempF, const QString& unitCode) {
-  try {
+  return ErrorReport::Guarded(QStringLiteral("ReturnIntegerTemp"), QString(), [&]() -> QString {
     if (IsMissing(tempF)) return QStringLiteral("N/A");
     const QString f = txt::Format(tempF, kWhole);
     if (Is(unitCode, "F") || Is(unitCode, "FC")) return f + QLatin1Char(' ') + kDegF;
@@ -62,28 +56,22 @@ QString ReturnIntegerTemp(double tempF, const QString& unitCode) {
     if (Is(unitCode, "FT") || Is(unitCode, "FCT")) return f + kDegF;
     if (Is(unitCode, "CT")) return txt::Format(Celsius(tempF), kWhole) + kDegC;
     return QString();
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("ReturnIntegerTemp"));
-    return QString();
-  }
+  });
 }
 
 QString ReturnShortBarometer(double inHg, const QString& unitCode) {
-  try {
+  return ErrorReport::Guarded(QStringLiteral("ReturnShortBarometer"), QString(), [&]() -> QString {
     if (IsMissing(inHg)) return QStringLiteral("N/A");
     if (Is(unitCode, "IM"))
       return txt::Format(Units::InHgToMillibars(inHg), QStringLiteral("###0"));
     if (Is(unitCode, "MB")) return txt::Format(inHg, QStringLiteral("###0.00"));
     return QString();
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("ReturnShortBarometer"));
-    return QString();
-  }
+  });
 }
 
 QString ReturnShortWind(double knots, const QString& unitCode, int directionDegrees,
                         const QString& compassText) {
-  try {
+  return ErrorReport::Guarded(QStringLiteral("ReturnShortWind"), QString(), [&]() -> QString {
     if (knots == 0.0) return QStringLiteral("Calm");
 
     QString text;
@@ -104,10 +92,7 @@ QString ReturnShortWind(double knots, const QString& unitCode, int directionDegr
     else if (speed == QLatin1Char('H'))
       value = Units::KnotsToKmh(knots);
     return text + txt::Format(value, QStringLiteral("###.0"));
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("ReturnShortWind"));
-    return QString();
-  }
+  });
 }
 
 } // namespace GlobalStuff

@@ -419,21 +419,13 @@ Date newDate(QDate day, int hour, int minute) {
 // ---- report grammar -----------------------------------------------------------
 
 bool MetarDecoder::DecodeThis(const QString& rawText, const QString& station) {
-  try {
-    return decode(rawText, station, false);
-  } catch (const std::exception& e) {
-    ErrorReport::Report(e, QStringLiteral("MetarDecoder:DecodeThis"));
-    return false;
-  }
+  return ErrorReport::Guarded(QStringLiteral("MetarDecoder:DecodeThis"), false,
+                              [&]() -> bool { return decode(rawText, station, false); });
 }
 
 bool MetarDecoder::DecodeThisOld(const QString& rawText, const QString& station) {
-  try {
-    return decode(rawText, station, true);
-  } catch (const std::exception& e) {
-    ErrorReport::Report(e, QStringLiteral("MetarDecoder:DecodeThisOld"));
-    return false;
-  }
+  return ErrorReport::Guarded(QStringLiteral("MetarDecoder:DecodeThisOld"), false,
+                              [&]() -> bool { return decode(rawText, station, true); });
 }
 
 void MetarDecoder::clearForReport() {

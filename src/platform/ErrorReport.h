@@ -24,11 +24,18 @@ void SetWindowSink(WindowSink sink);
 // shows the window. Never throws.
 void Report(const std::exception& e, const QString& location, bool showWindow = true) noexcept;
 
+// Tests only: called with the location at the start of every guarded body, so
+// that a test can make a method fail (by throwing) and read what it reports.
+// Null in the program.
+using FailureProbe = void (*)(const QString& location);
+inline FailureProbe Probe = nullptr;
+
 // Runs `body` inside the exception-block convention: an exception is reported
 // with `location` and swallowed. The location is stated once per method,
 // exactly as the method's own text.
 template <typename F> void Guarded(const QString& location, F&& body) noexcept {
   try {
+    if (Probe) Probe(location);
     body();
   } catch (const std::exception& e) {
     Report(e, location);
@@ -41,6 +48,7 @@ template <typename F> void Guarded(const QString& location, F&& body) noexcept {
 template <typename R, typename F>
 R Guarded(const QString& location, R fallback, F&& body) noexcept {
   try {
+    if (Probe) Probe(location);
     return body();
   } catch (const std::exception& e) {
     Report(e, location);

@@ -1,7 +1,10 @@
 #include "TestSupport.h"
 #include "app/App.h"
+#include "app/ConditionIcons.h"
 #include "app/GlobalStuff.h"
+#include "app/ObservationTexts.h"
 #include "app/UiHooks.h"
+#include "platform/ErrorReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +13,8 @@
 
 namespace {
 
-struct FakeErrorWindow : ErrorWindowInterface {
+// A QObject, as every window is: the application watches it.
+struct FakeErrorWindow : QObject, ErrorWindowInterface {
   int shown = 0;
   QString typeText, location;
   void ShowError(const QString& t, const QString& l, const RuntimeException&) override {
@@ -134,4 +138,102 @@ TEST_F(ErrorHandling, LogLineWithEmptyMessageAndUnwritableLog) {
   GlobalStuff::WriteToConsole(QStringLiteral("lost"));
   QDir().rmdir(path);
   EXPECT_TRUE(testsupport::LogContents().isEmpty());
+}
+
+TEST_F(ErrorHandling, DestroyedErrorWindowIsMadeAgainNeverReached) {
+  App::HandleError(OutOfBoundsException(), QStringLiteral("app:Open"));
+  ASSERT_EQ(App::Instance().ErrorWindowPTR.get(), window.get());
+
+  // The user's window goes (the new one is what the hook makes next).
+  window = std::make_unique<FakeErrorWindow>();
+  EXPECT_EQ(App::Instance().ErrorWindowPTR.get(), nullptr);
+
+  App::HandleError(NilObjectException(), QStringLiteral("app:Close"));
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(App::Instance().ErrorWindowPTR.get(), window.get());
+  EXPECT_EQ(window->shown, 1);
+  EXPECT_EQ(window->location, QStringLiteral("app:Close"));
+}
+
+namespace {
+
+// Makes every guarded method body fail at its start.
+void FailHere(const QString&) { throw OutOfBoundsException(); }
+
+struct ProbeOn {
+  ProbeOn() { ErrorReport::Probe = FailHere; }
+  ~ProbeOn() { ErrorReport::Probe = nullptr; }
+};
+
+} // namespace
+
+// A failing method reports under its own location text and returns its
+// result type's default value.
+TEST_F(ErrorHandling, MethodsReportUnderTheirOwnLocationText) {
+  struct Case {
+    QString location;
+    std::function<bool()> callGivesDefault;
+  } cases[] = {
+      {QStringLiteral("ReturnTempText"),
+       [] { return GlobalStuff::ReturnTempText(50, QStringLiteral("F")).isEmpty(); }},
+      {QStringLiteral("ReturnShortTemp"),
+       [] { return GlobalStuff::ReturnShortTemp(50, QStringLiteral("C")).isEmpty(); }},
+      {QStringLiteral("ReturnIntegerTemp"),
+       [] { return GlobalStuff::ReturnIntegerTemp(50, QStringLiteral("FT")).isEmpty(); }},
+      {QStringLiteral("ReturnShortBarometer"),
+       [] { return GlobalStuff::ReturnShortBarometer(30, QStringLiteral("IM")).isEmpty(); }},
+      {QStringLiteral("ReturnShortWind"),
+       [] {
+         return GlobalStuff::ReturnShortWind(10, QStringLiteral("DM"), 90, QStringLiteral("E"))
+             .isEmpty();
+       }},
+      {QStringLiteral("cCity:ReturnIcon"),
+       [] {
+         return GlobalStuff::ReturnIcon(QStringLiteral("day"), QStringLiteral("rain"),
+                                        QStringLiteral("day"))
+             .isEmpty();
+       }},
+      {QStringLiteral("app:UTCDatetoLocal"),
+       [] { return !GlobalStuff::UTCDateToLocal(std::nullopt).has_value(); }},
+      {QStringLiteral("app:DayLightSavingsInEffect"),
+       [] {
+         Clock::Set(2007, 7, 4, 12, 0, 0, -240); // inside the summer period
+         return !GlobalStuff::DayLightSavingsInEffect();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location.toStdString());
+    testsupport::ClearLog();
+    bool gaveDefault = false;
+    {
+      ProbeOn probe;
+      gaveDefault = c.callGivesDefault();
+    }
+    EXPECT_TRUE(gaveDefault);
+    const QStringList lines = logLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral(": RUNTIME EXCEPTION: OOB in ") + c.location))
+        << lines.first().toStdString();
+    EXPECT_EQ(window->location, c.location);
+    // Without the failure the same call gives a value.
+    EXPECT_FALSE(c.callGivesDefault());
+  }
+}
+
+TEST_F(ErrorHandling, ReportingWithNoAppWritesTheLogOnly) {
+  testsupport::WithoutApp([&] {
+    ASSERT_FALSE(App::Exists());
+    EXPECT_NO_THROW(App::HandleError(OutOfBoundsException(), QStringLiteral("app:Open")));
+    EXPECT_NO_THROW(
+        App::HandleError(std::runtime_error("boom"), QStringLiteral("app:Close"), false));
+    // A method's own handler as well.
+    ProbeOn probe;
+    EXPECT_TRUE(GlobalStuff::ReturnShortTemp(50, QStringLiteral("F")).isEmpty());
+  });
+  EXPECT_EQ(made, 0);
+  const QString log = testsupport::LogContents();
+  EXPECT_TRUE(log.contains(QStringLiteral("RUNTIME EXCEPTION: OOB in app:Open\n")));
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("RUNTIME EXCEPTION: URE in app:Close Message=[boom(0)]")));
+  EXPECT_TRUE(log.contains(QStringLiteral("RUNTIME EXCEPTION: OOB in ReturnShortTemp\n")));
 }

@@ -1,6 +1,7 @@
 // The main of every test program: the offscreen platform, a private
 // temporary HOME and XDG folders, a Qt application object and the App state.
 
+#include "TestSupport.h"
 #include "app/App.h"
 
 #include <QDir>
@@ -18,6 +19,16 @@ using TestApplication = QApplication;
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
 #endif
+
+namespace {
+std::unique_ptr<App> g_app;
+} // namespace
+
+void testsupport::WithoutApp(const std::function<void()>& body) {
+  g_app.reset();
+  body();
+  g_app = std::make_unique<App>();
+}
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -39,8 +50,8 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
   TestApplication application(argc, argv);
-  auto app = std::make_unique<App>();
+  g_app = std::make_unique<App>();
   const int rc = RUN_ALL_TESTS();
-  app.reset();
+  g_app.reset();
   return rc;
 }

@@ -2,6 +2,7 @@
 // Shared helpers of the test programs.
 
 #include <QString>
+#include <functional>
 
 namespace testsupport {
 // tests/fixtures/<relative>
@@ -15,4 +16,7 @@ QString LogContents();
 void ClearLog();
 // Reads a file whole (empty on failure).
 QByteArray ReadFile(const QString& path);
+// Runs `body` while no App exists (the test program's App is destroyed first)
+// and makes a fresh App afterwards.
+void WithoutApp(const std::function<void()>& body);
 } // namespace testsupport

@@ -71,10 +71,18 @@ bool StratovaneApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
-    if (App::Exists()) App::Instance().Event_UnhandledException(e);
+    reportUnhandled(e);
   } catch (...) {
-    if (App::Exists())
-      App::Instance().Event_UnhandledException(RuntimeException(QStringLiteral("unknown"), 0));
+    reportUnhandled(RuntimeException(QStringLiteral("unknown"), 0));
   }
   return false;
+}
+
+void StratovaneApplication::reportUnhandled(const std::exception& e) noexcept {
+  // Events still arrive while the application object is being torn down; the
+  // failure is then logged without it rather than lost.
+  if (App* app = App::InstanceOrNull())
+    app->Event_UnhandledException(e);
+  else
+    App::ReportUnhandledException(e);
 }

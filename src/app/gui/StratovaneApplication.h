@@ -4,6 +4,7 @@
 // handler, and quits cleanly on SIGTERM and SIGINT.
 
 #include <QApplication>
+#include <exception>
 #include <memory>
 
 class App;
@@ -22,6 +23,7 @@ public:
 
 private:
   void setUpSignalHandling();
+  static void reportUnhandled(const std::exception& e) noexcept;
   std::unique_ptr<App> m_app;
   QSocketNotifier* m_signalNotifier = nullptr;
 };

@@ -96,7 +96,9 @@ void wRTError::ShowError(const QString& typeText, const QString& location,
   if (exception.Stack.isEmpty()) {
     r += QStringLiteral("No Stack Dump Available\n");
   } else {
-    const QString version = App::Exists() ? App::Instance().Version : QString();
+    // Part of the failure report: nothing here may throw.
+    const App* app = App::InstanceOrNull();
+    const QString version = app ? app->Version : QString();
     r += QStringLiteral("Start Stack Dump---\n");
     r += QStringLiteral("StratovaneX v ") + version + QLatin1Char('\n');
     r += QStringLiteral("Error Number: ") + QString::number(exception.ErrorNumber) +

@@ -64,18 +64,19 @@ TEST(wRTError, HandleErrorMakesOneWindowAndClosingQuits) {
   App& app = App::Instance();
   app.ErrorWindowPTR = nullptr;
   app.HandleError(OutOfBoundsException(), QStringLiteral("cCity:ParseAlerts"));
-  auto* first = dynamic_cast<wRTError*>(app.ErrorWindowPTR);
+  auto* first = dynamic_cast<wRTError*>(app.ErrorWindowPTR.get());
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->isVisible());
   app.HandleError(NilObjectException(), QStringLiteral("app:Open"));
-  EXPECT_EQ(app.ErrorWindowPTR, first);
+  EXPECT_EQ(app.ErrorWindowPTR.get(), first);
   EXPECT_TRUE(first->s.contains(QStringLiteral("Type:  [Empty Object]")));
 
   // Quit closes the window, and closing it ends the event loop with code 0.
   QTimer::singleShot(0, first, [first] { first->pbQuit_Action(); });
   EXPECT_EQ(QCoreApplication::exec(), 0);
   delete first;
-  app.ErrorWindowPTR = nullptr;
+  // The reference empties itself with the window.
+  EXPECT_EQ(app.ErrorWindowPTR.get(), nullptr);
   UiHooks::MakeErrorWindow = nullptr;
   UiHooks::ShowAlert = nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The request URL of a satellite image.
+// The request URL of a satellite image. It belongs with the record it is built
+// from; the function keeps its module name, GlobalStuff::MakeSatURL.
 
 #include "images/SatInfo.h"
 

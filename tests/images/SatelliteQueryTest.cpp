@@ -1,4 +1,4 @@
-#include "app/SatelliteQuery.h"
+#include "images/SatelliteQuery.h"
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>

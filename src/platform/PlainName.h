@@ -1,0 +1,22 @@
+#pragma once
+// Names that come from outside (an image identifier, a radar code, a script or
+// sound name, a link's text) become file names only through here, so a name
+// can never reach outside the folder it is meant for.
+
+#include <QString>
+#include <optional>
+
+namespace PlainName {
+
+// Letters and digits (ASCII), ".", "_" and "-", not beginning with a dot. With
+// `allowBlanks`, blanks may stand inside the name (script and sound names run
+// without a shell, so a blank is only a character there), never at its ends.
+// On refusal, `reason` (when given) says why in words fit for the log.
+bool IsPlain(const QString& name, bool allowBlanks = false, QString* reason = nullptr);
+
+// The absolute path of `name` in `folder`, when the name is plain and the path
+// stays inside the folder; nothing otherwise, with the reason.
+std::optional<QString> PathInside(const QString& folder, const QString& name,
+                                  bool allowBlanks = false, QString* reason = nullptr);
+
+} // namespace PlainName
