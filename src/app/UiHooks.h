@@ -23,7 +23,7 @@ namespace UiHooks {
 inline std::function<ErrorWindowInterface*()> MakeErrorWindow;
 // A modal caution alert with one "OK" button.
 inline std::function<void(const QString& message, const QString& explanation)> ShowAlert;
-// Makes a new city window for `city` (not yet filled or shown). The window
-// clears the city's NewCityPTR when it closes.
+// Makes a new city window for `city` (not yet filled or shown); the window is
+// a QObject that implements CityWindowInterface.
 inline std::function<CityWindowInterface*(cCity& city)> MakeCityWindow;
 } // namespace UiHooks

@@ -1,6 +1,7 @@
 #pragma once
 // The city window as the city model sees it. The window itself is a widget
-// class of the GUI library; the core only ever talks to it through this.
+// class of the GUI library (a QObject, so the city's reference to it empties
+// itself when it goes); the core only ever talks to it through this.
 
 #include <QString>
 

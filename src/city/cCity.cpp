@@ -15,6 +15,7 @@
 #include "parse/MetarDecoder.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
+#include "platform/PlainName.h"
 #include "platform/Text.h"
 
 #include <QDir>
@@ -649,7 +650,13 @@ void cCity::issueStep(int n) {
     } else {
       url = hostUrl(regional, RadarProducts::ProductPath(RadarProducts::IndexOfStep(n), RadarCode));
     }
-    m_stepTarget = QDir(radarFolder).filePath(target);
+    QString why;
+    const auto path = PlainName::PathInside(radarFolder, target, false, &why);
+    if (!path) {
+      failStep(QStringLiteral("the radar file name is refused: ") + why);
+      return;
+    }
+    m_stepTarget = *path;
     m_stepTemp = m_stepTarget + QStringLiteral(".part");
     request(url, m_stepTemp);
     return;
@@ -798,7 +805,14 @@ bool cCity::StartSingleRadarRefresh() {
                                   QStringLiteral(" radar refresh not sent: no valid product"));
       return false;
     }
-    m_refreshTarget = QDir(radarFolder).filePath(target);
+    QString why;
+    const auto path = PlainName::PathInside(radarFolder, target, false, &why);
+    if (!path) {
+      GlobalStuff::WriteToConsole(QStringLiteral("City ") + QString::number(CityNumber) +
+                                  QStringLiteral(" radar refresh not sent: ") + why);
+      return false;
+    }
+    m_refreshTarget = *path;
     m_refreshTemp = m_refreshTarget + QStringLiteral(".refresh.part");
     ++m_refresh;
     auto receiver = CityRequestReceiver::ForSingleRadar(weak_from_this(), m_refresh);

@@ -11,6 +11,7 @@
 #include "city/DockSettings.h"
 #include "net/ProxyHTTPSocketCallbacks.h"
 #include "platform/Date.h"
+#include "platform/WindowRef.h"
 
 #include <QImage>
 #include <QList>
@@ -157,11 +158,11 @@ public:
   std::unique_ptr<CityTimer> myCityTimer;
 
   // ---- windows -------------------------------------------------------------------
-  // The open city window, or null; the window clears it when it closes.
-  CityWindowInterface* NewCityPTR = nullptr;
+  // The open city window, or empty; it empties itself when the window goes.
+  WindowRef<CityWindowInterface> NewCityPTR;
   bool OpeningWindow = false;
-  wCityPref* CityPrefPTR = nullptr;
-  wBigRadar* BigRadarPTR = nullptr;
+  WindowRef<wCityPref> CityPrefPTR;
+  WindowRef<wBigRadar> BigRadarPTR;
   QImage DockPicture;
 
   // ---- per-event scripts and sounds ----------------------------------------------

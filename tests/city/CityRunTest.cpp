@@ -206,7 +206,8 @@ TEST_F(CityTest, RefusedStartsChangeNothing) {
   EXPECT_FALSE(w->Codes.contains(96));
   EXPECT_EQ(r.Count(), requests);
   AnswerAllGood(r, *city);
-  city->CityPrefPTR = reinterpret_cast<wCityPref*>(city.get());
+  wCityPref prefs;
+  city->CityPrefPTR = &prefs;
   w->Codes.clear();
   city->StartDownLoad();
   EXPECT_FALSE(w->Codes.contains(96));

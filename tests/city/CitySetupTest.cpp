@@ -112,7 +112,7 @@ TEST_F(CityTest, NewCityRegistersAUsCity) {
   EXPECT_EQ(city->CRURL, "http://radblast.test/data/nids/GRR19_0.gif");
   // A window opened and the status line was asked for.
   ASSERT_TRUE(city->NewCityPTR);
-  EXPECT_TRUE(static_cast<FakeCityWindow*>(city->NewCityPTR)->Codes.contains(98));
+  EXPECT_TRUE(static_cast<FakeCityWindow*>(city->NewCityPTR.get())->Codes.contains(98));
 }
 
 TEST_F(CityTest, NewCityRadarCodeForms) {
@@ -208,7 +208,7 @@ TEST_F(CityTest, AThrowingInitLeavesOpeningWindowClear) {
   FailNextWindowInit = true;
   city->CreateWindow();
   EXPECT_FALSE(city->OpeningWindow);
-  auto* w = static_cast<FakeCityWindow*>(city->NewCityPTR);
+  auto* w = static_cast<FakeCityWindow*>(city->NewCityPTR.get());
   ASSERT_TRUE(w);
   city->UpdateWindow(5);
   EXPECT_EQ(w->Codes, QList<int>{5});
@@ -353,7 +353,8 @@ TEST_F(CityTest, ExcludedCityTicksButNeverStarts) {
 TEST_F(CityTest, RefusedStartHappensOnTheFirstTickAfterThePreferencesClose) {
   CapturedRequests requests;
   auto city = MakeCity(kMuskegon);
-  city->CityPrefPTR = reinterpret_cast<wCityPref*>(city.get()); // any non-null window
+  wCityPref prefs;
+  city->CityPrefPTR = &prefs;
   city->NextUpdateDate = Date::FromTotalSeconds(0);
   city->myCityTimer->RealAction();
   EXPECT_EQ(requests.Count(), 0);

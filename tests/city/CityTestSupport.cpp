@@ -100,5 +100,5 @@ std::shared_ptr<cCity> CityTest::MakeCity(const QString& cityList, int number) {
 
 FakeCityWindow* CityTest::OpenWindow(cCity& city) {
   city.CreateWindow();
-  return static_cast<FakeCityWindow*>(city.NewCityPTR);
+  return static_cast<FakeCityWindow*>(city.NewCityPTR.get());
 }

@@ -15,13 +15,18 @@
 #include "platform/Date.h"
 
 #include <QList>
+#include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
-class FakeCityWindow : public CityWindowInterface {
+// The preferences window lives in the GUI library, which these tests do not
+// link; this stand-in only marks a window as open.
+class wCityPref : public QObject {};
+
+class FakeCityWindow : public QObject, public CityWindowInterface {
 public:
   explicit FakeCityWindow(cCity& city) : MyCity(&city) {}
   void Init() override {
