@@ -58,7 +58,17 @@ def city_name(rest, query):
     return name
 
 
+_CITY_CACHE = {}
+
+
 def city_file(name):
+    # Read once: many cities ask for the same files at the same time.
+    if name not in _CITY_CACHE:
+        _CITY_CACHE[name] = read_city_file(name)
+    return _CITY_CACHE[name]
+
+
+def read_city_file(name):
     root = os.path.realpath(CITY_FIXTURES)
     path = os.path.realpath(os.path.join(root, name))
     if not path.startswith(root + os.sep) or not os.path.isfile(path):
