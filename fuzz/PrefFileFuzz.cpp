@@ -1,6 +1,8 @@
-// Loads arbitrary bytes as a preferences file, then reads, rewrites and
-// re-reads every item found in it, saves and loads the file again.
+// Loads arbitrary bytes as a preferences file, saves it untouched, then reads,
+// rewrites and re-reads every item found in it, tries names that would change
+// the file's layout, saves and loads the file again.
 
+#include "platform/Log.h"
 #include "prefs/prefFileItem.h"
 
 #include <QByteArray>
@@ -22,30 +24,62 @@ QString g_folder;
   std::abort();
 }
 
-// Every (section, key) the text holds as the store reads it: headers and
-// keys only at the start of a line, a line that begins with "[" ends a section.
+// Names as the store matches them: a byte that is not UTF-8 (held as 0xDC00
+// plus the byte) stands for its Latin-1 character.
+QString AsRead(const QString& text) {
+  QString read = text;
+  for (qsizetype i = 0; i < read.size(); ++i) {
+    const char16_t c = read[i].unicode();
+    if (c >= 0xDC80 && c <= 0xDCFF && (i == 0 || !read[i - 1].isHighSurrogate()))
+      read[i] = QChar(char16_t(c - 0xDC00));
+  }
+  return read;
+}
+
+// Every (section, key) the text holds as the store reads it: a header is a
+// whole line "[name]", keys count only at the start of a line, and any line
+// that begins with "[" ends a section.
 QList<std::pair<QString, QString>> Items(const QString& text) {
   QList<std::pair<QString, QString>> items;
   QString section;
   bool inSection = false;
   for (const QString& line : text.split(u'\r')) {
     if (line.startsWith(u'[')) {
-      const qsizetype close = line.indexOf(u']');
-      inSection = close > 0;
-      if (inSection) section = line.mid(1, close - 1);
+      const QString name = line.mid(1, line.size() - 2);
+      inSection = line.endsWith(u']') && !name.isEmpty() && !name.contains(u']');
+      if (inSection) section = AsRead(name);
       continue;
     }
     const qsizetype eq = line.indexOf(u'=');
-    if (inSection && eq >= 0 && items.size() < 200) items.append({section, line.left(eq)});
+    if (inSection && eq > 0 && items.size() < 200) items.append({section, AsRead(line.left(eq))});
   }
   return items;
+}
+
+// What a save of the untouched text writes: line ends become CR and the file
+// ends with one CR after its last line end (a last line without one gets it).
+QByteArray SavedUntouched(QByteArray bytes) {
+  bytes.replace("\r\n", "\r");
+  bytes.replace('\n', '\r');
+  if (!bytes.endsWith('\r')) bytes += '\r';
+  return bytes;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) std::abort();
+  return file.readAll();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/stratovane-prefs-fuzz-XXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
+  // Every save syncs the file to disk; in memory that costs next to nothing,
+  // which multiplies the runs per second.
+  char shm[] = "/dev/shm/stratovane-prefs-fuzz-XXXXXX";
+  char tmp[] = "/tmp/stratovane-prefs-fuzz-XXXXXX";
+  char* pattern = mkdtemp(shm) ? shm : tmp;
+  if (pattern == tmp && !mkdtemp(tmp)) std::abort();
   g_folder = QString::fromLocal8Bit(pattern);
   qputenv("XDG_CONFIG_HOME", g_folder.toLocal8Bit() + "/config");
   qputenv("XDG_STATE_HOME", g_folder.toLocal8Bit() + "/state");
@@ -66,6 +100,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   prefFileItem pref;
   if (pref.getText(name) != 0) std::abort();
   if (pref.fileText.contains(u'\n')) Fail("LF left after loading", {}, {});
+  // Bytes that are not UTF-8 and every other byte of an untouched file come
+  // back as they were.
+  if (!pref.putText()) Fail("untouched save failed", {}, {});
+  const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+  if (ReadAll(path) != SavedUntouched(input)) Fail("untouched save changed bytes", {}, {});
+
+  // Names that would add a line, a header or a key change nothing.
+  const QString loaded = pref.fileText;
+  pref.writeItem(QStringLiteral("Fuzz"), QStringLiteral("k\r[Evil]\rinjected"),
+                 QStringLiteral("1"));
+  pref.writeItem(QStringLiteral("Fuzz]\r[Evil"), QStringLiteral("k"), QStringLiteral("1"));
+  pref.writeItem(QStringLiteral("Fuzz"), QStringLiteral("a=b"), QStringLiteral("1"));
+  pref.deleteSection(QString());
+  if (pref.fileText != loaded) Fail("a refused name changed the text", {}, {});
 
   const auto items = Items(pref.fileText);
   for (const auto& [section, key] : items) {
@@ -95,5 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     again.deleteItem(section, key);
     again.deleteSection(section);
   }
+  // Refused names log a line on every run; the log would only grow.
+  QFile::remove(Log::FilePath());
   return 0;
 }

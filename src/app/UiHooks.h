@@ -19,6 +19,8 @@ public:
 };
 
 namespace UiHooks {
+// Starts playing the sound file at `path` and returns at once.
+inline std::function<void(const QString& path)> PlaySoundFile;
 // Makes (and shows) the single fatal-error window.
 inline std::function<ErrorWindowInterface*()> MakeErrorWindow;
 // A modal caution alert with one "OK" button.

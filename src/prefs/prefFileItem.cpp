@@ -13,6 +13,143 @@
 namespace {
 constexpr QChar CR = u'\r';
 
+// A byte that is not part of UTF-8 text (older files hold Latin-1 or Mac Roman
+// text) is held as the lone low surrogate 0xDC00 plus the byte, which no
+// decoded text holds, so that a save writes it back as it came.
+constexpr char16_t KeptByteBase = 0xDC00;
+
+bool IsKeptByte(QStringView text, qsizetype i) {
+  const char16_t c = text[i].unicode();
+  return c >= KeptByteBase + 0x80 && c <= KeptByteBase + 0xFF &&
+         (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
+bool HoldsKeptByte(QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (IsKeptByte(text, i)) return true;
+  }
+  return false;
+}
+
+// Strict UTF-8: overlong forms, encoded surrogates and code points beyond
+// U+10FFFF are no text, so their bytes are kept one by one.
+QString DecodeKeepingBytes(const QByteArray& bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const qsizetype size = bytes.size();
+  QString text;
+  text.reserve(size);
+  qsizetype i = 0;
+  while (i < size) {
+    const unsigned char lead = b[i];
+    if (lead < 0x80) {
+      text += QChar(char16_t(lead));
+      ++i;
+      continue;
+    }
+    int length = 0;
+    char32_t code = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0F;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    bool valid = length > 0 && i + length <= size;
+    for (int k = 1; valid && k < length; ++k) {
+      const unsigned char next = b[i + k];
+      valid = next >= (k == 1 ? low : 0x80) && next <= (k == 1 ? high : 0xBF);
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (!valid) {
+      text += QChar(char16_t(KeptByteBase + lead));
+      ++i;
+      continue;
+    }
+    if (QChar::requiresSurrogates(code)) {
+      text += QChar(QChar::highSurrogate(code));
+      text += QChar(QChar::lowSurrogate(code));
+    } else {
+      text += QChar(char16_t(code));
+    }
+    i += length;
+  }
+  return text;
+}
+
+QByteArray EncodeKeepingBytes(QStringView text) {
+  QByteArray bytes;
+  bytes.reserve(text.size() + text.size() / 2);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    char32_t code = c;
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      code = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+      ++i;
+    } else if (IsKeptByte(text, i)) {
+      bytes += char(c - KeptByteBase);
+      continue;
+    } else if (QChar::isSurrogate(c)) {
+      code = QChar::ReplacementCharacter;
+    }
+    if (code < 0x80) {
+      bytes += char(code);
+    } else if (code < 0x800) {
+      bytes += char(0xC0 | (code >> 6));
+      bytes += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      bytes += char(0xE0 | (code >> 12));
+      bytes += char(0x80 | ((code >> 6) & 0x3F));
+      bytes += char(0x80 | (code & 0x3F));
+    } else {
+      bytes += char(0xF0 | (code >> 18));
+      bytes += char(0x80 | ((code >> 12) & 0x3F));
+      bytes += char(0x80 | ((code >> 6) & 0x3F));
+      bytes += char(0x80 | (code & 0x3F));
+    }
+  }
+  return bytes;
+}
+
+// The program sees a kept byte as its Latin-1 character.
+QString Readable(QStringView text) {
+  QString readable = text.toString();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (IsKeptByte(text, i)) readable[i] = QChar(char16_t(text[i].unicode() - KeptByteBase));
+  }
+  return readable;
+}
+
+// A lone surrogate from the program would pass for a kept byte; it becomes
+// U+FFFD, as any conversion to UTF-8 makes it.
+QString WellFormed(const QString& text) {
+  QString clean = text;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!text[i].isSurrogate()) continue;
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+      ++i;
+    else
+      clean[i] = QChar::ReplacementCharacter;
+  }
+  return clean;
+}
+
+// Names match in any letter case, a kept byte as its Latin-1 character.
+bool SameName(QStringView inFile, QStringView name) {
+  if (inFile.size() != name.size()) return false;
+  if (!HoldsKeptByte(inFile)) return inFile.compare(name, Qt::CaseInsensitive) == 0;
+  return QStringView(Readable(inFile)).compare(name, Qt::CaseInsensitive) == 0;
+}
+
 // CR LF and lone LF become CR: a file edited by hand on Linux reads like one
 // the program wrote.
 QString NormalizeLineEnds(QString text) {
@@ -22,8 +159,42 @@ QString NormalizeLineEnds(QString text) {
   return text;
 }
 
-bool StartsWithAt(const QString& text, qsizetype pos, const QString& what) {
-  return QStringView(text).mid(pos).startsWith(what, Qt::CaseInsensitive);
+// A key ends at its first "=", a line that begins with "[" is a header, a
+// header's name ends at its "]", and every name ends with its line: a name
+// that breaks one of these would read back as other items or sections.
+QString KeyFault(const QString& key) {
+  if (key.isEmpty()) return QStringLiteral("the key is empty");
+  if (key.contains(u'=')) return QStringLiteral("the key holds \"=\"");
+  if (key.contains(CR) || key.contains(u'\n')) return QStringLiteral("the key holds a line end");
+  if (key.startsWith(u'[')) return QStringLiteral("the key begins with \"[\"");
+  return {};
+}
+
+QString SectionFault(const QString& section) {
+  if (section.isEmpty()) return QStringLiteral("the section name is empty");
+  if (section.contains(u']')) return QStringLiteral("the section name holds \"]\"");
+  if (section.contains(CR) || section.contains(u'\n'))
+    return QStringLiteral("the section name holds a line end");
+  return {};
+}
+
+// Line ends shown as text keep the log one line per entry.
+QString Visible(QString name) {
+  name.replace(CR, QStringLiteral("\\r"));
+  name.replace(u'\n', QStringLiteral("\\n"));
+  return name;
+}
+
+// Logs why and answers true when the names cannot stand in the file.
+bool Refused(const QString& what, const QString& section, const QString* key) {
+  QString why = SectionFault(section);
+  if (why.isEmpty() && key) why = KeyFault(*key);
+  if (why.isEmpty()) return false;
+  QString where = QStringLiteral("section \"") + Visible(section) + u'"';
+  if (key) where += QStringLiteral(", key \"") + Visible(*key) + u'"';
+  Log::Write(QStringLiteral("Preferences ") + what + QStringLiteral(" refused: ") + why + u' ' +
+             u'(' + where + u')');
+  return true;
 }
 } // namespace
 
@@ -40,20 +211,26 @@ QString prefFileItem::CommentLine() {
 }
 
 qsizetype prefFileItem::NextLine(qsizetype pos) const {
-  const qsizetype cr = fileText.indexOf(CR, pos);
-  return cr < 0 ? fileText.size() : cr + 1;
+  const qsizetype end = LineEnd(pos);
+  return end < fileText.size() ? end + 1 : end;
 }
 
-// Headers count only at the start of a line, so a value holding "[" cannot
-// end a section early nor pose as a header.
+qsizetype prefFileItem::LineEnd(qsizetype pos) const {
+  const qsizetype cr = fileText.indexOf(CR, pos);
+  return cr < 0 ? fileText.size() : cr;
+}
+
+// A header is a whole line: "[A]x" is no header of section "A", and a value
+// holding "[" can neither end a section early nor pose as a header.
 std::optional<prefFileItem::Section> prefFileItem::FindSection(const QString& section) const {
   const QString header = u'[' + section + u']';
   const qsizetype size = fileText.size();
   for (qsizetype pos = 0; pos < size; pos = NextLine(pos)) {
-    if (!StartsWithAt(fileText, pos, header)) continue;
+    const qsizetype end = LineEnd(pos);
+    if (!SameName(QStringView(fileText).sliced(pos, end - pos), header)) continue;
     Section s;
     s.headerStart = pos;
-    s.bodyStart = NextLine(pos + header.size());
+    s.bodyStart = NextLine(pos);
     s.bodyEnd = s.bodyStart;
     while (s.bodyEnd < size && fileText.at(s.bodyEnd) != u'[') s.bodyEnd = NextLine(s.bodyEnd);
     return s;
@@ -67,27 +244,35 @@ std::optional<prefFileItem::Item> prefFileItem::FindItem(const Section& s,
                                                          const QString& key) const {
   const QString keyText = key + u'=';
   for (qsizetype pos = s.bodyStart; pos < s.bodyEnd; pos = NextLine(pos)) {
-    if (!StartsWithAt(fileText, pos, keyText)) continue;
+    if (!SameName(QStringView(fileText).mid(pos, keyText.size()), keyText)) continue;
     Item item;
     item.lineStart = pos;
     item.valueStart = pos + keyText.size();
-    const qsizetype cr = fileText.indexOf(CR, item.valueStart);
-    item.valueEnd = cr < 0 ? fileText.size() : cr;
+    item.valueEnd = LineEnd(item.valueStart);
     return item;
   }
   return std::nullopt;
 }
 
-QString prefFileItem::readItem(const QString& section, const QString& key) const {
+QString prefFileItem::readItem(const QString& sectionName, const QString& keyName) const {
+  const QString section = WellFormed(sectionName);
+  const QString key = WellFormed(keyName);
+  // A name that cannot be written names no item.
+  if (!SectionFault(section).isEmpty() || !KeyFault(key).isEmpty()) return {};
   const auto s = FindSection(section);
   if (!s) return {};
   const auto item = FindItem(*s, key);
   if (!item) return {};
-  return fileText.mid(item->valueStart, item->valueEnd - item->valueStart);
+  return Readable(
+      QStringView(fileText).sliced(item->valueStart, item->valueEnd - item->valueStart));
 }
 
-void prefFileItem::writeItem(const QString& section, const QString& key, const QString& value) {
-  QString clean = value;
+void prefFileItem::writeItem(const QString& sectionName, const QString& keyName,
+                             const QString& value) {
+  const QString section = WellFormed(sectionName);
+  const QString key = WellFormed(keyName);
+  if (Refused(QStringLiteral("item"), section, &key)) return;
+  QString clean = WellFormed(value);
   clean.replace(CR, u' ');
   clean.replace(u'\n', u' ');
   saved = false;
@@ -108,7 +293,10 @@ void prefFileItem::writeItem(const QString& section, const QString& key, const Q
   fileText.insert(s->bodyEnd, line);
 }
 
-void prefFileItem::deleteItem(const QString& section, const QString& key) {
+void prefFileItem::deleteItem(const QString& sectionName, const QString& keyName) {
+  const QString section = WellFormed(sectionName);
+  const QString key = WellFormed(keyName);
+  if (Refused(QStringLiteral("item deletion"), section, &key)) return;
   saved = false;
   const auto s = FindSection(section);
   if (!s) return;
@@ -118,7 +306,9 @@ void prefFileItem::deleteItem(const QString& section, const QString& key) {
   fileText.remove(item->lineStart, end - item->lineStart);
 }
 
-void prefFileItem::deleteSection(const QString& section) {
+void prefFileItem::deleteSection(const QString& sectionName) {
+  const QString section = WellFormed(sectionName);
+  if (Refused(QStringLiteral("section deletion"), section, nullptr)) return;
   saved = false;
   const auto s = FindSection(section);
   if (!s) return;
@@ -140,7 +330,7 @@ int prefFileItem::getText(const QString& name) {
   const QFileInfo info(fileInfo);
   if (!info.exists() && !info.isSymLink()) {
     fileText = CommentLine() + CR;
-    if (!WriteFile(fileInfo, (fileText + CR).toUtf8()))
+    if (!WriteFile(fileInfo, EncodeKeepingBytes(QString(fileText + CR))))
       throw RuntimeException(QStringLiteral("Cannot create the preferences file ") + fileInfo);
     saved = true;
     return 1;
@@ -153,7 +343,7 @@ int prefFileItem::getText(const QString& name) {
   if (file.error() != QFileDevice::NoError)
     throw RuntimeException(QStringLiteral("Cannot read the preferences file ") + fileInfo + u": " +
                            file.errorString());
-  fileText = NormalizeLineEnds(QString::fromUtf8(bytes));
+  fileText = NormalizeLineEnds(DecodeKeepingBytes(bytes));
   // Only the CR that closes the file goes: a file whose last line lacks its
   // line end keeps its last character.
   if (fileText.endsWith(CR)) fileText.chop(1);
@@ -163,7 +353,7 @@ int prefFileItem::getText(const QString& name) {
 
 bool prefFileItem::putText() {
   if (fileInfo.isEmpty()) throw NilObjectException(QStringLiteral("No preferences file is bound"));
-  if (!WriteFile(fileInfo, (fileText + CR).toUtf8())) return false;
+  if (!WriteFile(fileInfo, EncodeKeepingBytes(QString(fileText + CR)))) return false;
   saved = true;
   return true;
 }
@@ -173,7 +363,14 @@ bool prefFileItem::WriteFile(const QString& path, const QByteArray& bytes) {
     Log::Write(QStringLiteral("Preferences file not saved: ") + path + u": " + why);
     return false;
   };
-  QDir().mkpath(QFileInfo(path).absolutePath());
+  // Replacing the file takes only a writable folder, and root may write any
+  // file; a file marked read-only is left alone all the same. A file that is
+  // replaced keeps its permission bits: QSaveFile gives them to the new one.
+  const QFileInfo existing(path);
+  if (existing.exists() && !existing.isDir() &&
+      (!existing.isWritable() || !existing.permissions().testFlag(QFileDevice::WriteOwner)))
+    return fail(QStringLiteral("the file is read-only"));
+  QDir().mkpath(existing.absolutePath());
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
   if (file.write(bytes) != bytes.size() || !file.flush()) {

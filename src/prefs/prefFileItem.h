@@ -5,6 +5,14 @@
 // ends with CR alone and the file has one more CR after its text. Section
 // names and keys match in any letter case. Nothing reaches the disk until
 // putText, which replaces the file atomically.
+//
+// The text is UTF-8, but older files may hold Latin-1 or Mac Roman bytes: such
+// bytes read as their Latin-1 characters, and every one the program does not
+// rewrite goes back to the file as it came.
+//
+// A name that would change the file's layout is refused with a log line and
+// changes nothing: a key that is empty, holds "=", CR or LF or begins with
+// "[", and a section name that is empty or holds "]", CR or LF.
 
 #include <QByteArray>
 #include <QString>
@@ -21,9 +29,11 @@ public:
   // Sets the item: replaces the value of an existing key (keeping the key's
   // letter case from the file), adds a missing key at the end of its section,
   // or adds the section with the item at the end of the text. CR and LF in
-  // the value become blanks, since a value ends at its line's end.
+  // the value become blanks, since a value ends at its line's end. A header
+  // counts only as a whole line "[section]".
   virtual void writeItem(const QString& section, const QString& key, const QString& value);
-  // The item's value; the empty text when the section or the key is missing.
+  // The item's value; the empty text when the section or the key is missing
+  // or when writeItem would refuse the names.
   virtual QString readItem(const QString& section, const QString& key) const;
   // Removes the item's line; a missing item leaves the text as it is.
   virtual void deleteItem(const QString& section, const QString& key);
@@ -38,8 +48,10 @@ public:
   // that cannot be created) when the file cannot be read or created.
   virtual int getText(const QString& name);
   // Writes the text and one CR over the bound file, atomically: the old file
-  // stays whole unless the new one is complete. Answers false, with a log
-  // line, when the file cannot be written; `saved` then keeps its value.
+  // stays whole unless the new one is complete, and the new one keeps the old
+  // one's permission bits. Answers false, with a log line, when the file
+  // cannot be written or is read-only (its owner may not write it, which also
+  // holds for root); `saved` then keeps its value.
   // Throws NilObjectException when no file is bound.
   virtual bool putText();
   // Mac creator and type codes: Linux files have none, so nothing to set.
@@ -54,7 +66,9 @@ public:
 
   // The bound file's absolute path; empty when none is bound.
   QString fileInfo;
-  // The file's whole text without the CR that ends the file.
+  // The file's whole text without the CR that ends the file. A byte that is
+  // not part of UTF-8 text is held as the character 0xDC00 plus the byte (a
+  // lone low surrogate), so that a save can write it back.
   QString fileText;
   // True while fileText matches the file on disk.
   bool saved = false;
@@ -86,5 +100,6 @@ private:
   std::optional<Section> FindSection(const QString& section) const;
   std::optional<Item> FindItem(const Section& s, const QString& key) const;
   qsizetype NextLine(qsizetype pos) const;
+  qsizetype LineEnd(qsizetype pos) const;
   bool WriteFile(const QString& path, const QByteArray& bytes);
 };

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,6 +31,11 @@ void LoadFixture(prefFileItem& pref, const QString& fixture, const QString& name
   ASSERT_FALSE(bytes.isEmpty()) << fixture.toStdString();
   WriteBytes(PrefPath(name), bytes);
   ASSERT_EQ(pref.getText(name), 0);
+}
+
+ino_t Inode(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 QString Lines(const QStringList& lines) { return lines.join(u'\r'); }
@@ -325,4 +331,217 @@ TEST(PrefFileItem, DeleteFileUnbinds) {
   EXPECT_THROW(pref.putText(), NilObjectException);
   EXPECT_EQ(pref.getText("gone.prefs"), 1);
   EXPECT_TRUE(pref.putText());
+}
+
+TEST(PrefFileItem, BytesThatAreNotUtf8SurviveASaveOfOtherItems) {
+  // Older files hold Latin-1 or Mac Roman text; their bytes read as Latin-1
+  // characters and go back to the file unchanged unless the item is rewritten.
+  struct Case {
+    const char* fixture;
+    QByteArray name;
+    QByteArray dockTitle;
+  } cases[] = {
+      {"latin1-not-utf8.prefs", "Z\xFCrich",
+       "Gen\xE8ve 3\xB0"
+       "C"},
+      {"macroman-not-utf8.prefs", "Z\x9Frich",
+       "Montr\x8E"
+       "al 3\xA1"
+       "C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const QString name = QStringLiteral("bytes-") + c.fixture;
+    prefFileItem pref;
+    LoadFixture(pref, c.fixture, name);
+    const QByteArray before = testsupport::ReadFile(PrefPath(name));
+    EXPECT_EQ(pref.readItem("City0", "Name"), QString::fromLatin1(c.name));
+    EXPECT_EQ(pref.readItem("City0", "DockTitle"), QString::fromLatin1(c.dockTitle));
+
+    pref.writeItem("System", "CityCount", "1");
+    pref.writeItem("Image0", "Type", "radar");
+    ASSERT_TRUE(pref.putText());
+    QByteArray expected = before.chopped(1) + "\r[Image0]\rType=radar\r\r";
+    expected.replace("CityCount=0", "CityCount=1");
+    EXPECT_EQ(testsupport::ReadFile(PrefPath(name)), expected);
+
+    prefFileItem again;
+    ASSERT_EQ(again.getText(name), 0);
+    EXPECT_EQ(again.fileText, pref.fileText);
+    EXPECT_EQ(again.readItem("City0", "Name"), QString::fromLatin1(c.name));
+  }
+}
+
+TEST(PrefFileItem, EveryByteSequenceThatIsNotUtf8ReadsAndSavesAsItCame) {
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    QString reads;
+  } cases[] = {
+      {"valid two-byte", "M\xC3\xBCnchen", QStringLiteral("München")},
+      {"valid four-byte whose low half looks like a kept byte", "\xF0\x90\x82\x80",
+       QString::fromUcs4(U"\U00010080")},
+      {"lead byte before the line end", "\xC3", QStringLiteral("\u00C3")},
+      {"cut three-byte sequence", "\xE2\x82", QStringLiteral("\u00E2\u0082")},
+      {"overlong slash", "\xC0\xAF", QStringLiteral("\u00C0\u00AF")},
+      {"encoded surrogate", "\xED\xA0\x80", QStringLiteral("\u00ED\u00A0\u0080")},
+      {"beyond the last code point", "\xF4\x90\x80\x80",
+       QStringLiteral("\u00F4\u0090\u0080\u0080")},
+      {"lone continuation bytes", "\x80\xBF", QStringLiteral("\u0080\u00BF")},
+      {"valid then invalid", "\xF0\x9F\x98\x80\xFF",
+       QString::fromUcs4(U"\U0001F600") + QStringLiteral("\u00FF")},
+  };
+  QByteArray file = "[S]\r";
+  for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i)
+    file += "k" + QByteArray::number(i) + "=" + cases[i].bytes + "\r";
+  file += "last=\xE9"; // no line end at all after the final byte
+  const QString name = QStringLiteral("sequences.prefs");
+  WriteBytes(PrefPath(name), file);
+  prefFileItem pref;
+  ASSERT_EQ(pref.getText(name), 0);
+  for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i)
+    EXPECT_EQ(pref.readItem("S", "k" + QString::number(i)), cases[i].reads) << cases[i].what;
+  EXPECT_EQ(pref.readItem("S", "last"), QStringLiteral("\u00E9"));
+
+  pref.writeItem("T", "k", "v");
+  // A lone surrogate from the program is no kept byte: it is written as U+FFFD.
+  pref.writeItem("T", "lone", QString(QChar(0xDCFC)) + u'x' + QChar(0xD800));
+  ASSERT_TRUE(pref.putText());
+  EXPECT_EQ(testsupport::ReadFile(PrefPath(name)),
+            file + QByteArray("\r[T]\rk=v\rlone=\xEF\xBF\xBDx\xEF\xBF\xBD\r\r"));
+
+  // Names read the same way: a header in Latin-1 is found by its text.
+  pref.fileText.clear();
+  WriteBytes(PrefPath(name), "[Caf\xE9]\rPl\xE2t=1\r\r");
+  ASSERT_EQ(pref.getText(name), 0);
+  EXPECT_EQ(pref.readItem(QStringLiteral("CAFÉ"), QStringLiteral("plât")), QStringLiteral("1"));
+  pref.writeItem(QStringLiteral("café"), QStringLiteral("PLÂT"), "2");
+  ASSERT_TRUE(pref.putText());
+  EXPECT_EQ(testsupport::ReadFile(PrefPath(name)), QByteArray("[Caf\xE9]\rPl\xE2t=2\r\r"));
+}
+
+TEST(PrefFileItem, NamesThatWouldChangeTheFileLayoutAreRefused) {
+  const QString base = Lines({C, "", "[S]", "a=1", "k=2", "", "[T]", "b=3", ""});
+  struct Case {
+    const char* section;
+    const char* key;
+  } cases[] = {
+      {"S", ""},          {"S", "a=b"}, {"S", "k\r[Evil]\rinjected"},
+      {"S", "k\n[Evil]"}, {"S", "k\r"}, {"S", "[T]"},
+      {"S", "[x"},        {"", "a"},    {"S]", "a"},
+      {"S]\r[T", "b"},    {"S\n", "a"}, {"S\r", "a"},
+  };
+  const std::function<void(prefFileItem&, const Case&)> ops[] = {
+      [](prefFileItem& p, const Case& c) { p.writeItem(c.section, c.key, "v"); },
+      [](prefFileItem& p, const Case& c) { p.writeBoolean(c.section, c.key, true); },
+      [](prefFileItem& p, const Case& c) { p.deleteItem(c.section, c.key); },
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("[%1] %2").arg(c.section, c.key).toStdString());
+    for (const auto& op : ops) {
+      prefFileItem pref;
+      pref.fileText = base;
+      pref.saved = true;
+      testsupport::ClearLog();
+      op(pref, c);
+      EXPECT_EQ(pref.fileText, base);
+      EXPECT_TRUE(pref.saved);
+      EXPECT_TRUE(testsupport::LogContents().contains(QStringLiteral("refused")));
+      // A name that cannot be written names no item either.
+      EXPECT_EQ(pref.readItem(c.section, c.key), QString());
+    }
+  }
+  for (const char* section : {"", "S]", "S\r", "T\n", "S]\r[T"}) {
+    SCOPED_TRACE(section);
+    prefFileItem pref;
+    pref.fileText = base;
+    pref.saved = true;
+    testsupport::ClearLog();
+    pref.deleteSection(section);
+    EXPECT_EQ(pref.fileText, base);
+    EXPECT_TRUE(pref.saved);
+    EXPECT_TRUE(testsupport::LogContents().contains(QStringLiteral("refused")));
+  }
+  // Names that hold "[", "]" or "=" where the layout allows them still work.
+  prefFileItem pref;
+  pref.fileText = base;
+  pref.writeItem("S[1", "k]", "=v");
+  EXPECT_EQ(pref.readItem("s[1", "K]"), QStringLiteral("=v"));
+}
+
+TEST(PrefFileItem, AHeaderIsTheWholeLine) {
+  struct Case {
+    QString text;
+    const char* reads;
+  } cases[] = {
+      {Lines({"[A]x", "k=1", "", "[a]", "k=2", ""}), "2"},
+      {Lines({"[A] ", "k=1", "", "[A]", "k=2", ""}), "2"},
+      {Lines({"[A]]", "k=1", "", "[A]", "k=2", ""}), "2"},
+      {Lines({"x[A]", "k=1", "", "[A]", "k=2", ""}), "2"},
+      {Lines({"[A]x", "k=1", ""}), ""},
+      {Lines({"[A]", "k=1", "[A]x", "k=2"}), "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    prefFileItem pref;
+    pref.fileText = c.text;
+    EXPECT_EQ(pref.readItem("A", "k").toStdString(), c.reads);
+  }
+  prefFileItem pref;
+  const QString text = Lines({"[A]x", "k=1", "", "[a]", "k=2", "", "[B]", "k=3", ""});
+  pref.fileText = text;
+  pref.writeItem("A", "k", "4");
+  EXPECT_EQ(pref.fileText, Lines({"[A]x", "k=1", "", "[a]", "k=4", "", "[B]", "k=3", ""}));
+  pref.deleteSection("A");
+  EXPECT_EQ(pref.fileText, Lines({"[A]x", "k=1", "", "[B]", "k=3", ""}));
+  pref.fileText = Lines({"[A]x", "k=1", ""});
+  pref.writeItem("A", "k", "5");
+  EXPECT_EQ(pref.fileText, Lines({"[A]x", "k=1", "", "[A]", "k=5", ""}));
+}
+
+TEST(PrefFileItem, ASaveKeepsPermissionsAndLeavesAReadOnlyFileAlone) {
+  struct Case {
+    QFileDevice::Permissions mode;
+    bool saves;
+  } cases[] = {
+      {QFileDevice::ReadOwner | QFileDevice::WriteOwner, true},
+      {QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup, true},
+      {QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+           QFileDevice::WriteGroup | QFileDevice::ReadOther,
+       true},
+      // Marked read-only: even root, who could write it, leaves it alone.
+      {QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther, false},
+      {QFileDevice::ReadOwner, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::number(int(c.mode), 16).toStdString());
+    const QString name = QStringLiteral("mode.prefs");
+    const QString path = PrefPath(name);
+    QFile::remove(path);
+    prefFileItem pref;
+    LoadFixture(pref, QStringLiteral("saved.prefs"), name);
+    const QByteArray before = testsupport::ReadFile(path);
+    ASSERT_TRUE(QFile::setPermissions(path, c.mode));
+    const auto inode = Inode(path);
+    pref.writeItem("System", "CityCount", "2");
+    testsupport::ClearLog();
+
+    EXPECT_EQ(pref.putText(), c.saves);
+    EXPECT_EQ(pref.saved, c.saves);
+    // Owner, group and others; the "user" flags only restate one of them.
+    EXPECT_EQ(QFile::permissions(path) & QFileDevice::Permissions(0x7077), c.mode);
+    if (c.saves) {
+      EXPECT_NE(testsupport::ReadFile(path), before);
+    } else {
+      EXPECT_EQ(testsupport::ReadFile(path), before);
+      EXPECT_EQ(Inode(path), inode);
+      EXPECT_TRUE(testsupport::LogContents().contains(QStringLiteral("read-only")));
+      EXPECT_EQ(pref.readItem("System", "CityCount"), QStringLiteral("2"));
+    }
+    EXPECT_EQ(QDir(prefFileItem::PreferencesFolder())
+                  .entryList({name + "*"}, QDir::Files | QDir::Hidden)
+                  .size(),
+              1);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
 }

@@ -2,7 +2,9 @@
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
+#include "app/Resources.h"
 #include "app/gui/wRTError.h"
+#include "platform/gui/WindowBuilder.h"
 
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -41,7 +43,26 @@ StratovaneApplication::~StratovaneApplication() {
   }
 }
 
+QImage StratovaneApplication::NamedPicture(const QString& name, const QSize& size) {
+  using Accessor = QImage (*)(const QSize&);
+  static const QHash<QString, Accessor> pictures = {
+      {QStringLiteral("caution"), Resources::caution},
+      {QStringLiteral("newsevere"), Resources::newsevere},
+      {QStringLiteral("NewThunder"), Resources::NewThunder},
+      {QStringLiteral("newTornado"), Resources::newTornado},
+      {QStringLiteral("newflood"), Resources::newflood},
+      {QStringLiteral("ASIcon"), Resources::ASIcon},
+      {QStringLiteral("NoASIcon"), Resources::NoASIcon},
+      {QStringLiteral("house"), Resources::house},
+      {QStringLiteral("ProgramIcon"), Resources::ProgramIcon}};
+  if (const Accessor a = pictures.value(name, nullptr)) return a(size);
+  if (Resources::ConditionPictureNames().contains(name))
+    return Resources::ConditionPicture(name, size);
+  return QImage();
+}
+
 void StratovaneApplication::InstallUiHooks() {
+  WindowBuilder::SetPictureLookup(&StratovaneApplication::NamedPicture);
   UiHooks::MakeErrorWindow = []() -> ErrorWindowInterface* { return new wRTError(); };
   UiHooks::ShowAlert = [](const QString& message, const QString& explanation) {
     QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok);

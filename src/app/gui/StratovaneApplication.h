@@ -4,6 +4,7 @@
 // handler, and quits cleanly on SIGTERM and SIGINT.
 
 #include <QApplication>
+#include <QImage>
 #include <exception>
 #include <memory>
 
@@ -20,6 +21,9 @@ public:
 
   // Installs the GUI's implementations of the core's window hooks.
   static void InstallUiHooks();
+  // The program's pictures by the names the window descriptions use; null
+  // for a name it does not hold.
+  static QImage NamedPicture(const QString& name, const QSize& size);
 
 private:
   void setUpSignalHandling();

@@ -15,75 +15,123 @@
 
 const QString wRTError::SupportAddress = QStringLiteral("support@stratovane.org");
 
-namespace {
+const WindowDescription::Description& wRTError::Table() {
+  using namespace WindowDescription;
+  static const Description d = [] {
+    Description t;
+    // A movable modal dialog centred on the main screen, fixed size, with no
+    // title-bar buttons: Quit is the only way out.
+    t.Layout = {{"Placement", 2},
+                {"Width", 642},
+                {"Height", 323},
+                {"MinWidth", 642},
+                {"MinHeight", 323},
+                {"MaxWidth", 642},
+                {"MaxHeight", 323},
+                {"Frame", 1},
+                {"Composite", false},
+                {"HasBackColor", false},
+                {"BackColor", Rgb(0xFFFFFF)},
+                {"Title", "Fatal Error"},
+                {"Visible", true},
+                {"FullScreen", false},
+                {"MenuBarVisible", true},
+                {"CloseButton", false},
+                {"Resizeable", false},
+                {"LiveResize", false},
+                {"MaximizeButton", false},
+                {"MinimizeButton", false},
+                {"BalloonHelp", ""},
+                {"MacProcId", 0}};
+    auto control = [&t](ControlClass cls, const char* name, int left, int top, int width,
+                        int height, const Settings& own, const QList<EventBinding>& events) {
+      ControlDescription c;
+      c.Class = cls;
+      c.Name = QString::fromLatin1(name);
+      c.Values = Settings{{"Name", c.Name},     {"Index", kNotInArray}, {"Left", left},
+                          {"Top", top},         {"Width", width},       {"Height", height},
+                          {"TabPanelIndex", 0}, {"Visible", true},      {"Enabled", true}} +
+                 own + Settings{{"InitialParent", ""}};
+      c.Events = events;
+      t.Controls.append(c);
+    };
+    const Settings button = {
+        {"Default", false}, {"Cancel", false}, {"TextFont", "System"}, {"TextSize", 0}};
+    control(ControlClass::PushButton, "pbQuit", 542, 283, 80, 20,
+            Settings{{"Caption", "Quit"}} + button, {{"Action", "pbQuit_Action"}});
+    control(ControlClass::PushButton, "pbCopy", 76, 283, 155, 20,
+            Settings{{"Caption", "Copy to Clipboard"}} + button, {{"Action", "pbCopy_Action"}});
+    control(ControlClass::EditField, "efErrorField", 76, 17, 546, 90,
+            {{"Text", ""},
+             {"Border", false},
+             {"MultiLine", true},
+             {"ReadOnly", true},
+             {"Styled", false},
+             {"ScrollBarVertical", true},
+             {"UseFocusRing", false},
+             {"TextColor", Rgb(0x000000)},
+             {"BackColor", Rgb(0xFFFFFF)},
+             {"TextFont", "System"},
+             {"TextSize", 12}},
+            {});
+    const QString message =
+        QStringList{
+            QStringLiteral("Please help us improve this program by sending this report to ") +
+                SupportAddress,
+            QString(),
+            QStringLiteral("1. Push the \"Copy to Clipboard\" button to copy the text above to the "
+                           "clipboard."),
+            QString(),
+            QStringLiteral("2. Start a new email to ") + SupportAddress,
+            QString(),
+            QStringLiteral("3. In that email choose \"Paste\" to put the text into the email"),
+            QString(),
+            QStringLiteral("Thanks for helping to improve the software.")}
+            .join(QLatin1Char('\r'));
+    control(ControlClass::StaticText, "stErrorMessage", 76, 119, 546, 140,
+            {{"Text", message},
+             {"TextAlign", 0},
+             {"MultiLine", true},
+             {"TextColor", Rgb(0x000000)},
+             {"TextFont", "System"},
+             {"TextSize", 12}},
+            {});
+    control(ControlClass::Canvas, "ErrorPict", 14, 17, 52, 51, {{"AcceptFocus", false}},
+            {{"Paint", "ErrorPict_Paint"}});
+    return t;
+  }();
+  return d;
+}
 
-// Paints the caution icon at its top left corner.
-class CautionCanvas : public QWidget {
-public:
-  using QWidget::QWidget;
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    p.drawPixmap(0, 0, icon.pixmap(32, 32));
-  }
-};
-
-} // namespace
-
-wRTError::wRTError(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+wRTError::wRTError(QWidget* parent) : QWidget(parent) {
   using namespace WindowBuilder;
-  setWindowTitle(QStringLiteral("Fatal Error"));
-  setWindowModality(Qt::ApplicationModal);
-  SetFixedContentSize(this, 642, 323);
+  const EventHandlers handlers = {{QStringLiteral("pbQuit_Action"),
+                                   [this](ControlEvent&) {
+                                     pbQuit_Action();
+                                     return false;
+                                   }},
+                                  {QStringLiteral("pbCopy_Action"),
+                                   [this](ControlEvent&) {
+                                     pbCopy_Action();
+                                     return false;
+                                   }},
+                                  {QStringLiteral("ErrorPict_Paint"), [this](ControlEvent& e) {
+                                     ErrorPict_Paint(*e.Graphics);
+                                     return false;
+                                   }}};
+  const bool visible = Build(this, Table(), m_controls, handlers);
+  pbQuit = m_controls.Get<QPushButton>(QStringLiteral("pbQuit"));
+  pbCopy = m_controls.Get<QPushButton>(QStringLiteral("pbCopy"));
+  efErrorField = m_controls.Get<QPlainTextEdit>(QStringLiteral("efErrorField"));
+  stErrorMessage = m_controls.Get<QLabel>(QStringLiteral("stErrorMessage"));
+  ErrorPict = m_controls.Get<QWidget>(QStringLiteral("ErrorPict"));
+  // The window shows from its creation on.
+  if (visible) show();
+}
 
-  pbQuit = Place<QPushButton>(this, 542, 283, 80, 20, QStringLiteral("Quit"));
-  pbCopy = Place<QPushButton>(this, 76, 283, 155, 20, QStringLiteral("Copy to Clipboard"));
-  for (QPushButton* b : {pbQuit, pbCopy}) {
-    b->setAutoDefault(false);
-    b->setDefault(false);
-  }
-  connect(pbQuit, &QPushButton::clicked, this, &wRTError::pbQuit_Action);
-  connect(pbCopy, &QPushButton::clicked, this, &wRTError::pbCopy_Action);
-
-  efErrorField = Place<QPlainTextEdit>(this, 76, 17, 546, 90);
-  efErrorField->setReadOnly(true);
-  efErrorField->setFrameShape(QFrame::NoFrame);
-  efErrorField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  efErrorField->setFont(SystemFont(12));
-  QPalette pal = efErrorField->palette();
-  pal.setColor(QPalette::Base, Qt::white);
-  pal.setColor(QPalette::Text, Qt::black);
-  efErrorField->setPalette(pal);
-
-  const QString lines[] = {
-      QStringLiteral("Please help us improve this program by sending this report to ") +
-          SupportAddress,
-      QString(),
-      QStringLiteral("1. Push the \"Copy to Clipboard\" button to copy the text above to the "
-                     "clipboard."),
-      QString(),
-      QStringLiteral("2. Start a new email to ") + SupportAddress,
-      QString(),
-      QStringLiteral("3. In that email choose \"Paste\" to put the text into the email"),
-      QString(),
-      QStringLiteral("Thanks for helping to improve the software."),
-  };
-  QStringList text;
-  for (const QString& l : lines) text << l;
-  stErrorMessage = Place<QLabel>(this, 76, 119, 546, 140, text.join(QLatin1Char('\n')));
-  stErrorMessage->setTextFormat(Qt::PlainText);
-  stErrorMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  stErrorMessage->setWordWrap(true);
-  stErrorMessage->setFont(SystemFont(12));
-
-  ErrorPict = Place<CautionCanvas>(this, 14, 17, 52, 51);
-  ErrorPict->setFocusPolicy(Qt::NoFocus);
-
-  CentreOnScreen(this);
-  show();
+void wRTError::ErrorPict_Paint(QPainter& g) {
+  const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  g.drawPixmap(0, 0, icon.pixmap(32, 32));
 }
 
 void wRTError::ShowError(const QString& typeText, const QString& location,

@@ -3,9 +3,12 @@
 // user copy the report, and its only way out ends the program.
 
 #include "app/UiHooks.h"
+#include "platform/WindowDescription.h"
+#include "platform/gui/WindowBuilder.h"
 
 #include <QWidget>
 
+class QPainter;
 class QPlainTextEdit;
 class QLabel;
 class QPushButton;
@@ -32,7 +35,14 @@ public:
 
   void pbQuit_Action();
   void pbCopy_Action();
+  void ErrorPict_Paint(QPainter& g);
+
+  // The window's description: its layout and controls.
+  static const WindowDescription::Description& Table();
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+
+private:
+  WindowBuilder::Controls m_controls;
 };
