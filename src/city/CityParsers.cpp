@@ -1,6 +1,7 @@
-// The city's report and forecast parsing. The decoding itself is built with
-// the parsers; until then each method does the least the download run
-// relies on: it returns without changing the city.
+// The city's report and forecast parsing: the methods that take the readers'
+// results (MetarDecoder, ForecastPages) into the city. They are completed
+// with the current-conditions and forecast work; until then each does the
+// least the download run relies on and leaves the city as it is.
 
 #include "city/cCity.h"
 #include "parse/MetarDecoder.h"

@@ -10,6 +10,7 @@
 #include "city/CityRequests.h"
 #include "city/DockSettings.h"
 #include "net/ProxyHTTPSocketCallbacks.h"
+#include "parse/ForecastDay.h"
 #include "platform/Date.h"
 #include "platform/WindowRef.h"
 
@@ -23,7 +24,6 @@
 
 class CityTimer;
 class CityWindowInterface;
-class ForecastDay;
 class MetarDecoder;
 class Observatory;
 class TrendData;
@@ -133,7 +133,7 @@ public:
   std::shared_ptr<Observatory> MySunTime;
 
   // ---- forecast and hazard statements -----------------------------------------
-  QList<std::shared_ptr<ForecastDay>> FCSTList;
+  QList<ForecastDay> FCSTList;
   QStringList FloodStatements;
   QList<Date> FloodExpDate;
   QStringList TStormString;

@@ -185,7 +185,7 @@ TEST_F(CityTest, ForecastPeriodCountsDecideTheFallbacks) {
   for (int periods : {4, 5}) {
     CapturedRequests r2;
     city->FCSTList.clear();
-    for (int i = 0; i < periods; ++i) city->FCSTList.append(nullptr);
+    for (int i = 0; i < periods; ++i) city->FCSTList.append(ForecastDay());
     city->StartDownLoad();
     AnswerAllGood(r2, *city);
     EXPECT_EQ(r2.Steps().contains(6), periods <= 4) << periods;
