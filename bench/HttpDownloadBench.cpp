@@ -65,7 +65,7 @@ bool Download(bool viaSocks, const QString& file) {
   GlobalStuff::ProxyAddress = QStringLiteral("127.0.0.1");
   GlobalStuff::ProxyPort = g_peers.Danted;
   auto done = std::make_shared<Done>();
-  auto* socket = new ProxyHTTPSocket(done, 20, 0);
+  auto socket = std::make_unique<ProxyHTTPSocket>(done, 20, 0);
   socket->GetFile(Url(), file);
   QEventLoop loop;
   QTimer poll;

@@ -5,6 +5,7 @@
 // live in the headers beside this one, in the same namespace; the satellite
 // request URL lives with its record in images/SatelliteQuery.h.
 
+#include "net/ProxySettings.h"
 #include "platform/Date.h"
 #include "platform/WindowRef.h"
 
@@ -56,14 +57,16 @@ inline bool UTCConvertOK = true;
 inline int UTCOffset = -300;
 
 // ---- proxy -------------------------------------------------------------------
-inline bool GlobalUseProxy = false;
-inline QString ProxyAddress = QStringLiteral("127.0.0.1");
-inline int ProxyPort = 1080;
+// The transport keeps the proxy settings (net::StoredProxy); these are their
+// program-wide names.
+inline bool& GlobalUseProxy = net::StoredProxy.UseProxy;
+inline QString& ProxyAddress = net::StoredProxy.Address;
+inline int& ProxyPort = net::StoredProxy.Port;
 // 4 SOCKS4, 5 SOCKS5, 6 HTTP proxy.
-inline int ProxyType = 4;
-inline QString ProxyLoginName;
+inline int& ProxyType = net::StoredProxy.Type;
+inline QString& ProxyLoginName = net::StoredProxy.LoginName;
 // Held in memory only; its lasting home is the credential store.
-inline QString ProxyLoginPassword;
+inline QString& ProxyLoginPassword = net::StoredProxy.LoginPassword;
 
 // ---- moon picture ------------------------------------------------------------
 inline QImage MoonPicture;

@@ -75,6 +75,12 @@ void HttpExchange::writeToFile(QByteArrayView bytes) {
 
 bool HttpExchange::FinishFile() {
   if (!m_isFile || !m_parser.IsComplete()) return false;
+  if (m_parser.BodyBytes() == 0 && !m_path.isEmpty()) {
+    // An empty body (a 204, or any answer of no length) never replaces a
+    // file: the target stays as it was and the status is reported.
+    Abandon();
+    return true;
+  }
   openFile();
   if (m_fileFailed || !m_file) {
     Abandon();

@@ -43,8 +43,8 @@ public:
 
   QByteArray TakePage() { return m_parser.TakeBody(); }
   // Ends a complete file download: a 2xx body replaces the target, any other
-  // is dropped. False when the file could not be written (no target, folder
-  // not writable, disk full), in which case the target is untouched too.
+  // is dropped, and so is an empty body. False when the file could not be written (no target,
+  // folder not writable, disk full), in which case the target is untouched too.
   bool FinishFile();
   // Drops a temporary file that was begun.
   void Abandon();

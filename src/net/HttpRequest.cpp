@@ -150,6 +150,21 @@ QString ResolveRedirect(const QString& requestUrl, const QString& location) {
   return target.toString(QUrl::FullyEncoded | QUrl::RemoveFragment);
 }
 
+QString ResolveRedirectBytes(const QString& requestUrl, const QByteArray& location) {
+  QByteArray ascii;
+  ascii.reserve(location.size());
+  for (const char ch : location) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b > 0x7F) {
+      ascii += '%';
+      ascii += QByteArray::number(b, 16).toUpper();
+    } else {
+      ascii += ch;
+    }
+  }
+  return ResolveRedirect(requestUrl, QString::fromLatin1(ascii));
+}
+
 QString PageText(const QByteArray& body) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(body);

@@ -16,6 +16,9 @@ inline constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 5.13; Mac_Po
 // a bad request target, a redirect without a usable location, a target file
 // that cannot be written, a response past the size caps.
 inline constexpr int kRefused = -999;
+// Error number of a download ended by its idle time-out or its overall
+// deadline.
+inline constexpr int kTimedOut = -10;
 
 struct HttpTarget {
   // The URL as fetched: "http://" in front when it was missing.
@@ -58,6 +61,9 @@ inline constexpr char kFormContentType[] = "application/x-www-form-urlencoded";
 // Where a redirect goes: `location` resolved against the URL of the request.
 // Empty when the location is empty or leads anywhere but to an http URL.
 QString ResolveRedirect(const QString& requestUrl, const QString& location);
+// The same for a Location header's bytes as they came: each byte beyond ASCII
+// is percent-encoded as it is, never read as a character first.
+QString ResolveRedirectBytes(const QString& requestUrl, const QByteArray& location);
 
 // A downloaded page as text: UTF-8 when the bytes are valid UTF-8, else one
 // character per byte (Latin-1), so that no byte is lost.

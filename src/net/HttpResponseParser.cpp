@@ -91,9 +91,30 @@ bool HttpResponseParser::FinishAtClose() {
   return IsComplete();
 }
 
+namespace {
+
+// Whether `line` (the first line of a header block, or the start of it while
+// it is still arriving) is, or can still become, "HTTP/<digit>.<digit> <three
+// digits>" followed by the end of the line or a blank and a reason.
+bool StatusLineFits(QByteArrayView line, bool whole) {
+  static constexpr char kShape[] = "HTTP/9.9 999";
+  constexpr qsizetype kShapeLength = sizeof(kShape) - 1;
+  const qsizetype n = std::min(line.size(), kShapeLength);
+  for (qsizetype i = 0; i < n; ++i) {
+    const char want = kShape[i];
+    const char c = line[i];
+    if (want == '9' ? (c < '0' || c > '9') : c != want) return false;
+  }
+  if (line.size() < kShapeLength) return !whole;
+  return line.size() == kShapeLength || line[kShapeLength] == ' ';
+}
+
+} // namespace
+
 void HttpResponseParser::scanHeaders(bool atClose) {
+  // Offsets into m_buf: nothing is removed from the front while scanning, so
+  // that a long run of interim answers or empty lines is read in linear time.
   while (m_state == State::Headers) {
-    // Find the end of each line from where the last scan stopped.
     qsizetype i = m_scanPos;
     qsizetype lineStart = m_lineStart;
     bool found = false;
@@ -112,12 +133,16 @@ void HttpResponseParser::scanHeaders(bool atClose) {
           break; // a CR at the end may be the first half of CR LF
       }
       const bool empty = i == lineStart;
+      if (lineStart == m_blockStart && !empty &&
+          !StatusLineFits(QByteArrayView(m_buf).sliced(lineStart, i - lineStart), true)) {
+        fail(QStringLiteral("no status line"));
+        return;
+      }
       i += endLen;
-      if (empty && lineStart == 0) {
+      if (empty && lineStart == m_blockStart) {
         // Empty lines before the status line are skipped.
-        m_buf.remove(0, i);
-        i = 0;
-        lineStart = 0;
+        m_blockStart = i;
+        lineStart = i;
         continue;
       }
       if (empty) {
@@ -127,33 +152,55 @@ void HttpResponseParser::scanHeaders(bool atClose) {
       }
       lineStart = i;
     }
+    // Every byte read before the answer's body counts against the cap:
+    // interim answers and empty lines too.
     if (!found) {
       m_scanPos = i;
       m_lineStart = lineStart;
-      if (m_buf.size() > m_limits.MaxHeaderBytes)
+      if (lineStart == m_blockStart &&
+          !StatusLineFits(QByteArrayView(m_buf).sliced(lineStart, i - lineStart), false)) {
+        fail(QStringLiteral("no status line"));
+        return;
+      }
+      if (m_bufBase + m_buf.size() > m_limits.MaxHeaderBytes) {
         fail(QStringLiteral("header block larger than its cap"));
+        return;
+      }
+      if (m_blockStart > 0 && m_blockStart * 2 >= m_buf.size()) {
+        // What lies before the unfinished block is done with.
+        m_buf.remove(0, m_blockStart);
+        m_bufBase += m_blockStart;
+        m_scanPos -= m_blockStart;
+        m_lineStart -= m_blockStart;
+        m_blockStart = 0;
+      }
       return;
     }
-    if (blockEnd > m_limits.MaxHeaderBytes) {
+    if (m_bufBase + blockEnd > m_limits.MaxHeaderBytes) {
       fail(QStringLiteral("header block larger than its cap"));
       return;
     }
-    m_headerBlock = m_buf.left(blockEnd);
-    const QByteArray rest = m_buf.mid(blockEnd);
-    m_buf.clear();
-    m_scanPos = 0;
-    m_lineStart = 0;
+    m_headerBlock = m_buf.mid(m_blockStart, blockEnd - m_blockStart);
     parseHeaderBlock();
     if (m_state == State::Failed) return;
     if (m_status >= 100 && m_status < 200 && m_status != 101) {
       // An interim answer: the real one follows.
       m_headerBlock.clear();
+      m_status = 0;
       m_contentLength = -1;
       m_contentType = "text/plain";
       m_chunked = false;
-      m_buf = rest;
+      m_blockStart = blockEnd;
+      m_scanPos = blockEnd;
+      m_lineStart = blockEnd;
       continue;
     }
+    const QByteArray buf = std::move(m_buf);
+    m_buf = QByteArray();
+    m_bufBase = 0;
+    m_blockStart = 0;
+    m_scanPos = 0;
+    m_lineStart = 0;
     m_headersDone = true;
     m_state = State::Body;
     if (m_status == 204 || m_status == 304) {
@@ -168,7 +215,7 @@ void HttpResponseParser::scanHeaders(bool atClose) {
     } else {
       m_framing = Framing::ToClose;
     }
-    if (m_state == State::Body) feedBody(rest);
+    if (m_state == State::Body) feedBody(QByteArrayView(buf).sliced(blockEnd));
     return;
   }
 }

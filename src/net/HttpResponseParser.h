@@ -10,9 +10,13 @@
 //   "chunked"), else by "Content-Length", else it runs to the close of the
 //   connection; with the page rule on, a body without a length also completes
 //   as soon as it holds "</html>" in any letter case.
+// - The first line must be "HTTP/<digit>.<digit> <three digits>", alone or
+//   followed by a blank and a reason; anything else fails the response as
+//   soon as it shows.
 // - 204 and 304 answers have no body; interim 1xx answers are skipped.
-// - Caps: the header block 64 KiB, the body 64 MiB; past them the response
-//   fails, as does a malformed length or chunk framing.
+// - Caps: everything before the body (interim answers included) 64 KiB, the
+//   body 64 MiB; past them the response fails, as does a malformed length or
+//   chunk framing.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -71,7 +75,7 @@ public:
   // All body bytes produced, taken or not.
   qint64 BodyBytes() const { return m_bodyBytes; }
   // Bytes held: the bytes of the unfinished header block, then the body bytes.
-  qint64 HeldBytes() const { return m_headersDone ? m_bodyBytes : m_buf.size(); }
+  qint64 HeldBytes() const { return m_headersDone ? m_bodyBytes : m_buf.size() - m_blockStart; }
 
 private:
   enum class Framing { None, Length, Chunked, ToClose };
@@ -92,9 +96,11 @@ private:
   State m_state = State::Headers;
   QString m_failReason;
 
-  QByteArray m_buf;          // the unfinished header block
-  qsizetype m_scanPos = 0;   // where the search for the next line end goes on
-  qsizetype m_lineStart = 0; // where the unfinished line starts
+  QByteArray m_buf;           // the bytes before the body not yet done with
+  qsizetype m_bufBase = 0;    // bytes before the body already dropped from m_buf
+  qsizetype m_blockStart = 0; // where the unfinished header block starts in m_buf
+  qsizetype m_scanPos = 0;    // where the search for the next line end goes on
+  qsizetype m_lineStart = 0;  // where the unfinished line starts
 
   bool m_headersDone = false;
   QByteArray m_headerBlock;

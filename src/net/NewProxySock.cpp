@@ -1,7 +1,7 @@
 #include "net/NewProxySock.h"
 
-#include "app/App.h"
 #include "net/ProxySettings.h"
+#include "platform/ErrorReport.h"
 
 #include <climits>
 
@@ -9,54 +9,49 @@ using net::HttpExchange;
 using net::SocksHandshake;
 
 NewProxySock::NewProxySock(QObject* parent) : TCPSocket(parent) {
-  try {
+  ErrorReport::Guarded(QStringLiteral("NewProxySock:Contructor"), [&] {
     m_settings = net::ProxySettings::Current();
     m_proxyType = m_settings.Type;
     if (m_proxyType != net::kDirect) {
       ProxyAddress = m_settings.Address;
       ProxyPort = m_settings.Port;
       ProxyUsername = m_settings.LoginName;
-      ProxyPassword = m_settings.Password;
     }
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("NewProxySock:Contructor"));
-  }
+  });
 }
 
 void NewProxySock::GetFile(const QString& url) {
-  try {
+  ErrorReport::Guarded(QStringLiteral("NewProxySock:GetFile"), [&] {
     if (m_started) return; // one request per socket
     m_urlLocal = url;
     StartFile();
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("NewProxySock:GetFile"));
-  }
+  });
 }
 
 void NewProxySock::GetFile(const QString& url, const QString& file) {
-  try {
+  ErrorReport::Guarded(QStringLiteral("NewProxySock:GetFile"), [&] {
     m_lfi = file;
     GetFile(url);
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("NewProxySock:GetFile"));
-  }
+  });
 }
 
 void NewProxySock::SetFormData(const QStringList& names, const QStringList& values) {
-  try {
+  ErrorReport::Guarded(QStringLiteral("NewProxySock:SetFormData"), [&] {
     m_content = net::FormBody(names, values);
     m_sendContentType = QString::fromLatin1(net::kFormContentType);
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("NewProxySock:SetFormData"));
-  }
+  });
 }
 
 QString NewProxySock::ResponseHeader(const QString& name) const {
   return QString::fromLatin1(m_exchange.Response().HeaderValue(name.toLatin1()));
 }
 
+QByteArray NewProxySock::ResponseHeaderBytes(const QString& name) const {
+  return m_exchange.Response().HeaderValue(name.toLatin1());
+}
+
 void NewProxySock::StartFile() {
-  try {
+  ErrorReport::Guarded(QStringLiteral("NewProxySock:StartFile"), [&] {
     m_started = true;
     if (m_lfi.isEmpty())
       m_exchange.BeginPage();
@@ -74,9 +69,7 @@ void NewProxySock::StartFile() {
     m_content.clear();
     m_sendContentType.clear();
     connectToProxyOrHost();
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("NewProxySock:StartFile"));
-  }
+  });
 }
 
 void NewProxySock::connectToProxyOrHost() {
@@ -102,17 +95,15 @@ void NewProxySock::connectToProxyOrHost() {
 }
 
 void NewProxySock::onSocks4Lookup() {
-  try {
+  ErrorReport::Guarded(QStringLiteral("NewProxySock:StartFile"), [&] {
     if (m_finished) return;
     targetAddress = m_route.TargetAddress();
     Connect();
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("NewProxySock:StartFile"));
-  }
+  });
 }
 
 void NewProxySock::SocketConnected() {
-  try {
+  ErrorReport::Guarded(QStringLiteral("NewProxySock:Connected"), [&] {
     if (m_finished) return;
     if (m_route.Handshakes()) {
       ProxyConnected();
@@ -125,13 +116,11 @@ void NewProxySock::SocketConnected() {
       Write(m_sendString);
       Connected();
     }
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("NewProxySock:Connected"));
-  }
+  });
 }
 
 void NewProxySock::SocketDataAvailable() {
-  try {
+  ErrorReport::Guarded(QStringLiteral("NewProxySock:DataAvailable"), [&] {
     if (m_finished) {
       ReadAll();
       return;
@@ -162,13 +151,11 @@ void NewProxySock::SocketDataAvailable() {
       }
     }
     ProcessData(ReadAll());
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("NewProxySock:DataAvailable"));
-  }
+  });
 }
 
 void NewProxySock::ProcessData(const QByteArray& data) {
-  try {
+  ErrorReport::Guarded(QStringLiteral("NewProxySock:ProcessData"), [&] {
     const HttpExchange::Progress p = m_exchange.Feed(data);
     if (p.HeadersNew) {
       ReceivedHeaders(HeaderCode(), QString::fromLatin1(m_exchange.Response().HeaderBlock()));
@@ -180,13 +167,11 @@ void NewProxySock::ProcessData(const QByteArray& data) {
     }
     if (p.Complete) FinishGetFile();
     DataReceived(int(std::min<qint64>(m_exchange.Response().HeldBytes(), INT_MAX)));
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("NewProxySock:ProcessData"));
-  }
+  });
 }
 
 void NewProxySock::FinishGetFile() {
-  try {
+  ErrorReport::Guarded(QStringLiteral("NewProxySock:FinishGetFile"), [&] {
     m_finished = true;
     if (BytesAvailable() > 0) ReadAll();
     if (!m_exchange.IsFile()) {
@@ -197,13 +182,11 @@ void NewProxySock::FinishGetFile() {
     } else {
       FileDownloaded(m_lfi);
     }
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("NewProxySock:FinishGetFile"));
-  }
+  });
 }
 
 void NewProxySock::SocketError() {
-  try {
+  ErrorReport::Guarded(QStringLiteral("NewProxySock:Error"), [&] {
     if (m_finished) return;
     if (PeerClosed() && proxyLinked && m_started) {
       // A body that runs to the close is whole now.
@@ -218,9 +201,7 @@ void NewProxySock::SocketError() {
       }
     }
     raiseError(LastErrorCode());
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("NewProxySock:Error"));
-  }
+  });
 }
 
 void NewProxySock::raiseError(int code) {
@@ -233,6 +214,7 @@ void NewProxySock::raiseError(int code) {
 }
 
 void NewProxySock::Abort() {
+  m_started = true;
   m_finished = true;
   m_route.CancelLookup();
   m_exchange.Abandon();

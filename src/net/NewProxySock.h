@@ -2,7 +2,8 @@
 // The second-generation HTTP/1.1 client: one object fetches one URL, as a page
 // or into a file, directly or through a SOCKS4, SOCKS5 or HTTP proxy, and tells
 // its subclass (ProxyHTTPSocket) by events. The proxy settings are copied once,
-// when the object is made.
+// when the object is made; the proxy password is not copied: the handshake
+// takes it when the request starts.
 //
 // Events are the protected virtuals Connected, DataReceived,
 // ProxyIncompatibleVersion, ProxyConnected, ProxyBadPassword, Error,
@@ -41,6 +42,8 @@ public:
   bool GotHeaders() const { return m_exchange.Response().HeadersDone(); }
   // A header field of the response, by name (any letter case); empty when absent.
   QString ResponseHeader(const QString& name) const;
+  // The same, as the bytes that came.
+  QByteArray ResponseHeaderBytes(const QString& name) const;
   // The URL being fetched, "http://" in front.
   const QString& URLLocal() const { return m_urlLocal; }
   // The request text as composed (for the log and for tests).
@@ -48,6 +51,11 @@ public:
   // The file of a file download; empty for a page.
   const QString& LFI() const { return m_lfi; }
   int ProxyType() const { return m_proxyType; }
+
+  // Ends the request at whatever stage it is: the connection (or the look-up
+  // before it) is dropped, a file download's temporary file removed and the
+  // target left as it was; no event follows, and GetFile starts nothing more.
+  virtual void Abort();
 
 protected:
   virtual void Connected() {}
@@ -63,14 +71,10 @@ protected:
   virtual void PageReceived(const QByteArray& content) { Q_UNUSED(content); }
   virtual void FileDownloaded(const QString& file) { Q_UNUSED(file); }
 
-  // Ends the request here: no event follows, the connection is dropped.
-  void Abort();
-
   // The handshake state, as the proxy layer keeps it.
   int targetPort = 0;
   QString targetAddress;
   QString ProxyUsername;
-  QString ProxyPassword;
   bool proxyLinked = false;
   bool sentPass = false;
   QString ProxyAddress;

@@ -1,9 +1,11 @@
 #include "net/ProxyHTTPSocket.h"
 
-#include "app/App.h"
+#include "net/ProxySettings.h"
+#include "platform/ErrorReport.h"
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 ProxyHTTPTimer::ProxyHTTPTimer(ProxyHTTPSocket* socket, int trackingIndex)
@@ -14,16 +16,21 @@ void ProxyHTTPTimer::Action() {
 }
 
 ProxyHTTPSocket::ProxyHTTPSocket(std::shared_ptr<ProxyHTTPSocketCallbacks> callbacks,
-                                 int timeoutSeconds, int trackingIndex)
-    : ProxyHTTPSocket(std::move(callbacks), timeoutSeconds, trackingIndex, 0) {}
+                                 int timeoutSeconds, int trackingIndex, QObject* parent)
+    : ProxyHTTPSocket(std::move(callbacks), timeoutSeconds, trackingIndex, 0, nullptr) {
+  setParent(parent);
+}
 
 ProxyHTTPSocket::ProxyHTTPSocket(std::shared_ptr<ProxyHTTPSocketCallbacks> callbacks,
-                                 int timeoutSeconds, int trackingIndex, int hops)
-    : m_timeoutSeconds(timeoutSeconds), m_hops(hops) {
-  try {
+                                 int timeoutSeconds, int trackingIndex, int hops,
+                                 ProxyHTTPSocket* root)
+    : m_timeoutSeconds(timeoutSeconds), m_hops(hops), m_root(root ? root : this) {
+  ErrorReport::Guarded(QStringLiteral("ProxyHTTPSocket:Constructor"), [&] {
     Success = false;
     TrackingIndex = trackingIndex;
     CallingObject = std::move(callbacks);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &ProxyHTTPSocket::deadlinePassed);
     MyProxyHTTPTimer = new ProxyHTTPTimer(this, TrackingIndex);
     MyProxyHTTPTimer->SetEnabled(false);
     MyProxyHTTPTimer->SetMode(Timer::ModeMultiple);
@@ -32,49 +39,90 @@ ProxyHTTPSocket::ProxyHTTPSocket(std::shared_ptr<ProxyHTTPSocketCallbacks> callb
     MyProxyHTTPTimer->SetPeriod(std::clamp(timeoutSeconds, 1, INT_MAX / 1000) * 1000);
     MyProxyHTTPTimer->Reset();
     MyProxyHTTPTimer->SetEnabled(true);
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("ProxyHTTPSocket:Constructor"));
-  }
+  });
 }
 
 ProxyHTTPSocket::~ProxyHTTPSocket() {
-  try {
-    CallingObject.reset();
-    if (MyProxyHTTPTimer) MyProxyHTTPTimer->MyProxyHTTPSocket = nullptr;
-    MyProxyHTTPTimer = nullptr;
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("ProxyHTTPSocket:Destructor"));
+  // Reports nothing and asks nothing of the application: it may be gone.
+  // The follow-up chain, the connection, the look-up and a temporary file go
+  // with the members; the idle timer, a child, with the object.
+  m_aborted = true;
+  m_follow.reset();
+  if (MyProxyHTTPTimer) {
+    MyProxyHTTPTimer->SetEnabled(false);
+    MyProxyHTTPTimer->MyProxyHTTPSocket = nullptr;
   }
 }
 
-void ProxyHTTPSocket::endTimer() {
+void ProxyHTTPSocket::GetFile(const QString& url) {
+  if (m_aborted) return;
+  startDeadline();
+  NewProxySock::GetFile(url);
+}
+
+void ProxyHTTPSocket::GetFile(const QString& url, const QString& file) {
+  if (m_aborted) return;
+  startDeadline();
+  NewProxySock::GetFile(url, file);
+}
+
+void ProxyHTTPSocket::startDeadline() {
+  if (m_root != this || m_deadline.isActive() || m_ended) return;
+  m_deadline.start(std::chrono::seconds(net::DeadlineSeconds(m_timeoutSeconds)));
+}
+
+void ProxyHTTPSocket::Abort() {
+  m_aborted = true;
+  m_ended = true;
+  m_deadline.stop();
+  stopIdleTimer();
+  m_follow.reset();
+  NewProxySock::Abort();
+}
+
+void ProxyHTTPSocket::stopIdleTimer() {
   if (!MyProxyHTTPTimer) return;
   MyProxyHTTPTimer->SetEnabled(false);
   MyProxyHTTPTimer->SetMode(Timer::ModeOff);
-  MyProxyHTTPTimer->MyProxyHTTPSocket = nullptr;
-  MyProxyHTTPTimer->deleteLater();
-  MyProxyHTTPTimer = nullptr;
 }
 
-void ProxyHTTPSocket::release() {
-  // The download is over: the socket goes, with its connection, once the
-  // current event has returned.
+void ProxyHTTPSocket::settle() {
   m_ended = true;
-  endTimer();
-  deleteLater();
+  stopIdleTimer();
+  m_root->m_deadline.stop();
+}
+
+void ProxyHTTPSocket::deliver(std::function<void(ProxyHTTPSocketCallbacks&)> call) {
+  if (m_aborted || !CallingObject) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this, call = std::move(call)] {
+        if (m_aborted) return;
+        // The owner may destroy this socket inside the call: a copy of the
+        // callbacks' handle keeps them alive through it, and nothing of the
+        // socket is touched after it.
+        const std::shared_ptr<ProxyHTTPSocketCallbacks> callbacks = CallingObject;
+        if (callbacks) call(*callbacks);
+      },
+      Qt::QueuedConnection);
 }
 
 void ProxyHTTPSocket::reportError(int code) {
-  const bool deliver = !m_ended && !Success && CallingObject;
-  // Ended before the callback: a callback that starts new downloads finds this
-  // one finished.
-  release();
-  if (deliver) CallingObject->SocketDownloadError(code);
+  if (m_ended) return;
+  settle();
+  NewProxySock::Abort();
+  deliver([code](ProxyHTTPSocketCallbacks& c) { c.SocketDownloadError(code); });
 }
 
 void ProxyHTTPSocket::TimerTimeout() {
-  if (!MyProxyHTTPTimer) return;
-  Abort();
+  if (!m_ended) reportError(kIdleTimeout);
+}
+
+void ProxyHTTPSocket::deadlinePassed() {
+  // The whole chain ends; the first socket reports, whichever hop ran.
+  if (m_aborted) return;
+  m_follow.reset();
+  m_ended = false;
   reportError(kIdleTimeout);
 }
 
@@ -83,85 +131,77 @@ void ProxyHTTPSocket::ProxyIncompatibleVersion() { reportError(kProxyIncompatibl
 void ProxyHTTPSocket::ProxyBadPassword() { reportError(kProxyBadPasswordCode); }
 
 void ProxyHTTPSocket::ReceivedHeaders(int status, const QString& headers) {
-  try {
+  ErrorReport::Guarded(QStringLiteral("ProxyHTTPSocket:ReceivedHeaders"), [&] {
     MyHeaderCode = status;
     MyHeaderContent = headers;
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("ProxyHTTPSocket:ReceivedHeaders"));
-  }
+  });
 }
 
 void ProxyHTTPSocket::DataReceived(int bytes) {
-  try {
-    if (MyProxyHTTPTimer) MyProxyHTTPTimer->Reset();
-    if (CallingObject) CallingObject->DataReceived(bytes);
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("ProxyHTTPSocket:DataReceived"));
-  }
+  ErrorReport::Guarded(QStringLiteral("ProxyHTTPSocket:DataReceived"), [&] {
+    if (MyProxyHTTPTimer && !m_ended) MyProxyHTTPTimer->Reset();
+    deliver([bytes](ProxyHTTPSocketCallbacks& c) { c.DataReceived(bytes); });
+  });
 }
 
 void ProxyHTTPSocket::Error(int code) {
-  try {
-    endTimer();
+  ErrorReport::Guarded(QStringLiteral("ProxyHTTPSocket:Error"), [&] {
     // After a result or a redirect hand-over the error is not passed on.
     reportError(code);
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("ProxyHTTPSocket:Error"));
-  }
+  });
 }
 
 void ProxyHTTPSocket::PageReceived(const QByteArray& content) {
-  try {
-    endTimer();
+  ErrorReport::Guarded(QStringLiteral("ProxyHTTPSocket:PageReceived"), [&] {
     if (m_ended) return;
     if (MyHeaderCode == 301 || MyHeaderCode == 302) {
       followRedirect(false);
       return;
     }
-    m_ended = true;
-    deleteLater();
-    if (CallingObject) {
-      Success = true;
-      CallingObject->PageReceived(MyHeaderCode, MyHeaderContent, net::PageText(txt::ToCR(content)));
-    }
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("ProxyHTTPSocket:PageReceived"));
-  }
+    settle();
+    Success = true;
+    // The connection is done with; the socket waits for its owner.
+    Close();
+    deliver([status = MyHeaderCode, headers = MyHeaderContent,
+             text = net::PageText(txt::ToCR(content))](ProxyHTTPSocketCallbacks& c) {
+      c.PageReceived(status, headers, text);
+    });
+  });
 }
 
 void ProxyHTTPSocket::FileDownloaded(const QString& file) {
-  try {
-    endTimer();
+  ErrorReport::Guarded(QStringLiteral("ProxyHTTPSocket:FileDownloaded"), [&] {
     if (m_ended) return;
     if (MyHeaderCode == 301 || MyHeaderCode == 302) {
       followRedirect(true);
       return;
     }
-    m_ended = true;
-    deleteLater();
-    if (CallingObject) {
-      Success = true;
-      CallingObject->FileDownloaded(MyHeaderCode, MyHeaderContent, file);
-    }
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("ProxyHTTPSocket:FileDownloaded"));
-  }
+    settle();
+    Success = true;
+    Close();
+    deliver([status = MyHeaderCode, headers = MyHeaderContent, file](ProxyHTTPSocketCallbacks& c) {
+      c.FileDownloaded(status, headers, file);
+    });
+  });
 }
 
 void ProxyHTTPSocket::followRedirect(bool toFile) {
-  // The Location header itself, resolved against this request's URL; only
+  // The Location header's bytes, resolved against this request's URL; only
   // http, and no further than kMaxRedirects hops.
-  const QString next = net::ResolveRedirect(URLLocal(), ResponseHeader(QStringLiteral("Location")));
+  const QString next =
+      net::ResolveRedirectBytes(URLLocal(), ResponseHeaderBytes(QStringLiteral("Location")));
   if (next.isEmpty() || m_hops >= kMaxRedirects || !CallingObject) {
     reportError(net::kRefused);
     return;
   }
-  auto* follow = new ProxyHTTPSocket(CallingObject, m_timeoutSeconds, 0, m_hops + 1);
-  Success = true;
-  release();
+  // This hop is over: its connection and idle timer stop, and the follow-up
+  // reports from now on. The deadline of the chain keeps running.
+  m_ended = true;
+  stopIdleTimer();
+  Close();
+  m_follow.reset(new ProxyHTTPSocket(CallingObject, m_timeoutSeconds, 0, m_hops + 1, m_root));
   if (toFile)
-    follow->GetFile(next, LFI());
+    m_follow->GetFile(next, LFI());
   else
-    follow->GetFile(next);
-  CallingObject.reset();
+    m_follow->GetFile(next);
 }

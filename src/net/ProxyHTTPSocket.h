@@ -1,20 +1,44 @@
 #pragma once
 // The download socket of the city steps, the moon picture, the radar viewer's
-// frames and the single radar refresh. Make one per request with new, start it
-// with GetFile and keep no reference: it reports to its callback object and
-// deletes itself once the download has ended. An idle timer ends a download
-// that has received nothing for timeoutSeconds; a 301 or 302 answer is
-// followed by a new socket (at most 5 hops, http only, each with its own idle
-// timer) that reports to the same callback object.
+// frames and the single radar refresh.
+//
+// The requester owns the socket (a std::unique_ptr, or a QObject parent), makes
+// one per request and starts it with GetFile. The socket reports to its
+// callback object: any number of DataReceived calls, then exactly one outcome
+// (PageReceived, FileDownloaded or SocketDownloadError). After the outcome it
+// sits idle, its connection closed, until its owner destroys it; it never
+// deletes itself.
+//
+// Every call to the callbacks comes from the event loop, with nothing of the
+// socket's own work on the stack, so the owner may destroy the socket from
+// inside any of them. Abort(), or destroying the socket, ends the download at
+// any stage (connecting, SOCKS handshake, headers, body, between redirect
+// hops): nothing more reaches the callbacks, the connection and every timer
+// stop, and no file is written or left behind (the target of a file download
+// stays as it was).
+//
+// The socket holds its callback object (a shared handle), so a callback
+// object that also owns its socket must destroy the socket, or Abort() it,
+// when it goes away itself.
+//
+// An idle timer ends a download that has received nothing for timeoutSeconds,
+// and an overall deadline (net::DeadlineSeconds) one that takes too long in
+// all, both with -10. A 301 or 302 answer is followed by a follow-up socket
+// that this socket owns and that reports to the same callbacks (at most 5
+// hops, http only, each hop with its own idle timer; the deadline covers them
+// all).
 
 #include "net/NewProxySock.h"
 #include "net/ProxyHTTPSocketCallbacks.h"
 #include "platform/Timer.h"
 
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 class ProxyHTTPSocket;
 
+// The idle timer: a child of its socket, so it stops and goes with it.
 class ProxyHTTPTimer : public Timer {
   Q_OBJECT
 public:
@@ -36,8 +60,15 @@ public:
   static constexpr int kMaxRedirects = 5;
 
   ProxyHTTPSocket(std::shared_ptr<ProxyHTTPSocketCallbacks> callbacks, int timeoutSeconds,
-                  int trackingIndex);
+                  int trackingIndex, QObject* parent = nullptr);
   ~ProxyHTTPSocket() override;
+
+  // Fetches `url` as a page, or into `file` (a path). Returns at once; one
+  // request per socket.
+  void GetFile(const QString& url) override;
+  void GetFile(const QString& url, const QString& file) override;
+  // Ends the download at whatever stage it is; nothing more is delivered.
+  void Abort() override;
 
   // Called by the idle timer.
   void TimerTimeout();
@@ -47,6 +78,7 @@ public:
   QString MyHeaderContent;
   ProxyHTTPTimer* MyProxyHTTPTimer = nullptr;
   int TrackingIndex = 0;
+  // The outcome was a page or a file.
   bool Success = false;
 
 protected:
@@ -59,16 +91,29 @@ protected:
   void PageReceived(const QByteArray& content) override;
 
 private:
-  // A redirect's follow-up socket.
+  // A redirect's follow-up socket, owned by `root`'s chain.
   ProxyHTTPSocket(std::shared_ptr<ProxyHTTPSocketCallbacks> callbacks, int timeoutSeconds,
-                  int trackingIndex, int hops);
-  void endTimer();
-  void release();
+                  int trackingIndex, int hops, ProxyHTTPSocket* root);
+  void startDeadline();
+  void deadlinePassed();
+  void stopIdleTimer();
+  // The outcome is decided: no other follows from this socket's chain.
+  void settle();
   void reportError(int code);
   void followRedirect(bool toFile);
+  // Hands `call` to the callbacks from the event loop, unless the download is
+  // aborted or the socket gone by then.
+  void deliver(std::function<void(ProxyHTTPSocketCallbacks&)> call);
 
   int m_timeoutSeconds = 20;
   int m_hops = 0;
-  // An outcome was delivered or handed on; nothing more reaches the callbacks.
+  // The first socket of the chain (this one unless a follow-up).
+  ProxyHTTPSocket* m_root = nullptr;
+  std::unique_ptr<ProxyHTTPSocket> m_follow;
+  // The overall deadline, kept by the first socket.
+  QTimer m_deadline;
+  // An outcome was delivered or handed on; nothing more is decided here.
   bool m_ended = false;
+  // Abort(): nothing at all reaches the callbacks any more.
+  bool m_aborted = false;
 };

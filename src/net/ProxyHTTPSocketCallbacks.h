@@ -1,7 +1,10 @@
 #pragma once
 // What a download socket (ProxyHTTPSocket) tells the object that asked for a
 // download. Per request: any number of DataReceived calls, then exactly one
-// outcome: PageReceived, FileDownloaded or SocketDownloadError.
+// outcome: PageReceived, FileDownloaded or SocketDownloadError (the read that
+// completed the download may still report its DataReceived after it). Every
+// call comes from the event loop; inside any of them the requester may abort
+// or destroy the socket, after which nothing more is called.
 
 #include <QString>
 
@@ -13,13 +16,14 @@ public:
   // is whole, the header bytes too).
   virtual void DataReceived(int bytes) = 0;
   // The file given to GetFile(url, file) holds the body: replaced by it on a
-  // 2xx answer, left as it was on any other. headers is the header block as
-  // received.
+  // 2xx answer with a body, left as it was on any other answer and on an
+  // empty body. headers is the header block as received.
   virtual void FileDownloaded(int status, const QString& headers, const QString& file) = 0;
-  // -10 idle time-out; -999 refused (bad target, redirect without a usable
-  // location or past 5 hops, file not writable, response past its caps);
-  // -91 and -93 SOCKS refusals; otherwise the socket's error number (102:
-  // connection lost or refused).
+  // -10 idle time-out or overall deadline; -999 refused (bad target, redirect
+  // without a usable location or past 5 hops, file not writable, a reply
+  // without a status line, a response past its caps); -91 and -93 SOCKS
+  // refusals; otherwise the socket's error number (102: connection lost,
+  // refused or reset).
   virtual void SocketDownloadError(int code) = 0;
   // The page, its line ends turned into CR.
   virtual void PageReceived(int status, const QString& headers, const QString& content) = 0;

@@ -36,7 +36,10 @@ bool ProxyRoute::Plan(const QString& host, int port, const ProxySettings& s) {
   }
   m_targetAddress = host;
   if (s.Type == kSocks5) {
-    m_socks = SocksHandshake::Socks5(host.toUtf8(), port, m_user, s.Password.toUtf8());
+    // The password goes into the handshake now, as the request starts, and
+    // nowhere else.
+    m_socks = SocksHandshake::Socks5(host.toUtf8(), port, m_user,
+                                     m_user.isEmpty() ? QByteArray() : ProxyPassword().toUtf8());
     if (!m_socks->Valid()) {
       m_socks.reset();
       return false;

@@ -30,7 +30,8 @@ public:
   // proxy, with the SOCKS4 or SOCKS5 handshake for types 4 and 5 (any other
   // proxy type goes to the proxy without one). False when the request cannot
   // go that way: the proxy port is not a port, or a value does not fit its
-  // SOCKS field. A look-up still under way is stopped.
+  // SOCKS field. A look-up still under way is stopped. A SOCKS5 handshake with
+  // a login takes the proxy password (ProxyPassword) here.
   bool Plan(const QString& host, int port, const ProxySettings& settings);
 
   // Where the socket connects.

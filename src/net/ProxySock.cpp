@@ -1,6 +1,8 @@
 #include "net/ProxySock.h"
 
-#include "app/App.h"
+#include "platform/ErrorReport.h"
+
+#include <QPointer>
 
 using net::SocksHandshake;
 
@@ -21,7 +23,6 @@ bool ProxySock::StartConnection(const QString& host, int port, const net::ProxyS
   if (s.Type != net::kDirect) {
     targetPort = m_route.TargetPort();
     proxyUsername = s.LoginName;
-    proxyPassword = s.Password;
     socksVersion = s.Type;
   }
   if (m_route.NeedsLookup()) {
@@ -36,8 +37,13 @@ bool ProxySock::StartConnection(const QString& host, int port, const net::ProxyS
   return true;
 }
 
+void ProxySock::StopConnection() {
+  m_route.CancelLookup();
+  Close();
+}
+
 void ProxySock::SocketConnected() {
-  try {
+  ErrorReport::Guarded(QStringLiteral("ProxySock:Connected"), [&] {
     if (!useProxy || !m_route.Handshakes()) {
       Connected();
       return;
@@ -46,13 +52,11 @@ void ProxySock::SocketConnected() {
     proxyLinked = false;
     sentPass = false;
     Write(m_route.Opening());
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("ProxySock:Connected"));
-  }
+  });
 }
 
 void ProxySock::SocketDataAvailable() {
-  try {
+  ErrorReport::Guarded(QStringLiteral("ProxySock:DataAvailable"), [&] {
     if (proxyLinked || !useProxy || !m_route.Handshakes()) {
       DataAvailable();
       return;
@@ -65,10 +69,11 @@ void ProxySock::SocketDataAvailable() {
     case SocksHandshake::Result::Linked:
       proxyLinked = true;
       {
+        QPointer<ProxySock> alive(this);
         const quint64 serial = ConnectionSerial();
         Connected();
         // Bytes that came with the reply belong to HTTP.
-        if (serial == ConnectionSerial() && BytesAvailable() > 0) DataAvailable();
+        if (alive && serial == ConnectionSerial() && BytesAvailable() > 0) DataAvailable();
       }
       return;
     case SocksHandshake::Result::IncompatibleVersion:
@@ -80,15 +85,9 @@ void ProxySock::SocketDataAvailable() {
     case SocksHandshake::Result::Refused:
       return;
     }
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("ProxySock:DataAvailable"));
-  }
+  });
 }
 
 void ProxySock::SocketError() {
-  try {
-    Error();
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("ProxySock:Error"));
-  }
+  ErrorReport::Guarded(QStringLiteral("ProxySock:Error"), [&] { Error(); });
 }

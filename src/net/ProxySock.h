@@ -10,6 +10,8 @@
 // ProxyIncompatibleVersion and ProxyBadPassword (the SOCKS proxy refused; the
 // connection is closed before the event), ProxyConnected (connected to the
 // SOCKS proxy, before the handshake) and Error (LastErrorCode tells which).
+// The proxy password is not kept here: the handshake takes it when the
+// connection starts.
 
 #include "net/ProxyRoute.h"
 #include "net/ProxySettings.h"
@@ -23,7 +25,6 @@ public:
   int targetPort = 0;
   QString targetAddress;
   bool useProxy = false;
-  QString proxyPassword;
   bool proxyLinked = false;
   int socksVersion = 0;
   QString proxyUsername;
@@ -46,6 +47,8 @@ protected:
   bool StartConnection(const QString& host, int port, const net::ProxySettings& settings);
   // The current request goes to an HTTP proxy (its target in absolute form).
   bool ViaHttpProxy() const { return m_viaHttpProxy; }
+  // Drops the connection, or the look-up before it; no event follows.
+  void StopConnection();
 
 private:
   void SocketConnected() override;

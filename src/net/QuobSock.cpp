@@ -1,42 +1,54 @@
 #include "net/QuobSock.h"
 
-#include "app/App.h"
 #include "net/HttpRequest.h"
+#include "net/ProxySettings.h"
+#include "platform/ErrorReport.h"
 
-QuobSock::QuobSock(QObject* parent) : ProxySock(parent) {}
+#include <QPointer>
+
+QuobSock::QuobSock(QObject* parent) : ProxySock(parent) {
+  m_deadline.setSingleShot(true);
+  connect(&m_deadline, &QTimer::timeout, this, [this] {
+    // Bytes that keep trickling in do not keep a request alive past this.
+    if (m_active) failRequest(net::kTimedOut);
+  });
+}
+
+void QuobSock::Abort() {
+  m_active = false;
+  ++m_request;
+  m_deadline.stop();
+  m_exchange.Abandon();
+  StopConnection();
+}
 
 void QuobSock::GetFile(const QString& url) {
-  try {
+  ErrorReport::Guarded(QStringLiteral("QuobSock:GetFile"), [&] {
     SaveFile = false;
     StartFile(url);
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("QuobSock:GetFile"));
-  }
+  });
 }
 
 void QuobSock::DownloadFile(const QString& url, const QString& file) {
-  try {
+  ErrorReport::Guarded(QStringLiteral("QuobSock:DownloadFile"), [&] {
     SaveFile = true;
     LFI = file;
     StartFile(url);
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("QuobSock:DownloadFile"));
-  }
+  });
 }
 
 void QuobSock::SetFormData(const QStringList& names, const QStringList& values) {
-  try {
+  ErrorReport::Guarded(QStringLiteral("QuobSock:SetFormData"), [&] {
     Content = net::FormBody(names, values);
     SendContentType = QString::fromLatin1(net::kFormContentType);
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("QuobSock:SetFormData"));
-  }
+  });
 }
 
 void QuobSock::StartFile(const QString& url) {
-  try {
+  ErrorReport::Guarded(QStringLiteral("QuobSock:StartFile"), [&] {
     const quint64 request = ++m_request;
     m_active = true;
+    m_deadline.start(std::chrono::seconds(net::DeadlineSeconds(0)));
     m_written = false;
     Chunked = false;
     ContentLength = 0;
@@ -67,9 +79,7 @@ void QuobSock::StartFile(const QString& url) {
           },
           Qt::QueuedConnection);
     }
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("QuobSock:StartFile"));
-  }
+  });
 }
 
 bool QuobSock::stale(quint64 request, quint64 connection) const {
@@ -87,56 +97,55 @@ void QuobSock::syncFields() {
 }
 
 void QuobSock::Connected() {
-  try {
+  ErrorReport::Guarded(QStringLiteral("QuobSock:Connected"), [&] {
     if (!m_active) return;
     Write(SendString);
     m_written = true;
     RequestConnected();
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("QuobSock:Connected"));
-  }
+  });
 }
 
 void QuobSock::DataAvailable() {
-  try {
+  ErrorReport::Guarded(QStringLiteral("QuobSock:DataAvailable"), [&] {
     if (!m_active) {
       // Nothing is asked for: whatever comes after a result is dropped.
       ReadAll();
       return;
     }
+    // The subclass's owner may destroy this object inside any event.
+    QPointer<QuobSock> alive(this);
     const quint64 request = m_request;
     const quint64 connection = ConnectionSerial();
     const QByteArray data = ReadAll();
     MoreDataLength = int(data.size());
     MoreData();
-    if (stale(request, connection)) return;
+    if (!alive || stale(request, connection)) return;
     const net::HttpExchange::Progress p = m_exchange.Feed(data);
     syncFields();
     if (p.HeadersNew) {
       ReceivedHeaders(HeaderCode, ContentType);
-      if (stale(request, connection)) return;
+      if (!alive || stale(request, connection)) return;
     }
     if (p.Failed)
       failRequest(net::kRefused);
     else if (p.Complete)
       FinishGetFile();
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("QuobSock:DataAvailable"));
-  }
+  });
 }
 
 void QuobSock::Error() {
-  try {
+  ErrorReport::Guarded(QStringLiteral("QuobSock:Error"), [&] {
     if (!m_active) return;
     if (PeerClosed() && m_written) {
       // A body that runs to the close is whole now.
+      QPointer<QuobSock> alive(this);
       const quint64 request = m_request;
       const quint64 connection = ConnectionSerial();
       const net::HttpExchange::Progress p = m_exchange.AtClose();
       syncFields();
       if (p.HeadersNew) {
         ReceivedHeaders(HeaderCode, ContentType);
-        if (stale(request, connection)) return;
+        if (!alive || stale(request, connection)) return;
       }
       if (p.Complete) {
         FinishGetFile();
@@ -144,16 +153,16 @@ void QuobSock::Error() {
       }
     }
     m_active = false;
+    m_deadline.stop();
     m_exchange.Abandon();
     RequestError();
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("QuobSock:Error"));
-  }
+  });
 }
 
 void QuobSock::FinishGetFile() {
-  try {
+  ErrorReport::Guarded(QStringLiteral("QuobSock:FinishGetFile"), [&] {
     m_active = false;
+    m_deadline.stop();
     if (BytesAvailable() > 0) ReadAll();
     if (!SaveFile) {
       QByteArray page = m_exchange.TakePage();
@@ -166,13 +175,12 @@ void QuobSock::FinishGetFile() {
     } else {
       DLFinished(QString());
     }
-  } catch (const std::exception& e) {
-    App::HandleError(e, QStringLiteral("QuobSock:FinishGetFile"));
-  }
+  });
 }
 
 void QuobSock::failRequest(int code) {
   m_active = false;
+  m_deadline.stop();
   m_exchange.Abandon();
   SetLastErrorCode(code);
   Close();

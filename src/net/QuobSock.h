@@ -10,7 +10,8 @@
 // file download), RequestConnected (the request has been written) and
 // RequestError (LastErrorCode tells which: a socket error, or -999 for a
 // refused target, a response past its caps or a file that cannot be
-// written). These two stand for the client's Connected and Error events;
+// written, -10 past the request's overall deadline). These two stand for the
+// client's Connected and Error events;
 // ProxySock's events of those names are handled here. After DLFinished or
 // RequestError the request raises nothing more; the subclass closes the
 // connection and may start the next request.
@@ -19,6 +20,7 @@
 #include "net/ProxySock.h"
 
 #include <QStringList>
+#include <QTimer>
 
 class QuobSock : public ProxySock {
   Q_OBJECT
@@ -28,6 +30,11 @@ public:
   virtual void GetFile(const QString& url);
   virtual void DownloadFile(const QString& url, const QString& file);
   virtual void SetFormData(const QStringList& names, const QStringList& values);
+  // Ends the current request at whatever stage it is: the connection (or the
+  // look-up before it) is dropped, a file download's temporary file removed
+  // and its target left as it was, and no event of the request follows. The
+  // owner may also simply destroy the object, even from inside its events.
+  void Abort();
 
   bool Chunked = false;
   // 0 until the header block is read, then the declared length or -1.
@@ -73,4 +80,6 @@ private:
   quint64 m_request = 0;
   bool m_active = false;
   bool m_written = false;
+  // The request's overall time limit (net::DeadlineSeconds).
+  QTimer m_deadline;
 };

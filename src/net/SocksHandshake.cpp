@@ -119,8 +119,8 @@ SocksHandshake::Result SocksHandshake::Feed(QByteArrayView waiting, qsizetype& c
         m_sentPass = true;
         m_step = Step::AuthReply;
       } else {
-        // 0x01 (the Part's refusal), 0xFF (no acceptable method), or a method
-        // that was never offered.
+        // 0x01 (the original program's refusal), 0xFF (no acceptable method),
+        // or a method that was never offered.
         return finish(Result::IncompatibleVersion);
       }
       break;
@@ -150,7 +150,7 @@ SocksHandshake::Result SocksHandshake::Feed(QByteArrayView waiting, qsizetype& c
       }
       if (Byte(rest, 1) != 0x00) {
         consumed += 2;
-        // "General failure" stands where the Part has the proxy's refusal of
+        // "General failure" after a login stands for the proxy's refusal of
         // the credentials; every other failure code refuses the target.
         if (Byte(rest, 1) == 0x01 && m_sentPass) return finish(Result::BadPassword);
         return finish(Result::IncompatibleVersion);

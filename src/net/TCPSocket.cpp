@@ -1,14 +1,67 @@
 #include "net/TCPSocket.h"
 
+#include <QPointer>
 #include <QTcpSocket>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 TCPSocket::TCPSocket(QObject* parent) : QObject(parent) { makeSocket(); }
 
 TCPSocket::~TCPSocket() {
-  if (m_socket) {
-    m_socket->disconnect(this);
-    m_socket->abort();
+  closeWatch();
+  if (!m_socket) return;
+  m_socket->disconnect(this);
+  m_socket->abort();
+  if (m_inSocketEvent > 0) {
+    // Destroyed by an owner from inside one of this socket's events: the
+    // QTcpSocket is still inside its own signal, so it goes once that returns.
+    m_socket->setParent(nullptr);
+    m_socket->deleteLater();
   }
+}
+
+// Counts the events of the QTcpSocket running on the stack, for the
+// destructor's sake, and tells whether the object outlived the event.
+class TCPSocket::InEvent {
+public:
+  explicit InEvent(TCPSocket* socket) : m_socket(socket) { ++socket->m_inSocketEvent; }
+  ~InEvent() {
+    if (m_socket) --m_socket->m_inSocketEvent;
+  }
+  InEvent(const InEvent&) = delete;
+  InEvent& operator=(const InEvent&) = delete;
+  bool Alive() const { return !m_socket.isNull(); }
+
+private:
+  QPointer<TCPSocket> m_socket;
+};
+
+void TCPSocket::watchConnection() {
+  closeWatch();
+  // A second descriptor of the connection keeps it from being released when
+  // QTcpSocket closes its own at the peer's close, so that its TCP state can
+  // still be read then: a reset leaves it closed, an orderly close from the
+  // peer leaves it waiting for our close. QTcpSocket reports both as
+  // RemoteHostClosedError.
+  const qintptr fd = m_socket->socketDescriptor();
+  if (fd >= 0) m_watchFd = ::fcntl(int(fd), F_DUPFD_CLOEXEC, 0);
+}
+
+void TCPSocket::closeWatch() {
+  if (m_watchFd >= 0) ::close(m_watchFd);
+  m_watchFd = -1;
+}
+
+bool TCPSocket::connectionWasReset() const {
+  if (m_watchFd < 0) return false;
+  tcp_info info{};
+  socklen_t len = sizeof(info);
+  if (::getsockopt(m_watchFd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return false;
+  return info.tcpi_state == TCP_CLOSE;
 }
 
 void TCPSocket::makeSocket() {
@@ -18,14 +71,26 @@ void TCPSocket::makeSocket() {
   connect(m_socket, &QTcpSocket::errorOccurred, this, &TCPSocket::onError);
 }
 
+void TCPSocket::dropSocket() {
+  QTcpSocket* old = m_socket;
+  m_socket = nullptr;
+  old->disconnect(this);
+  old->abort();
+  // Inside one of its own signals it must outlive the signal; otherwise it
+  // goes at once, so that no socket object outlives its connection.
+  if (m_inSocketEvent > 0) {
+    old->setParent(nullptr);
+    old->deleteLater();
+  } else {
+    delete old;
+  }
+}
+
 void TCPSocket::Connect() {
   // A fresh QTcpSocket per connection: no event of an earlier connection can
   // reach the new one.
-  if (m_socket) {
-    m_socket->disconnect(this);
-    m_socket->abort();
-    m_socket->deleteLater();
-  }
+  if (m_socket) dropSocket();
+  closeWatch();
   makeSocket();
   ++m_serial;
   m_errorRaised = false;
@@ -60,15 +125,15 @@ QByteArray TCPSocket::Lookahead() const { return m_socket->peek(m_socket->bytesA
 qint64 TCPSocket::BytesAvailable() const { return m_socket->bytesAvailable(); }
 
 void TCPSocket::Close() {
-  m_socket->disconnect(this);
-  m_socket->abort();
+  closeWatch();
+  dropSocket();
   // A fresh socket keeps a later Connect on this object clean.
-  m_socket->deleteLater();
   makeSocket();
   ++m_serial;
 }
 
 void TCPSocket::Disconnect() {
+  closeWatch();
   QTcpSocket* old = m_socket;
   old->disconnect(this);
   // The old socket sends what is still queued and goes once it is closed.
@@ -81,19 +146,27 @@ void TCPSocket::Disconnect() {
 
 bool TCPSocket::IsConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
 
+// Each handler runs the subclass's event and then its signal; the subclass's
+// owner may destroy this object inside the event, so nothing of it is touched
+// once it is gone.
+
 void TCPSocket::onConnected() {
+  InEvent in(this);
+  watchConnection();
   SocketConnected();
-  Q_EMIT connected();
+  if (in.Alive()) Q_EMIT connected();
 }
 
 void TCPSocket::onReadyRead() {
   if (m_socket->bytesAvailable() <= 0) return;
+  InEvent in(this);
   SocketDataAvailable();
-  Q_EMIT dataAvailable();
+  if (in.Alive()) Q_EMIT dataAvailable();
 }
 
 void TCPSocket::onError() {
   if (m_errorRaised) return;
+  InEvent in(this);
   QTcpSocket* socket = m_socket;
   if (m_connecting) {
     // An error found inside Connect is reported from the event loop, so that
@@ -111,11 +184,14 @@ void TCPSocket::onError() {
   // a response ended by the close is whole when the error arrives.
   if (socket->bytesAvailable() > 0) {
     SocketDataAvailable();
+    if (!in.Alive()) return;
     Q_EMIT dataAvailable();
-    // The handler may have closed or reconnected the socket.
-    if (socket != m_socket) return;
+    // The handler may have closed or reconnected the socket, or its owner
+    // destroyed it.
+    if (!in.Alive() || socket != m_socket) return;
   }
-  m_peerClosed = socket->error() == QAbstractSocket::RemoteHostClosedError;
+  m_peerClosed = socket->error() == QAbstractSocket::RemoteHostClosedError && !connectionWasReset();
+  closeWatch();
   switch (socket->error()) {
   case QAbstractSocket::RemoteHostClosedError:
   case QAbstractSocket::ConnectionRefusedError:
@@ -135,5 +211,5 @@ void TCPSocket::onError() {
   }
   m_errorRaised = true;
   SocketError();
-  Q_EMIT error(m_lastErrorCode);
+  if (in.Alive()) Q_EMIT error(m_lastErrorCode);
 }

@@ -5,6 +5,8 @@
 // HTTP clients above re-raise events of those very names, so the socket-level
 // ones carry the "Socket" prefix). Received data stays bytes.
 //
+// An owner may destroy the object from inside any of its events.
+//
 // Error numbers follow the framework: 102 when the connection is lost or
 // refused, 103 when the host name does not resolve, 105 when the address is in
 // use, 100 for any other socket failure.
@@ -51,9 +53,8 @@ public:
   // Ends the connection after the written data has gone out; no event follows.
   void Disconnect();
   bool IsConnected() const;
-  // The latest error was the peer closing the connection, not a refusal: a
-  // body that runs to the close is then whole. QTcpSocket reports a reset by
-  // the peer the same way, so a reset cannot be told from an orderly close.
+  // The latest error was the peer closing the connection in order, not a
+  // refusal and not a reset: a body that runs to the close is then whole.
   bool PeerClosed() const { return m_peerClosed; }
   // Changes with every Connect, Close and Disconnect, so that a handler can
   // tell whether the connection it was reading was dropped or replaced while
@@ -79,7 +80,12 @@ private:
   void onConnected();
   void onReadyRead();
   void onError();
+  class InEvent;
   void makeSocket();
+  void dropSocket();
+  void watchConnection();
+  void closeWatch();
+  bool connectionWasReset() const;
 
   QTcpSocket* m_socket = nullptr;
   QByteArray m_readBuffer;
@@ -89,4 +95,8 @@ private:
   bool m_peerClosed = false;
   bool m_connecting = false;
   quint64 m_serial = 0;
+  // A second descriptor of the open connection, for telling a reset from an
+  // orderly close; -1 when there is none.
+  int m_watchFd = -1;
+  int m_inSocketEvent = 0;
 };

@@ -88,6 +88,17 @@ TEST(HttpRequest, ResolvesRedirects) {
   EXPECT_EQ(ResolveRedirect(base, "/a b"), "http://example.com:8080/a%20b");
 }
 
+TEST(HttpRequest, LocationBytesArePercentEncodedAsTheyCame) {
+  const QString base = "http://example.com/dir/page.html";
+  // UTF-8 stays UTF-8 (never Latin-1 encoded again), a stray Latin-1 byte
+  // stays one byte, and what was already encoded is kept.
+  EXPECT_EQ(ResolveRedirectBytes(base, "/Z\xc3\xbcrich?x=\xe9"),
+            "http://example.com/Z%C3%BCrich?x=%E9");
+  EXPECT_EQ(ResolveRedirectBytes(base, "next%20page"), "http://example.com/dir/next%20page");
+  EXPECT_EQ(ResolveRedirectBytes(base, "https://example.com/\xc3\xbc"), "");
+  EXPECT_EQ(ResolveRedirectBytes(base, ""), "");
+}
+
 TEST(HttpRequest, PageTextKeepsEveryByte) {
   EXPECT_EQ(PageText("caf\xc3\xa9"), QString::fromUtf8("caf\xc3\xa9"));
   // Not UTF-8: one character per byte.

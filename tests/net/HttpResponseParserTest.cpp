@@ -201,3 +201,75 @@ TEST(HttpResponseParser, HeldBytesCountHeadersUntilTheBlockEnds) {
   EXPECT_EQ(p.BodyBytes(), 4);
   EXPECT_EQ(p.Body(), "cd");
 }
+
+TEST(HttpResponseParser, AStatusLineMustBeAStatusLine) {
+  // A reply that does not start with "HTTP/<d>.<d> <ddd>" fails, also when it
+  // would have ended as a page by its close or its "</html>".
+  const QByteArray bad[] = {
+      "hello world\r\n\r\n<html>raw</html>",
+      "<html>a raw body without any status line</html>",
+      "HTTP/1.1 OK\r\n\r\n",
+      "HTTP/11 200 OK\r\n\r\n",
+      "HTTP/1.1 2000 OK\r\n\r\n",
+      "HTTP/1.1 20 OK\r\n\r\n",
+      "HTTP/1.1  200 OK\r\n\r\n",
+      "http/1.1 200 OK\r\n\r\n",
+      "ICY 200 OK\r\n\r\n",
+      "HTTP/1.1 100 Continue\r\n\r\nnot a status line\r\n\r\n",
+  };
+  for (const QByteArray& r : bad) {
+    for (qsizetype step : {qsizetype(0), qsizetype(1)}) {
+      HttpResponseParser p = FeedAll(r, step);
+      p.FinishAtClose();
+      EXPECT_TRUE(p.HasFailed()) << r.constData() << " step " << step;
+      EXPECT_EQ(p.StatusCode(), 0) << r.constData();
+      EXPECT_TRUE(p.Body().isEmpty());
+    }
+  }
+  // It fails as soon as the bytes show it, without waiting for more.
+  HttpResponseParser early(true);
+  early.Feed("<ht");
+  EXPECT_TRUE(early.HasFailed());
+
+  const std::pair<QByteArray, int> good[] = {
+      {"HTTP/1.0 200\r\nContent-Length: 1\r\n\r\nx", 200},
+      {"HTTP/1.1 404 Not Found\r\nContent-Length: 1\r\n\r\nx", 404},
+      {"\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx", 200},
+  };
+  for (const auto& [r, status] : good) {
+    HttpResponseParser p = FeedAll(r, 1);
+    EXPECT_TRUE(p.IsComplete()) << r.constData();
+    EXPECT_EQ(p.StatusCode(), status);
+  }
+}
+
+TEST(HttpResponseParser, InterimAnswersCountAgainstTheHeaderCap) {
+  const QByteArray interim = "HTTP/1.1 100 Continue\r\n\r\n";
+  const QByteArray final = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  HttpResponseParser::Limits small;
+  small.MaxHeaderBytes = 80;
+  for (qsizetype step : {qsizetype(1), qsizetype(7), qsizetype(1000)}) {
+    HttpResponseParser one(true, small);
+    const QByteArray both = interim + final;
+    for (qsizetype i = 0; i < both.size(); i += step) one.Feed(both.mid(i, step));
+    EXPECT_TRUE(one.IsComplete()) << "one interim answer fits, step " << step;
+
+    HttpResponseParser many(true, small);
+    const QByteArray all = interim.repeated(3) + final;
+    for (qsizetype i = 0; i < all.size(); i += step) many.Feed(all.mid(i, step));
+    EXPECT_TRUE(many.HasFailed()) << "step " << step;
+  }
+
+  // An endless series of them ends at the default cap, whatever the pieces.
+  HttpResponseParser endless(true);
+  const QByteArray lots = interim.repeated(60000); // 1.5 MB
+  endless.Feed(lots);
+  EXPECT_TRUE(endless.HasFailed());
+  HttpResponseParser trickled(true);
+  for (int i = 0; i < 3000 && !trickled.HasFailed(); ++i) trickled.Feed(interim);
+  EXPECT_TRUE(trickled.HasFailed());
+  // Empty lines before the status line count too.
+  HttpResponseParser blank(true);
+  blank.Feed(QByteArray(70 * 1024, '\n'));
+  EXPECT_TRUE(blank.HasFailed());
+}

@@ -19,7 +19,6 @@ ProxySettings Proxy(int type, int port = 1080, const QString& login = QString())
   s.Address = QStringLiteral("proxy.lan");
   s.Port = port;
   s.LoginName = login;
-  s.Password = QStringLiteral("pw");
   return s;
 }
 

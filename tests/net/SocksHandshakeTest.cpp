@@ -117,7 +117,7 @@ TEST(SocksHandshake, Socks5Refusals) {
       {"login asked though none offered", "", {Bytes({0x05, 0x02})}, R::IncompatibleVersion},
       {"not SOCKS5", "", {Bytes({0x04, 0x00})}, R::IncompatibleVersion},
       {"login refused", "u", {Bytes({0x05, 0x02}), Bytes({0x01, 0x01})}, R::BadPassword},
-      {"login refused the Part's way",
+      {"login refused with a version 5 status",
        "u",
        {Bytes({0x05, 0x02}), Bytes({0x05, 0x01})},
        R::BadPassword},

@@ -12,6 +12,7 @@ import random
 import signal
 import socket
 import socketserver
+import struct
 import sys
 import time
 import urllib.parse
@@ -140,6 +141,14 @@ class Handler(socketserver.BaseRequestHandler):
         except OSError:
             pass
 
+    def trickle(self, data, pause=0.2):
+        for i in range(len(data)):
+            try:
+                self.request.sendall(data[i:i + 1])
+            except OSError:
+                return
+            time.sleep(pause)
+
     def respond(self, status, body, headers=(), eol=b"\r\n"):
         head = b"HTTP/1.1 " + status.encode() + eol
         for h in headers:
@@ -240,6 +249,40 @@ class Handler(socketserver.BaseRequestHandler):
         elif path == "/huge-length":
             self.send(b"HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\n\r\nabc")
             self.wait_for_close(10)
+        elif path == "/trickle-body":
+            # A byte every 0.2 s, for as long as the client listens: only an
+            # overall deadline ends it.
+            self.send(b"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")
+            self.trickle(b"x" * 100000)
+        elif path == "/trickle-headers":
+            self.trickle(b"HTTP/1.1 200 OK\r\n" + b"X-Slow: " + b"h" * 100000)
+        elif path == "/continue-forever":
+            # Interim answers in bursts, without end.
+            burst = b"HTTP/1.1 100 Continue\r\n\r\n" * 100
+            deadline = time.time() + 30
+            while time.time() < deadline:
+                try:
+                    self.request.sendall(burst)
+                except OSError:
+                    break
+                time.sleep(0.01)
+        elif path == "/raw":
+            # A body without any status line, ended by the close.
+            self.send(b"<html>a raw page</html>\r\n")
+        elif path == "/no-content":
+            self.send(b"HTTP/1.1 204 No Content\r\n\r\n")
+        elif path == "/redirect-raw":
+            # UTF-8 bytes in the Location header, as some servers send them.
+            self.send(b"HTTP/1.1 302 Found\r\nLocation: /echo?city=Z\xc3\xbcrich&x=\xe9\r\n"
+                      b"Content-Length: 0\r\n\r\n")
+        elif path == "/reset":
+            # A body that runs to the close, cut by a reset instead.
+            self.send(b"HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\n\r\nGIF89a partial")
+            time.sleep(0.1)
+            self.request.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                    struct.pack("ii", 1, 0))
+            self.request.close()
+            return
         elif path.startswith("/big/"):
             body = big_bytes(int(path[5:]))
             self.send(b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -139,8 +140,14 @@ void Recorder::PageReceived(int status, const QString& headers, const QString& c
 
 std::shared_ptr<Recorder> Fetch(const QString& url, int timeoutSeconds, const QString& file,
                                 int waitMs) {
+  // The socket of the latest fetch stays until the next one, so that a test
+  // can see that nothing more arrives after its outcome; the application
+  // object owns it.
+  static QPointer<ProxyHTTPSocket> latest;
+  delete latest.data();
   auto recorder = std::make_shared<Recorder>();
-  auto* socket = new ProxyHTTPSocket(recorder, timeoutSeconds, 1);
+  auto* socket = new ProxyHTTPSocket(recorder, timeoutSeconds, 1, QCoreApplication::instance());
+  latest = socket;
   if (file.isEmpty())
     socket->GetFile(url);
   else
@@ -158,12 +165,22 @@ FakePeer::FakePeer(Handler handler) : m_handler(std::move(handler)) {
       const int index = int(m_received.size());
       m_received.append(QByteArray());
       s->setParent(this);
+      // The client's close closes this side too, so that OpenConnections
+      // sees it.
+      QObject::connect(s, &QTcpSocket::disconnected, s, [s] { s->close(); });
       QObject::connect(s, &QTcpSocket::readyRead, this, [this, s, index] {
         m_received[index] += s->readAll();
         if (m_handler) m_handler(s, m_received[index]);
       });
     }
   });
+}
+
+int FakePeer::OpenConnections() const {
+  int open = 0;
+  for (const QTcpSocket* s : findChildren<QTcpSocket*>())
+    if (s->state() == QAbstractSocket::ConnectedState) ++open;
+  return open;
 }
 
 QByteArray FakePeer::Received(int connection) const {

@@ -83,6 +83,8 @@ public:
   explicit FakePeer(Handler handler = {});
   int Port() const { return int(m_server.serverPort()); }
   int Connections() const { return int(m_received.size()); }
+  // Connections the client has not closed yet.
+  int OpenConnections() const;
   QByteArray Received(int connection = 0) const;
 
 private:

@@ -4,10 +4,12 @@
 #include "PeerSupport.h"
 
 #include "net/ProxyHTTPSocket.h"
+#include "net/ProxySettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
 
 using namespace peers;
@@ -161,11 +163,10 @@ TEST(ProxyHTTPSocket, ExactRequestBytes) {
 TEST(ProxyHTTPSocket, KeepsTheProxySettingsOfItsMaking) {
   UseRoute(Route::Direct);
   auto recorder = std::make_shared<Recorder>();
-  auto* socket = new ProxyHTTPSocket(recorder, 5, 1);
+  auto socket = std::make_unique<ProxyHTTPSocket>(recorder, 5, 1);
   UseProxy(5, 1); // nothing listens there
   socket->GetFile(Url("/length"));
   ASSERT_TRUE(WaitUntil([&] { return !recorder->Outcomes.isEmpty(); }));
-  FlushDeletes();
   EXPECT_EQ(recorder->Outcomes.first().What, Outcome::Page);
 }
 
@@ -289,4 +290,115 @@ TEST(ProxyHTTPSocket, IdleTimeOutMeasuresSilenceNotLength) {
   auto silent = Fetch(Url("/silent"), 1);
   ASSERT_EQ(silent->Outcomes.size(), 1);
   EXPECT_EQ(silent->Outcomes.first().Code, -10);
+}
+
+namespace {
+
+// Sets the overall deadline for one test.
+class Deadline {
+public:
+  explicit Deadline(int seconds) : m_old(net::DownloadDeadlineSeconds) {
+    net::DownloadDeadlineSeconds = seconds;
+  }
+  ~Deadline() { net::DownloadDeadlineSeconds = m_old; }
+
+private:
+  int m_old;
+};
+
+} // namespace
+
+TEST(ProxyHTTPSocket, OverallDeadlineEndsATrickle) {
+  // A byte every 0.2 s never lets the idle timer (1 s) run out; the deadline
+  // (2 s) ends the download, in the headers or in the body, like the idle
+  // time-out. Through a redirect the deadline covers every hop.
+  Deadline deadline(2);
+  for (Route route : {Route::Direct, Route::Socks5}) {
+    UseRoute(route);
+    for (const char* path :
+         {"/trickle-body", "/trickle-headers", "/redirect?code=302&to=/trickle-body"}) {
+      const auto started = std::chrono::steady_clock::now();
+      auto r = Fetch(Url(QLatin1String(path)), 1, QString(), 10000);
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      ASSERT_EQ(r->Outcomes.size(), 1) << path;
+      EXPECT_EQ(r->Outcomes.first().What, Outcome::Error) << path;
+      EXPECT_EQ(r->Outcomes.first().Code, -10) << path;
+      EXPECT_GE(seconds, 1.9) << path;
+      Settle(300);
+      EXPECT_EQ(r->Outcomes.size(), 1) << path;
+    }
+  }
+}
+
+TEST(ProxyHTTPSocket, RepliesThatAreNotHttpFail) {
+  UseRoute(Route::Direct);
+  QTemporaryDir dir;
+  const QString file = dir.filePath("radar.gif");
+  // Endless interim answers end at the header cap; a raw body without a status
+  // line is no page with status 0.
+  for (const char* path : {"/continue-forever", "/raw"}) {
+    auto page = Fetch(Url(QLatin1String(path)));
+    ASSERT_EQ(page->Outcomes.size(), 1) << path;
+    EXPECT_EQ(page->Outcomes.first().What, Outcome::Error) << path;
+    EXPECT_EQ(page->Outcomes.first().Code, -999) << path;
+
+    WriteFile(file, "old picture");
+    auto toFile = Fetch(Url(QLatin1String(path)), 5, file);
+    ASSERT_EQ(toFile->Outcomes.size(), 1) << path;
+    EXPECT_EQ(toFile->Outcomes.first().Code, -999) << path;
+    EXPECT_EQ(ReadAll(file), "old picture") << path;
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"radar.gif"});
+}
+
+TEST(ProxyHTTPSocket, AnEmptyBodyNeverReplacesAFile) {
+  UseRoute(Route::Direct);
+  QTemporaryDir dir;
+  const QString file = dir.filePath("radar.gif");
+  const std::pair<const char*, int> cases[] = {{"/no-content", 204}, {"/zero", 200}};
+  for (const auto& [path, status] : cases) {
+    WriteFile(file, "old picture");
+    auto r = Fetch(Url(QLatin1String(path)), 5, file);
+    ASSERT_EQ(r->Outcomes.size(), 1) << path;
+    EXPECT_EQ(r->Outcomes.first().What, Outcome::File) << path;
+    EXPECT_EQ(r->Outcomes.first().Status, status) << path;
+    EXPECT_EQ(ReadAll(file), "old picture") << path;
+
+    auto page = Fetch(Url(QLatin1String(path)));
+    ASSERT_EQ(page->Outcomes.size(), 1) << path;
+    EXPECT_EQ(page->Outcomes.first().What, Outcome::Page) << path;
+    EXPECT_EQ(page->Outcomes.first().Status, status) << path;
+    EXPECT_EQ(page->Outcomes.first().Content, "") << path;
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"radar.gif"});
+}
+
+TEST(ProxyHTTPSocket, LocationBytesAreEncodedAsTheyCame) {
+  UseRoute(Route::Direct);
+  auto r = Fetch(Url("/redirect-raw"));
+  ASSERT_EQ(r->Outcomes.size(), 1);
+  ASSERT_EQ(r->Outcomes.first().What, Outcome::Page);
+  EXPECT_TRUE(r->Outcomes.first().Content.startsWith("GET /echo?city=Z%C3%BCrich&x=%E9 HTTP/1.1\r"))
+      << r->Outcomes.first().Content.toStdString();
+}
+
+TEST(ProxyHTTPSocket, ABodyCutByAResetFails) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("radar.gif");
+  // Directly only: a proxy passes the server's reset on as it sees fit.
+  for (Route route : {Route::Direct}) {
+    UseRoute(route);
+    WriteFile(file, "old picture");
+    auto toFile = Fetch(Url("/reset"), 5, file);
+    ASSERT_EQ(toFile->Outcomes.size(), 1) << RouteName(route);
+    EXPECT_EQ(toFile->Outcomes.first().What, Outcome::Error) << RouteName(route);
+    EXPECT_EQ(toFile->Outcomes.first().Code, 102) << RouteName(route);
+    EXPECT_EQ(ReadAll(file), "old picture");
+
+    auto page = Fetch(Url("/reset"));
+    ASSERT_EQ(page->Outcomes.size(), 1);
+    EXPECT_EQ(page->Outcomes.first().Code, 102);
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"radar.gif"});
 }

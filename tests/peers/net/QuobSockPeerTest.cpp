@@ -4,8 +4,10 @@
 #include "PeerSupport.h"
 
 #include "TestSupport.h"
+#include "net/ProxySettings.h"
 #include "net/QuobSock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -171,3 +173,40 @@ INSTANTIATE_TEST_SUITE_P(, QuobRoute,
                          [](const ::testing::TestParamInfo<Route>& info) {
                            return std::string(RouteName(info.param));
                          });
+
+TEST(QuobSock, RepairedFailures) {
+  UseRoute(Route::Direct);
+  QTemporaryDir dir;
+  const QString file = dir.filePath("image.gif");
+  auto writeOld = [&] {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old picture");
+  };
+  Probe p;
+  // No status line, and an endless run of interim answers.
+  for (const char* path : {"/raw", "/continue-forever"}) {
+    ASSERT_TRUE(RunRequest(p, [&] { p.GetFile(Url(QLatin1String(path))); })) << path;
+    EXPECT_EQ(p.Events.last(), "Error -999") << path;
+  }
+  // A body ended by a reset is no body.
+  writeOld();
+  ASSERT_TRUE(RunRequest(p, [&] { p.DownloadFile(Url("/reset"), file); }));
+  EXPECT_EQ(p.Events.last(), "Error 102");
+  EXPECT_EQ(testsupport::ReadFile(file), QByteArray("old picture"));
+  // An empty body leaves the file as it was.
+  for (const char* path : {"/no-content", "/zero"}) {
+    writeOld();
+    ASSERT_TRUE(RunRequest(p, [&] { p.DownloadFile(Url(QLatin1String(path)), file); })) << path;
+    EXPECT_EQ(p.Events.last(), "Finished") << path;
+    EXPECT_EQ(testsupport::ReadFile(file), QByteArray("old picture")) << path;
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"image.gif"});
+
+  // The overall deadline ends a trickle like a time-out.
+  const int old = net::DownloadDeadlineSeconds;
+  net::DownloadDeadlineSeconds = 1;
+  ASSERT_TRUE(RunRequest(p, [&] { p.GetFile(Url("/trickle-body")); }));
+  EXPECT_EQ(p.Events.last(), "Error -10");
+  net::DownloadDeadlineSeconds = old;
+}
