@@ -107,12 +107,14 @@ public:
       Done = true;
       return;
     }
-    auto* socket = new ProxyHTTPSocket(shared_from_this(), 20, m_next);
+    // The finished socket may be the caller: it goes once the event is over.
+    if (m_socket) m_socket.release()->deleteLater();
+    m_socket = std::make_unique<ProxyHTTPSocket>(shared_from_this(), 20, m_next);
     const int i = m_next++;
     if (m_files[i].isEmpty())
-      socket->GetFile(m_urls[i]);
+      m_socket->GetFile(m_urls[i]);
     else
-      socket->GetFile(m_urls[i], m_files[i]);
+      m_socket->GetFile(m_urls[i], m_files[i]);
   }
   void DataReceived(int) override {}
   void FileDownloaded(int, const QString&, const QString&) override { Next(); }
@@ -121,6 +123,8 @@ public:
     Next();
   }
   void PageReceived(int, const QString&, const QString&) override { Next(); }
+  // The socket holds its chain: the cycle is broken here.
+  void Release() { m_socket.reset(); }
   bool Done = false;
   int Errors = 0;
 
@@ -128,6 +132,7 @@ private:
   QStringList m_urls;
   QStringList m_files;
   int m_next = 0;
+  std::unique_ptr<ProxyHTTPSocket> m_socket;
 };
 
 void BM_FloorBareSockets(benchmark::State& state) {
@@ -158,7 +163,10 @@ void BM_FloorBareSockets(benchmark::State& state) {
         if (!chain->Done) return false;
       return true;
     });
-    for (auto& chain : chains) errors += chain->Errors;
+    for (auto& chain : chains) {
+      errors += chain->Errors;
+      chain->Release();
+    }
   }
   state.counters["errors"] = errors;
 }

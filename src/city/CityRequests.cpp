@@ -4,8 +4,6 @@
 #include "net/ProxyHTTPSocket.h"
 #include "platform/Log.h"
 
-#include <QPointer>
-
 std::shared_ptr<CityRequestReceiver> CityRequestReceiver::ForStep(std::weak_ptr<cCity> city,
                                                                   int run, int step) {
   return std::shared_ptr<CityRequestReceiver>(
@@ -67,19 +65,21 @@ void CityRequestReceiver::PageReceived(int status, const QString& headers, const
 
 namespace {
 
-// The download socket ends on its own today; the handle only makes sure that
-// nothing reaches the city once its owner lets go.
+// The city owns each of its downloads: letting go of the handle ends it, and
+// nothing more reaches the receiver.
 class SocketDownload : public CityDownload {
 public:
-  SocketDownload(ProxyHTTPSocket* socket, std::shared_ptr<CityRequestReceiver> receiver)
-      : m_socket(socket), m_receiver(std::move(receiver)) {}
+  SocketDownload(std::unique_ptr<ProxyHTTPSocket> socket,
+                 std::shared_ptr<CityRequestReceiver> receiver)
+      : m_socket(std::move(socket)), m_receiver(std::move(receiver)) {}
   ~SocketDownload() override { Abort(); }
   void Abort() override {
     if (m_receiver) m_receiver->Detach();
+    if (m_socket) m_socket->Abort();
   }
 
 private:
-  QPointer<ProxyHTTPSocket> m_socket;
+  std::unique_ptr<ProxyHTTPSocket> m_socket;
   std::shared_ptr<CityRequestReceiver> m_receiver;
 };
 
@@ -93,14 +93,13 @@ CityRequests::Starter& installed() {
 namespace CityRequests {
 
 std::unique_ptr<CityDownload> StartSocket(const CityRequest& request) {
-  auto* socket =
-      new ProxyHTTPSocket(request.receiver, request.timeoutSeconds, request.trackingIndex);
-  auto handle = std::make_unique<SocketDownload>(socket, request.receiver);
+  auto socket = std::make_unique<ProxyHTTPSocket>(request.receiver, request.timeoutSeconds,
+                                                  request.trackingIndex);
   if (request.file.isEmpty())
     socket->GetFile(request.url);
   else
     socket->GetFile(request.url, request.file);
-  return handle;
+  return std::make_unique<SocketDownload>(std::move(socket), request.receiver);
 }
 
 std::unique_ptr<CityDownload> Start(const CityRequest& request) {
