@@ -225,3 +225,21 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, CityFaultPeer, ::testing::ValuesIn(AllFaults
                            return "f" + info.param.fault.toStdString() + "_step" +
                                   std::to_string(info.param.step);
                          });
+
+TEST_F(CityRunPeer, RetiringDuringAStalledRadarStepEndsItsDownload) {
+  app().TimeoutInSeconds = 1;
+  auto city = MakeCity(kMuskegon, 9);
+  FakeCityWindow* w = OpenWindow(*city);
+  PointAt(*city, "stall~N0R_GRR_0.png");
+  city->StartDownLoad();
+  ASSERT_TRUE(peers::WaitUntil([&] { return city->CurrentDownloadNumber == 10; }, 30000));
+  peers::Settle(200);
+  w->Codes.clear();
+  testsupport::ClearLog();
+  city->Retire();
+  peers::Settle(2500);
+  EXPECT_FALSE(testsupport::LogContents().contains("Erroring"));
+  EXPECT_FALSE(w->Codes.contains(97));
+  EXPECT_TRUE(RadarFiles().empty());
+  EXPECT_EQ(city->CurrentDownloadNumber, 10);
+}
