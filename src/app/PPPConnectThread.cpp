@@ -18,6 +18,7 @@ void PPPConnectThread::Run() {
 }
 
 void PPPConnectThread::begin() {
+  if (m_done) return;
   ErrorReport::Guarded(QStringLiteral("PPPConnectThread"), [&] {
     App& app = App::Instance();
     if (!app.DialUp || !app.PPPAutoConnect) {
@@ -35,6 +36,7 @@ void PPPConnectThread::begin() {
 }
 
 void PPPConnectThread::poll() {
+  if (m_done) return;
   m_waitedSeconds += 5;
   if (GlobalStuff::WeAreConnected() || m_waitedSeconds >= 121) {
     m_poll.stop();

@@ -9,6 +9,7 @@
 #include "city/TrendData.h"
 #include "platform/Log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -482,6 +483,28 @@ TEST_F(CityTest, OfflineCitiesWaitAndRestart) {
   EXPECT_TRUE(a->ImDownloading);
   EXPECT_TRUE(b->ImDownloading);
   EXPECT_EQ(r.Count(), 2);
+  // The ended thread's own start, still queued, does nothing more.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(link->Connects, 0);
+  EXPECT_TRUE(a->ImDownloading);
+}
+
+TEST_F(CityTest, WithoutAutomaticDialingEveryCityHearsTheFailure) {
+  FakeDialUp* link = FakeDialUp::Install();
+  link->Up = false;
+  app().DialUp = true;
+  app().PPPAutoConnect = false;
+  auto a = MakeCity(kMuskegon, 0);
+  auto b = MakeCity(kMuskegon, 1);
+  FakeCityWindow* wb = OpenWindow(*b);
+  a->StartDownLoad();
+  ASSERT_TRUE(app().PPPConnectThreadPTR);
+  for (int i = 0; i < 5 && app().PPPConnectThreadPTR; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(app().PPPConnectThreadPTR, nullptr);
+  EXPECT_FALSE(a->PostPPPUpdate);
+  EXPECT_EQ(wb->Status, "Error: Check Dial-Up Settings");
+  EXPECT_EQ(a->myCityTimer->GetMode(), Timer::ModeMultiple);
 }
 
 TEST_F(CityTest, DialUpFailureGoesBackToTheSchedule) {
