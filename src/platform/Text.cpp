@@ -155,6 +155,12 @@ double Val(const QString& source) {
 QString Format(double value, const QString& pattern) {
   if (!std::isfinite(value)) value = 0.0;
   QString pat = pattern;
+  // A trailing "%" writes the value as a percentage: times 100, then the sign.
+  if (pat.endsWith(QLatin1Char('%'))) {
+    pat.chop(1);
+    const double percent = value * 100.0;
+    return Format(std::isfinite(percent) ? percent : 0.0, pat) + QLatin1Char('%');
+  }
   bool sign = false;
   if (pat.startsWith(QLatin1Char('-'))) {
     sign = true;

@@ -49,7 +49,9 @@ double Val(const QString& source);
 
 // Writes `value` through a number pattern such as "-###.0", "###0.00":
 // "0" always-shown digit, "#" digit shown only when significant, "." the
-// decimal point, a leading "-" a minus sign shown before negatives only.
+// decimal point, a leading "-" a minus sign shown before negatives only, a
+// trailing "%" the value times 100 followed by a percent sign ("#%": 1.5 gives
+// "150%").
 // The value is rounded to the pattern's last digit;
 // the whole part always shows all its digits. Two deliberate differences from
 // a literal reading: a result never has no digit at all ("-###" writes 0.3 as

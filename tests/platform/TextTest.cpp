@@ -125,6 +125,19 @@ TEST(Text, NumberPatterns) {
       {123456.7, "-###", "123457"},
       {-98765.43, "-##0.0", "-98765.4"},
       {1e12, "###0", "1000000000000"},
+      // A trailing "%" writes a percentage.
+      {1.5, "#%", "150%"},
+      {0.01, "#%", "1%"},
+      {0.75, "#%", "75%"},
+      {9.99, "#%", "999%"},
+      {10, "#%", "1000%"},
+      {0.001, "#%", "0%"},
+      // The scale popup's comparison text and the frame label's counts.
+      {0.6000001, "###0.0####", "0.6"},
+      {1.0, "###0.0####", "1.0"},
+      {0.75, "###0.0####", "0.75"},
+      {3, "00", "03"},
+      {100, "00", "100"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Format(c.value, QString::fromLatin1(c.pattern)), QString::fromLatin1(c.out))

@@ -1,0 +1,258 @@
+#include "images/GifLoop.h"
+
+#include "platform/Log.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
+#include <cstring>
+#include <gif_lib.h>
+#include <memory>
+
+namespace {
+
+struct MemoryInput {
+  const uchar* data = nullptr;
+  qsizetype size = 0;
+  qsizetype pos = 0;
+};
+
+// giflib's input function: a short count tells it the data ended.
+int ReadFromMemory(GifFileType* gif, GifByteType* buffer, int length) {
+  auto* in = static_cast<MemoryInput*>(gif->UserData);
+  if (!in || length <= 0) return 0;
+  const qsizetype n = std::min<qsizetype>(length, in->size - in->pos);
+  if (n <= 0) return 0;
+  std::memcpy(buffer, in->data + in->pos, size_t(n));
+  in->pos += n;
+  return int(n);
+}
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+
+QString GiflibText(int code) {
+  const char* text = GifErrorString(code);
+  return text ? QString::fromLatin1(text) : QStringLiteral("error %1").arg(code);
+}
+
+QVector<QRgb> ColoursOf(const ColorMapObject* map, int transparent) {
+  QVector<QRgb> colours(256, 0);
+  if (map && map->Colors) {
+    const int n = std::clamp(map->ColorCount, 0, 256);
+    for (int i = 0; i < n; ++i) {
+      const GifColorType& c = map->Colors[i];
+      colours[i] = qRgb(c.Red, c.Green, c.Blue);
+    }
+  }
+  if (transparent >= 0 && transparent < 256) colours[transparent] &= 0x00FFFFFFu;
+  return colours;
+}
+
+// Consumes the compressed data of an image whose pixels are not wanted.
+bool SkipRaster(GifFileType* gif) {
+  int codeSize = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) return false;
+  while (block)
+    if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
+  return true;
+}
+
+bool ReadRows(GifFileType* gif, GifImage& image) {
+  auto* pixels = reinterpret_cast<GifPixelType*>(image.Indices.data());
+  const int w = image.Width;
+  const int h = image.Height;
+  if (!image.Interlaced) {
+    for (int y = 0; y < h; ++y)
+      if (DGifGetLine(gif, pixels + qsizetype(y) * w, w) == GIF_ERROR) return false;
+    return true;
+  }
+  // Interlaced rows arrive in four passes: every 8th from 0, every 8th from
+  // 4, every 4th from 2, every 2nd from 1.
+  static constexpr int kStart[4] = {0, 4, 2, 1};
+  static constexpr int kStep[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = kStart[pass]; y < h; y += kStep[pass])
+      if (DGifGetLine(gif, pixels + qsizetype(y) * w, w) == GIF_ERROR) return false;
+  return true;
+}
+
+} // namespace
+
+QImage GifImage::MakePicture() const {
+  if (Width <= 0 || Height <= 0 || Indices.size() < qsizetype(Width) * Height ||
+      Colours.size() < 256)
+    return {};
+  QImage picture(Width, Height, QImage::Format_ARGB32);
+  if (picture.isNull()) return {};
+  const QRgb* colours = Colours.constData();
+  for (int y = 0; y < Height; ++y) {
+    const auto* src = reinterpret_cast<const uchar*>(Indices.constData()) + qsizetype(y) * Width;
+    auto* dst = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < Width; ++x) dst[x] = colours[src[x]];
+  }
+  return picture;
+}
+
+std::optional<GifLoop> GifLoop::FromFile(const QString& path, const GifLimits& limits) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    Log::Write(QStringLiteral("GIF: cannot open ") + QFileInfo(path).fileName());
+    return std::nullopt;
+  }
+  if (file.size() > limits.MaxFileBytes) {
+    Log::Write(QStringLiteral("GIF: ") + QFileInfo(path).fileName() +
+               QStringLiteral(" is larger than %1 bytes, not read").arg(limits.MaxFileBytes));
+    return std::nullopt;
+  }
+  return FromBytes(file.readAll(), limits);
+}
+
+std::optional<GifLoop> GifLoop::FromBytes(const QByteArray& bytes, const GifLimits& limits) {
+  MemoryInput input{reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), 0};
+  int error = 0;
+  GifHandle gif(DGifOpen(&input, ReadFromMemory, &error));
+  if (!gif) {
+    Log::Write(QStringLiteral("GIF: not a readable GIF (") + GiflibText(error) +
+               QStringLiteral(")"));
+    return std::nullopt;
+  }
+
+  GifLoop loop;
+  loop.Limits = limits;
+  loop.ScreenWidth = gif->SWidth;
+  loop.ScreenHeight = gif->SHeight;
+  qint64 decoded = 0;
+  qint64 blocks = 0;
+  int transparent = -1; // from the graphic control block before the next image
+  QStringList passedOver;
+
+  auto stop = [&](const QString& why) {
+    loop.Problem = why + QStringLiteral("; kept %1 image(s)").arg(loop.Images.size());
+  };
+  auto damaged = [&](const char* where) {
+    stop(QStringLiteral("damaged or cut short ") + QLatin1String(where) + QStringLiteral(" (") +
+         GiflibText(gif->Error) + QStringLiteral(")"));
+  };
+
+  bool reading = true;
+  while (reading) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
+      damaged("between blocks");
+      break;
+    }
+    switch (type) {
+    case IMAGE_DESC_RECORD_TYPE: {
+      if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
+        damaged("in an image descriptor");
+        reading = false;
+        break;
+      }
+      // giflib keeps a record of every image block it has read, so empty
+      // blocks count too: a file of nothing else must not grow it unbounded.
+      if (++blocks > 2 * qint64(limits.MaxImages)) {
+        stop(QStringLiteral("more than %1 image blocks").arg(2 * qint64(limits.MaxImages)));
+        reading = false;
+        break;
+      }
+      const GifImageDesc& desc = gif->Image;
+      const int imageTransparent = transparent;
+      transparent = -1;
+      if (desc.Width <= 0 || desc.Height <= 0) {
+        // Nothing to draw: passed over like a block without a picture.
+        passedOver << QStringLiteral("an empty image");
+        if (!SkipRaster(gif.get())) {
+          damaged("in an empty image");
+          reading = false;
+        }
+        break;
+      }
+      if (loop.Images.size() >= limits.MaxImages) {
+        stop(QStringLiteral("more than %1 images").arg(limits.MaxImages));
+        reading = false;
+        break;
+      }
+      const qint64 pixels = qint64(desc.Width) * desc.Height;
+      if (desc.Width > limits.MaxSide || desc.Height > limits.MaxSide ||
+          pixels > limits.MaxImagePixels) {
+        stop(QStringLiteral("an image of %1 x %2 is larger than allowed")
+                 .arg(desc.Width)
+                 .arg(desc.Height));
+        reading = false;
+        break;
+      }
+      if (decoded + pixels > limits.MaxDecodedBytes) {
+        stop(QStringLiteral("more than %1 decoded bytes").arg(limits.MaxDecodedBytes));
+        reading = false;
+        break;
+      }
+      GifImage image;
+      image.Left = desc.Left;
+      image.Top = desc.Top;
+      image.Width = desc.Width;
+      image.Height = desc.Height;
+      image.Interlaced = desc.Interlace;
+      image.TransparentIndex = imageTransparent;
+      image.Colours = ColoursOf(desc.ColorMap ? desc.ColorMap : gif->SColorMap, imageTransparent);
+      // Every row is written by the decoder, or the image is dropped.
+      image.Indices = QByteArray(qsizetype(pixels), Qt::Uninitialized);
+      if (image.Indices.size() != pixels) {
+        stop(QStringLiteral("no memory for an image"));
+        reading = false;
+        break;
+      }
+      if (!ReadRows(gif.get(), image)) {
+        damaged("inside an image");
+        reading = false;
+        break;
+      }
+      decoded += pixels;
+      loop.Images.append(std::move(image));
+      break;
+    }
+    case EXTENSION_RECORD_TYPE: {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) {
+        damaged("in an extension");
+        reading = false;
+        break;
+      }
+      if (code == GRAPHICS_EXT_FUNC_CODE && block) {
+        GraphicsControlBlock control;
+        if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+          transparent = control.TransparentColor;
+      }
+      while (block) {
+        if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) {
+          damaged("in an extension");
+          reading = false;
+          break;
+        }
+      }
+      break;
+    }
+    case TERMINATE_RECORD_TYPE:
+      loop.Complete = true;
+      reading = false;
+      break;
+    default:
+      stop(QStringLiteral("an unknown block"));
+      reading = false;
+      break;
+    }
+  }
+
+  if (!passedOver.isEmpty() && loop.Problem.isEmpty())
+    loop.Problem = QStringLiteral("passed over ") + passedOver.join(QStringLiteral(", "));
+  if (!loop.Problem.isEmpty()) Log::Write(QStringLiteral("GIF: ") + loop.Problem);
+  return loop;
+}
