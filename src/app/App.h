@@ -44,6 +44,19 @@ public:
   // loop while none exists.
   static void ReportUnhandledException(const std::exception& e) noexcept;
 
+  // Creates, registers, sets up and opens a new city from the assistant's
+  // values. The city is numbered one past the highest number given or read
+  // since start, so no number (nor its radar files) is reused in a run.
+  void NewCity(QString zone, QString icao, QString title, QString radarCode, QString cwa,
+               QString county, int utcOffset, bool doesDLS, QString longitude, QString latitude,
+               QString forecastURL, bool homeCity);
+  // The next time of the application's update grid into NextAutoUpdateDate.
+  void CalcAppUpdateDate();
+  // Hangs up the dial-up link when the settings say so.
+  void DisconnectPPP();
+  // The version check on the version text of the first city download.
+  void VerVerify();
+
   // The city list; the index is the city number.
   QList<std::shared_ptr<cCity>> arrCity;
   // Download time-out in seconds (the preferences reader sets 20 on a first run).
@@ -68,6 +81,8 @@ public:
   bool SVStartedConnection = false;
   WindowRef<ErrorWindowInterface> ErrorWindowPTR;
   int CityMenuCount = 0;
+  // The highest city number given or read since start; -1 before any.
+  int HighestCityNumber = -1;
 
 private:
   static App* s_instance;

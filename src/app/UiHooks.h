@@ -7,6 +7,8 @@
 #include <functional>
 
 class RuntimeException;
+class cCity;
+class CityWindowInterface;
 
 // The fatal-error window as the error reporter sees it.
 class ErrorWindowInterface {
@@ -23,4 +25,7 @@ inline std::function<void(const QString& path)> PlaySoundFile;
 inline std::function<ErrorWindowInterface*()> MakeErrorWindow;
 // A modal caution alert with one "OK" button.
 inline std::function<void(const QString& message, const QString& explanation)> ShowAlert;
+// Makes a new city window for `city` (not yet filled or shown); the window is
+// a QObject that implements CityWindowInterface.
+inline std::function<CityWindowInterface*(cCity& city)> MakeCityWindow;
 } // namespace UiHooks

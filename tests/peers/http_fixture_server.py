@@ -8,6 +8,7 @@ exactly the bytes the tests expect, so that framing, line ends and timing can
 be checked byte for byte.
 """
 import os
+import random
 import signal
 import socket
 import socketserver
@@ -37,6 +38,76 @@ CHUNK_PIECES = [
     b"5\r\nHel", b"lo\r\n", b"6\r\nabc0\r\n\r\n", b"1", b"0\r\n0123456",
     b"789abcdef\r\n", b"0\r\n", b"\r\n",
 ]
+
+
+# ---- city route ---------------------------------------------------------------
+# /<scenario>/<rest> answers tests/fixtures/city/<rest>; a query becomes part of
+# the file name ("a.php?x=1&y=2" is "a.php__x-1_y-2"). The scenario is a fault
+# and, after "~", the end of the one file name to fault, its "/" written as
+# "_" ("404~N0R_GRR_0.png"); "ok" faults nothing. Faults: stall (headers and part of the body,
+# then silence), 404, 500, cut (Content-Length larger than what is sent, then
+# close), garbage (200 with 2 KiB of seeded random bytes).
+CITY_FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                             "..", "fixtures", "city")
+CITY_FAULTS = {"ok", "stall", "404", "500", "cut", "garbage"}
+
+
+def city_name(rest, query):
+    name = rest
+    if query:
+        name += "__" + query.replace("&", "_").replace("=", "-")
+    return name
+
+
+_CITY_CACHE = {}
+
+
+def city_file(name):
+    # Read once: many cities ask for the same files at the same time.
+    if name not in _CITY_CACHE:
+        _CITY_CACHE[name] = read_city_file(name)
+    return _CITY_CACHE[name]
+
+
+def read_city_file(name):
+    root = os.path.realpath(CITY_FIXTURES)
+    path = os.path.realpath(os.path.join(root, name))
+    if not path.startswith(root + os.sep) or not os.path.isfile(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def city_route(handler, target):
+    url = urllib.parse.urlsplit(target)
+    parts = url.path.split("/", 2)
+    if len(parts) < 3:
+        return False
+    fault, _, victim = parts[1].partition("~")
+    if fault not in CITY_FAULTS:
+        return False
+    name = city_name(urllib.parse.unquote(parts[2]), urllib.parse.unquote(url.query))
+    body = city_file(name)
+    if fault != "ok" and (not victim or name.replace("/", "_").endswith(victim)):
+        if fault == "stall":
+            handler.send(b"HTTP/1.1 200 OK\r\nContent-Length: 4000\r\n\r\n" + (body or b"x")[:20])
+            handler.wait_for_close(20)
+        elif fault in ("404", "500"):
+            handler.respond(fault + " Fault", b"<html><body>fault " + fault.encode() +
+                            b"</body></html>", ["Content-Type: text/html"])
+        elif fault == "cut":
+            data = body or b"x" * 100
+            handler.send(b"HTTP/1.1 200 OK\r\nContent-Length: " + str(len(data) + 1000).encode()
+                         + b"\r\n\r\n" + data[: len(data) // 2])
+        elif fault == "garbage":
+            rng = random.Random(12)
+            handler.respond("200 OK", bytes(rng.randrange(256) for _ in range(2048)))
+        return True
+    if body is None:
+        handler.respond("404 Not Found", b"<html>no such fixture</html>")
+    else:
+        handler.respond("200 OK", body)
+    return True
 
 
 class Handler(socketserver.BaseRequestHandler):
@@ -96,7 +167,9 @@ class Handler(socketserver.BaseRequestHandler):
         path = url.path
         q = dict(urllib.parse.parse_qsl(url.query))
 
-        if path == "/echo":
+        if city_route(self, target):
+            pass
+        elif path == "/echo":
             self.respond("200 OK", head, ["Content-Type: text/plain"])
         elif path == "/length":
             self.respond("200 OK", b"length body\r\nline 2\r\n", ["Content-Type: text/plain"])

@@ -1,0 +1,23 @@
+#pragma once
+// The hosts of the web services a city's downloads reach. Each is a setting
+// kept in the preferences file ("System" section) so that users and tests can
+// point the program elsewhere. A value is a host, an optional ":port" and an
+// optional path prefix ("127.0.0.1:8080/ok"); a request is "http://", the
+// value and the resource path.
+
+#include <QString>
+
+namespace GlobalStuff {
+// Station report files and trend files.
+inline QString ObservationHost = QStringLiteral("tgftp.nws.noaa.gov");
+// Report summaries, alternative reports and radar product images.
+inline QString RegionalHost = QStringLiteral("radar.weather.gov");
+// Forecast pages of stations outside the US.
+inline QString IntlForecastHost = QStringLiteral("www.wunderground.com");
+// Zone forecast pages.
+inline QString ZoneForecastHost = QStringLiteral("forecast.weather.gov");
+// The hazard statements page.
+inline QString HazardHost = QStringLiteral("forecast.weather.gov");
+// The radar-image server behind a new US city's custom radar image.
+inline QString CustomRadarHost = QStringLiteral("radblast.wunderground.com");
+} // namespace GlobalStuff

@@ -1,0 +1,37 @@
+#include "app/SharedServices.h"
+
+#include "app/App.h"
+#include "app/GlobalStuff.h"
+#include "net/DialUp.h"
+
+namespace GlobalStuff {
+
+bool WeAreConnected() {
+  if (!App::Exists() || !App::Instance().DialUp) return true;
+  return DialUp::Current().PPPStatus() == DialUp::kLinkUp;
+}
+
+void UpdateManager() {
+  // The City Manager window refreshes itself through here once it exists.
+}
+
+void UpdateFloat() {
+  // The mini windows refresh themselves through here once they exist.
+}
+
+void GetMoonImage() {
+  // The moon-picture receiver is not built yet: the picture stays due, so the
+  // dial-up thread or the next tick asks again.
+  MoonDirty = true;
+}
+
+} // namespace GlobalStuff
+
+void App::DisconnectPPP() {
+  if (PPPShouldDisconnect && DialUp && (DisconnectAlways || SVStartedConnection))
+    DialUp::Current().PPPDisconnect();
+}
+
+void App::VerVerify() {
+  // The version check window compares GlobalStuff::VerText once it exists.
+}

@@ -1,0 +1,7 @@
+#include "city/DockSettings.h"
+
+DockSettings DockSettings::Copy(bool includeTitle) const {
+  DockSettings copy = *this;
+  if (!includeTitle) copy.DockTitle.clear();
+  return copy;
+}
