@@ -33,6 +33,9 @@ protected:
   void TearDown() override {
     GlobalStuff::UTCConvertOK = true;
     GlobalStuff::ScriptsFI.clear();
+    UiHooks::SetDockTile = nullptr;
+    UiHooks::ResetDockTile = nullptr;
+    UiHooks::MakeErrorWindow = nullptr;
     CityTest::TearDown();
   }
   QList<int> raisedFlags() const {
@@ -140,5 +143,28 @@ TEST_F(CityEventsTest, CheckScriptsRunsTheCitysScripts) {
   city->CheckScripts();
   EXPECT_FALSE(testsupport::LogContents().isEmpty());
   EXPECT_EQ(windows, 0);
-  UiHooks::MakeErrorWindow = nullptr;
+}
+
+TEST_F(CityEventsTest, HomeCityTileIsBlueDuringTheRunAndRedAfterIt) {
+  QList<QImage> tiles;
+  int resets = 0;
+  UiHooks::SetDockTile = [&tiles](const QImage& picture) { tiles << picture; };
+  UiHooks::ResetDockTile = [&resets] { ++resets; };
+  CapturedRequests r;
+  city->FloodStatements << QStringLiteral("Flood Warning|text");
+  city->StartDownLoad();
+  EXPECT_TRUE(tiles.isEmpty());
+
+  city->HomeCity = true;
+  city->CancelDownload();
+  r.Page(QStringLiteral("no report here"));
+  ASSERT_FALSE(city->ImDownloading);
+  ASSERT_EQ(tiles.size(), 1);
+  EXPECT_EQ(tiles.last().pixel(0, 0), qRgb(255, 0, 0));
+
+  city->StartDownLoad();
+  ASSERT_EQ(tiles.size(), 2);
+  EXPECT_EQ(tiles.last().pixel(0, 0), qRgb(0, 0, 255));
+  EXPECT_EQ(tiles.last().pixel(1, 1), qRgb(0, 0, 255));
+  EXPECT_EQ(resets, 0);
 }
