@@ -1,10 +1,12 @@
 #include "app/GlobalStuff.h"
 #include "app/gui/StratovaneApplication.h"
+#include "city/gui/DockTile.h"
 #include "city/gui/SoundPlayer.h"
 
 int main(int argc, char** argv) {
   StratovaneApplication application(argc, argv);
   SoundPlayer::Install();
+  DockTile::Install();
   GlobalStuff::WriteToConsole(QStringLiteral("StratovaneX started"));
   const int rc = application.exec();
   GlobalStuff::WriteToConsole(QStringLiteral("StratovaneX quit"));

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class QImage;
 class RuntimeException;
 class cCity;
 class CityWindowInterface;
@@ -28,4 +29,9 @@ inline std::function<void(const QString& message, const QString& explanation)> S
 // Makes a new city window for `city` (not yet filled or shown); the window is
 // a QObject that implements CityWindowInterface.
 inline std::function<CityWindowInterface*(cCity& city)> MakeCityWindow;
+// The application's tile (the tray icon): shows `picture`, 128 x 128 with its
+// alpha as the mask.
+inline std::function<void(const QImage& picture)> SetDockTile;
+// Puts the program's own icon back into the tile.
+inline std::function<void()> ResetDockTile;
 } // namespace UiHooks

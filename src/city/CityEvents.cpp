@@ -1,9 +1,8 @@
-// The city's hazard statements, event scripts and sounds, and the Dock hook.
+// The city's hazard statements, event scripts and sounds.
 // The parse and the decisions are pure functions of their own modules; the
 // city feeds its fields in and takes the results back.
 
 #include "app/GlobalStuff.h"
-#include "city/CityWindowInterface.h"
 #include "city/EventScripts.h"
 #include "city/Statements.h"
 #include "city/SystemSounds.h"
@@ -36,8 +35,3 @@ void cCity::CheckScripts() {
 }
 
 void cCity::PlayASound(const QString& name) { SystemSounds::PlayASound(name); }
-
-void cCity::UpdateCityDock() {
-  // The tile of the home city is drawn here once the Dock picture exists.
-  if (NewCityPTR) NewCityPTR->UpdateCityDock();
-}

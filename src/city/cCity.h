@@ -221,6 +221,10 @@ public:
   void CheckScripts();
   void PlayASound(const QString& name);
   void UpdateCityDock();
+  // Draws the city's 128 x 128 Dock picture into DockPicture with `settings`
+  // (the preferences window previews its working copy), or with DockStuff.
+  void DockStyle1(const DockSettings& settings);
+  void DockStyle1();
 
   // ---- for the receivers -------------------------------------------------------------
   // Whether an answer for step `step` of run `run` is still wanted.

@@ -1,0 +1,33 @@
+#pragma once
+// The application's tile: one tray icon whose icon is the home city's Dock
+// picture, or the program icon. Install() puts it behind UiHooks::SetDockTile
+// and UiHooks::ResetDockTile, which the widget-free city code calls.
+
+#include <QImage>
+#include <QObject>
+
+class QSystemTrayIcon;
+
+class DockTile : public QObject {
+  Q_OBJECT
+public:
+  // The one tile, made on first use as a child of the application object.
+  // Needs a Qt GUI application object.
+  static DockTile& Instance();
+  // Installs both hooks.
+  static void Install();
+
+  void SetPicture(const QImage& picture);
+  void Reset();
+
+  // What the tile shows now (the program icon after a reset).
+  const QImage& Picture() const { return m_picture; }
+  QSystemTrayIcon* TrayIcon() const { return m_tray; }
+
+private:
+  explicit DockTile(QObject* parent);
+  void showPicture(const QImage& picture);
+
+  QSystemTrayIcon* m_tray = nullptr;
+  QImage m_picture;
+};

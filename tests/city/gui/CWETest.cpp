@@ -1,0 +1,125 @@
+// The city window listener on a real top-level widget under the offscreen
+// platform.
+
+#include "city/gui/CWE.h"
+#include "app/Resources.h"
+#include "app/UiHooks.h"
+#include "city/cCity.h"
+#include "city/gui/DockTile.h"
+#include "platform/Date.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class CWETest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Clock::Set(2026, 6, 15, 12, 0, 0, -300);
+    DockTile::Install();
+    DockTile::Instance().Reset();
+    city = std::make_shared<cCity>();
+    city->ICAOCode = QStringLiteral("KGRR");
+    city->CurrentTemp = 41;
+    city->CurrentTempUnit = city->WindChillUnit = QStringLiteral("F");
+    city->WindChill = city->HeatIndex = -999;
+    city->DayCheckString = QStringLiteral("day");
+    window = std::make_unique<QWidget>();
+    window->resize(300, 200);
+    listener = new CWE(window.get());
+    listener->Listen(window.get());
+    listener->MyCity = city;
+    listener->MyWindow = window.get();
+  }
+  void TearDown() override {
+    window.reset();
+    UiHooks::SetDockTile = nullptr;
+    UiHooks::ResetDockTile = nullptr;
+    Clock::Clear();
+  }
+  // Lets the queued minimise run.
+  static void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  static QImage programIcon() { return Resources::ProgramIcon(QSize(128, 128)); }
+
+  std::shared_ptr<cCity> city;
+  std::unique_ptr<QWidget> window;
+  CWE* listener = nullptr;
+};
+
+} // namespace
+
+TEST_F(CWETest, DockedWindowIsMinimisedAfterItsFirstShow) {
+  for (const char* state : {"docked", "Docked", "DOCKED"}) {
+    SetUp();
+    city->StartUpState = QString::fromLatin1(state);
+    window->show();
+    // Not inside the show event itself.
+    EXPECT_FALSE(window->isMinimized()) << state;
+    EXPECT_TRUE(city->StartUpState.isEmpty()) << state;
+    settle();
+    EXPECT_TRUE(window->isMinimized()) << state;
+    EXPECT_TRUE(window->isVisible()) << state;
+
+    // Later showings leave the window's state alone.
+    window->setWindowState(Qt::WindowNoState);
+    window->hide();
+    window->show();
+    settle();
+    EXPECT_FALSE(window->isMinimized()) << state;
+    TearDown();
+  }
+}
+
+TEST_F(CWETest, VisibleWindowIsNeverMinimised) {
+  city->StartUpState = QStringLiteral("visible");
+  window->show();
+  settle();
+  EXPECT_FALSE(window->isMinimized());
+  window->hide();
+  window->show();
+  settle();
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_EQ(city->StartUpState, QStringLiteral("visible"));
+}
+
+TEST_F(CWETest, MinimisingRedrawsTheTileOnlyForTheHomeCity) {
+  window->show();
+  settle();
+  window->showMinimized();
+  settle();
+  EXPECT_EQ(DockTile::Instance().Picture(), programIcon());
+  EXPECT_TRUE(city->DockPicture.isNull());
+
+  window->showNormal();
+  settle();
+  city->HomeCity = true;
+  window->showMinimized();
+  settle();
+  ASSERT_FALSE(city->DockPicture.isNull());
+  EXPECT_EQ(DockTile::Instance().Picture(), city->DockPicture);
+  // The minimised home window stays minimised and on the taskbar.
+  EXPECT_TRUE(window->isMinimized());
+  EXPECT_TRUE(window->isVisible());
+  city->UpdateCityDock();
+  EXPECT_TRUE(window->isMinimized());
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(CWETest, ListenerWithoutCityReportsAndGoesOn) {
+  listener->MyCity.reset();
+  testsupport::ClearLog();
+  window->show();
+  window->showMinimized();
+  settle();
+  const QString log = testsupport::LogContents();
+  EXPECT_TRUE(log.contains(QStringLiteral("wNewCity:CWE:WindowShown")));
+  EXPECT_TRUE(log.contains(QStringLiteral("wNewCity:CWE:WindowCollapsed")));
+}
