@@ -28,4 +28,8 @@ inline std::function<void(const QString& message, const QString& explanation)> S
 // Makes a new city window for `city` (not yet filled or shown); the window is
 // a QObject that implements CityWindowInterface.
 inline std::function<CityWindowInterface*(cCity& city)> MakeCityWindow;
+// Rebuilds the City Manager's list (GlobalStuff::UpdateManager).
+inline std::function<void()> UpdateManager;
+// Shows the mini windows' cities again (GlobalStuff::UpdateFloat).
+inline std::function<void()> UpdateFloat;
 } // namespace UiHooks
