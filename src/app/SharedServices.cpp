@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
+#include "app/UiHooks.h"
 #include "net/DialUp.h"
 
 namespace GlobalStuff {
@@ -12,11 +13,13 @@ bool WeAreConnected() {
 }
 
 void UpdateManager() {
-  // The City Manager window refreshes itself through here once it exists.
+  // The City Manager window installs the hook once it exists.
+  if (UiHooks::UpdateManager) UiHooks::UpdateManager();
 }
 
 void UpdateFloat() {
-  // The mini windows refresh themselves through here once they exist.
+  // The mini windows install the hook once they exist.
+  if (UiHooks::UpdateFloat) UiHooks::UpdateFloat();
 }
 
 void GetMoonImage() {

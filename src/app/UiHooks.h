@@ -34,4 +34,8 @@ inline std::function<CityWindowInterface*(cCity& city)> MakeCityWindow;
 inline std::function<void(const QImage& picture)> SetDockTile;
 // Puts the program's own icon back into the tile.
 inline std::function<void()> ResetDockTile;
+// Rebuilds the City Manager's list (GlobalStuff::UpdateManager).
+inline std::function<void()> UpdateManager;
+// Shows the mini windows' cities again (GlobalStuff::UpdateFloat).
+inline std::function<void()> UpdateFloat;
 } // namespace UiHooks

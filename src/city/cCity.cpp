@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -300,6 +301,7 @@ void cCity::StartDownLoad() {
     UseAltConditions = true;
     BestConditionNumber = 1;
     BestConditionsTime = 99999999;
+    RunForecastPeriods = 0;
     OldICAODateObj = Date::FromTotalSeconds(ICAODateObj ? ICAODateObj->TotalSeconds() : 0);
     CurrentDownloadNumber = GlobalStuff::VersionChecked ? 1 : 0;
     m_reportOk.fill(false);
@@ -365,6 +367,7 @@ void cCity::CurDLDone() {
   if (m_retired) return;
   const int n = CurrentDownloadNumber;
   bool ok = true;
+  m_parseFailure.clear();
   try {
     UpdateDLStatus(QStringLiteral("green"), n);
     const bool us = !txt::Equals(State, QStringLiteral("ZZ"));
@@ -394,16 +397,19 @@ void cCity::CurDLDone() {
       UpdateWindow(2);
       break;
     case 5:
+      // With forecasts off nothing was fetched: a page of an older run, or
+      // none, is not taken again.
+      if (!ForecastOK) break;
       if (us)
         SiftForecast();
       else
         ParseForignFCST();
       break;
     case 6:
-      if (us) SiftForecast();
+      if (us && ForecastOK) SiftForecast();
       break;
     case 7:
-      if (us && FCSTList.isEmpty() && ForecastOK) SiftForecast();
+      if (us && RunForecastPeriods == 0 && ForecastOK) SiftForecast();
       break;
     case 8:
       ParseAlerts();
@@ -421,6 +427,10 @@ void cCity::CurDLDone() {
   }
   if (!ok) {
     failStep(QStringLiteral("its completion failed"));
+    return;
+  }
+  if (!m_parseFailure.isEmpty()) {
+    failStep(std::exchange(m_parseFailure, QString()));
     return;
   }
   advance();
@@ -569,7 +579,7 @@ void cCity::issueStep(int n) {
     request(FCSTURL);
     return;
   case 6:
-    if (!(ForecastOK && us && FCSTList.size() <= 4)) {
+    if (!(ForecastOK && us && RunForecastPeriods <= 4)) {
       CurDLDone();
       return;
     }
@@ -580,7 +590,7 @@ void cCity::issueStep(int n) {
     request(FCSTURL + QStringLiteral("&TextType=2"));
     return;
   case 7: {
-    if (!(ForecastOK && FCSTList.isEmpty() && us && !FCSTURL.isEmpty())) {
+    if (!(ForecastOK && RunForecastPeriods == 0 && us && !FCSTURL.isEmpty())) {
       CurDLDone();
       return;
     }

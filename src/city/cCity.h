@@ -29,6 +29,9 @@ class Observatory;
 class TrendData;
 class wBigRadar;
 class wCityPref;
+namespace ForecastPages {
+struct ForecastResult;
+}
 
 class cCity : public ProxyHTTPSocketCallbacks, public std::enable_shared_from_this<cCity> {
 public:
@@ -134,6 +137,10 @@ public:
 
   // ---- forecast and hazard statements -----------------------------------------
   QList<ForecastDay> FCSTList;
+  // How many periods this run's forecast pages gave: StartDownLoad resets it
+  // and a page that gives a forecast sets it. Steps 6 and 7 ask on it, never
+  // on a list that a failed page left standing.
+  int RunForecastPeriods = 0;
   QStringList FloodStatements;
   QList<Date> FloodExpDate;
   QStringList TStormString;
@@ -217,6 +224,10 @@ public:
   void ParseMETARData(int report);
   void SiftForecast();
   void ParseForignFCST();
+  // The labelled current-conditions page in CurrConditions; no run calls it.
+  void ParseCCData();
+  // The compass names of WinDirection; none for a negative direction.
+  void CompassToCardinal();
   void ParseAlerts();
   void CheckScripts();
   void PlayASound(const QString& name);
@@ -255,6 +266,8 @@ private:
   // parsed again.
   void adoptTrend();
   static void resumeWaitingCities(bool linkUp, bool everyCity);
+  // Takes a forecast page's result into the city, or notes why it gave none.
+  void takeForecast(const ForecastPages::ForecastResult& result);
 
   int m_run = 0;
   int m_refresh = 0;
@@ -273,4 +286,7 @@ private:
   std::shared_ptr<CityRequestReceiver> m_stepReceiver;
   std::shared_ptr<CityRequestReceiver> m_refreshReceiver;
   std::shared_ptr<TrendData> m_pendingTrend;
+  // Why the answer of the step under way gave nothing to take; CurDLDone fails
+  // the step with it.
+  QString m_parseFailure;
 };

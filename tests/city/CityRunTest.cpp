@@ -15,8 +15,9 @@
 
 namespace {
 const QString kMuskegon = QStringLiteral("miz050|KMKG|Muskegon, MI|KGRR|GRR|MIC121");
+// Older than 65 minutes: the run goes on to reports 2 and 3.
 const QString kReport =
-    QStringLiteral("2007/03/14 14:35\rKMKG 141435Z 27010KT 10SM CLR 05/M03 A3012\r");
+    QStringLiteral("2007/03/14 12:35\rKMKG 141235Z 27010KT 10SM CLR 05/M03 A3012\r");
 const QString kPage = QStringLiteral("<html><body>forecast</body></HTML>");
 
 // Answers every request of a run well until it ends.
@@ -54,8 +55,9 @@ TEST_F(CityTest, UsRunRequestsEveryStepInOrder) {
   EXPECT_EQ(urls[8], "http://regional.test/ridge/lite/N0R/GRR_0.png");
   EXPECT_EQ(urls[13], "http://regional.test/ridge/lite/N1P/GRR_0.png");
   EXPECT_EQ(urls[15], "http://radblast.test/data/nids/GRR19_0.gif");
-  for (int step : {1, 2, 3, 4, 5, 6, 7, 8, 10, 17})
-    EXPECT_EQ(city->DLStatus[step], "green") << step;
+  for (int step : {1, 2, 3, 4, 8, 10, 17}) EXPECT_EQ(city->DLStatus[step], "green") << step;
+  // The placeholder page gives no forecast, which is why steps 6 and 7 ask.
+  for (int step : {5, 6, 7}) EXPECT_EQ(city->DLStatus[step], "red") << step;
   EXPECT_EQ(city->CurrentDownloadNumber, 27);
   EXPECT_EQ(city->myCityTimer->GetMode(), Timer::ModeMultiple);
   EXPECT_TRUE(city->LastUpdateDate);
@@ -175,22 +177,19 @@ TEST_F(CityTest, BadCodesAndAddressesSendNothingAndGoRed) {
   }
 }
 
-TEST_F(CityTest, ForecastPeriodCountsDecideTheFallbacks) {
-  // Without periods both fall-backs are asked; the parsers fill the list.
-  CapturedRequests r;
+TEST_F(CityTest, PeriodsLeftStandingDoNotDecideTheFallbacks) {
+  // Pages that give no forecast this run ask for both fall-backs, whatever
+  // an earlier run left in the list.
   auto city = MakeCity(kMuskegon);
   city->CCOk = city->SpecialStatementsOK = city->DLAllRadar = false;
-  city->StartDownLoad();
-  AnswerAllGood(r, *city);
-  EXPECT_EQ(r.Steps(), (QList<int>{5, 6, 7}));
-  for (int periods : {4, 5}) {
-    CapturedRequests r2;
+  for (int periods : {0, 4, 5}) {
+    CapturedRequests r;
     city->FCSTList.clear();
     for (int i = 0; i < periods; ++i) city->FCSTList.append(ForecastDay());
     city->StartDownLoad();
-    AnswerAllGood(r2, *city);
-    EXPECT_EQ(r2.Steps().contains(6), periods <= 4) << periods;
-    EXPECT_FALSE(r2.Steps().contains(7));
+    AnswerAllGood(r, *city);
+    EXPECT_EQ(r.Steps(), (QList<int>{5, 6, 7})) << periods;
+    EXPECT_EQ(city->FCSTList.size(), periods);
   }
 }
 
@@ -287,20 +286,25 @@ TEST_F(CityTest, CancelDuringStepFiveEndsAfterIt) {
 }
 
 TEST_F(CityTest, ReportTimeChangeFlag) {
-  CapturedRequests r;
   auto city = MakeCity(kMuskegon);
   city->DLAllRadar = city->ForecastOK = city->SpecialStatementsOK = false;
-  // No report decoded yet: stays false.
-  city->StartDownLoad();
-  AnswerAllGood(r, *city);
-  EXPECT_FALSE(city->ScriptChange[2]);
-  for (bool changed : {false, true}) {
-    CapturedRequests r2;
-    city->ICAODateObj = Date::FromFields(2007, 3, 14, 14, 35, 0);
+  // No report decoded: stays false.
+  {
+    CapturedRequests r;
     city->StartDownLoad();
-    if (changed) city->ICAODateObj = Date::FromFields(2007, 3, 14, 15, 35, 0);
-    AnswerAllGood(r2, *city);
-    EXPECT_EQ(city->ScriptChange[2], changed);
+    for (int guard = 0; guard < 5 && city->ImDownloading; ++guard)
+      r.Page(r.Last().trackingIndex == 4 ? kTrendText : QStringLiteral("no report"));
+    EXPECT_FALSE(city->ScriptChange[2]);
+    EXPECT_FALSE(city->ICAODateObj);
+  }
+  const QString newer =
+      QStringLiteral("2007/03/14 13:35\rKMKG 141335Z 27010KT 10SM CLR 05/M03 A3012\r");
+  for (const auto& [report, changed] :
+       {std::pair{kReport, true}, std::pair{kReport, false}, std::pair{newer, true}}) {
+    CapturedRequests r;
+    city->StartDownLoad();
+    AnswerAllGood(r, *city, report);
+    EXPECT_EQ(city->ScriptChange[2], changed) << report.toStdString();
   }
 }
 

@@ -40,7 +40,7 @@ public:
   void Show() override { Calls << QStringLiteral("Show"); }
   void RepaintProgress() override { ++Repaints; }
   void SetStatusText(const QString& text) override { Status = text; }
-  void UpdateCityDock() override {}
+  void UpdateCityDock() override { Calls << QStringLiteral("UpdateCityDock"); }
   void RadarRefreshEnded() override { ++RefreshEnded; }
   bool IsVisible() const override { return true; }
   bool IsCollapsed() const override { return false; }

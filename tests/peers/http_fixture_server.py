@@ -44,12 +44,15 @@ CHUNK_PIECES = [
 # /<scenario>/<rest> answers tests/fixtures/city/<rest>; a query becomes part of
 # the file name ("a.php?x=1&y=2" is "a.php__x-1_y-2"). The scenario is a fault
 # and, after "~", the end of the one file name to fault, its "/" written as
-# "_" ("404~N0R_GRR_0.png"); "ok" faults nothing. Faults: stall (headers and part of the body,
-# then silence), 404, 500, cut (Content-Length larger than what is sent, then
-# close), garbage (200 with 2 KiB of seeded random bytes).
+# "_" ("404~N0R_GRR_0.png"); "ok" faults nothing. Several faults are joined
+# by "+" ("errorpage~zoneid-MIZ050+404~TextType-2"); the first whose victim
+# matches applies. Faults: stall (headers and part of the body, then silence),
+# 404, 500, cut (Content-Length larger than what is sent, then close), garbage
+# (200 with 2 KiB of seeded random bytes), errorpage (200 with a whole error
+# page of the weather service, errors/forecast-not-found.html).
 CITY_FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                              "..", "fixtures", "city")
-CITY_FAULTS = {"ok", "stall", "404", "500", "cut", "garbage"}
+CITY_FAULTS = {"ok", "stall", "404", "500", "cut", "garbage", "errorpage"}
 
 
 def city_name(rest, query):
@@ -83,12 +86,17 @@ def city_route(handler, target):
     parts = url.path.split("/", 2)
     if len(parts) < 3:
         return False
-    fault, _, victim = parts[1].partition("~")
-    if fault not in CITY_FAULTS:
-        return False
+    faults = []
+    for part in urllib.parse.unquote(parts[1]).split("+"):
+        fault, _, victim = part.partition("~")
+        if fault not in CITY_FAULTS:
+            return False
+        faults.append((fault, victim))
     name = city_name(urllib.parse.unquote(parts[2]), urllib.parse.unquote(url.query))
     body = city_file(name)
-    if fault != "ok" and (not victim or name.replace("/", "_").endswith(victim)):
+    fault = next((f for f, v in faults
+                  if f != "ok" and (not v or name.replace("/", "_").endswith(v))), None)
+    if fault is not None:
         if fault == "stall":
             handler.send(b"HTTP/1.1 200 OK\r\nContent-Length: 4000\r\n\r\n" + (body or b"x")[:20])
             handler.wait_for_close(20)
@@ -102,6 +110,8 @@ def city_route(handler, target):
         elif fault == "garbage":
             rng = random.Random(12)
             handler.respond("200 OK", bytes(rng.randrange(256) for _ in range(2048)))
+        elif fault == "errorpage":
+            handler.respond("200 OK", city_file("errors/forecast-not-found.html"))
         return True
     if body is None:
         handler.respond("404 Not Found", b"<html>no such fixture</html>")

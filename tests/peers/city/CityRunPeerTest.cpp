@@ -6,8 +6,12 @@
 #include "PeerSupport.h"
 
 #include "TestSupport.h"
+#include "app/ConditionIcons.h"
 #include "city/CityTimer.h"
 #include "city/TrendData.h"
+#include "parse/ForecastPages.h"
+#include "parse/MetarDecoder.h"
+#include "platform/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +88,33 @@ protected:
   }
 };
 
+// Steps 6 and 7 ask for a page only while this run's pages gave no forecast:
+// whole error pages at the steps before them make them ask.
+QString BaseOf(int step) {
+  if (step == 6) return "errorpage~" + VictimOf(5);
+  if (step == 7) return "errorpage~" + VictimOf(5) + "+errorpage~" + VictimOf(6);
+  return "ok";
+}
+QList<int> RedInBase(int step) {
+  if (step == 6) return {5};
+  if (step == 7) return {5, 6};
+  return {};
+}
+
+// A city fixture page as the download socket hands it over (line ends CR).
+QString CityPage(const QString& name) {
+  return txt::ToCR(
+      QString::fromUtf8(testsupport::ReadFile(testsupport::FixturePath("city/" + name))));
+}
+
+void ExpectPeriods(const cCity& city, const ForecastPages::ForecastResult& expected) {
+  ASSERT_TRUE(expected.GaveForecast);
+  EXPECT_EQ(city.FCSTList.size(), expected.Periods.size());
+  EXPECT_FALSE(ForecastPages::ForecastChanged(expected.Periods, city.FCSTList));
+  for (qsizetype i = 0; i < std::min(city.FCSTList.size(), expected.Periods.size()); ++i)
+    EXPECT_EQ(city.FCSTList[i].POP, expected.Periods[i].POP) << i;
+}
+
 int ErroringCount(const QString& log, int step) {
   const QRegularExpression re(QStringLiteral("Erroring %1(?![0-9])").arg(step));
   int n = 0;
@@ -113,11 +144,27 @@ TEST_F(CityRunPeer, GoodUsRunWithEverySwitch) {
     }
   EXPECT_TRUE(GlobalStuff::VersionChecked);
   EXPECT_TRUE(GlobalStuff::VerText.startsWith("appver|3.0"));
-  EXPECT_TRUE(city->CurrConditions.contains("KMKG 141435Z"));
+  EXPECT_TRUE(city->CurrConditions.contains("KMKG 141235Z"));
   EXPECT_TRUE(city->CurrConditions2.contains("KMKG 141355Z"));
   EXPECT_TRUE(city->CurrConditions3.contains("KMKG 141455Z"));
   EXPECT_EQ(city->MyTrendData->TrendTable.size(), 2);
-  EXPECT_TRUE(city->TheForecast.contains("Zone Forecast"));
+  // Step 5's point forecast gives enough periods: steps 6 and 7 ask nothing.
+  ExpectPeriods(*city, ForecastPages::ParseGRIDFCST(CityPage("MapClick.php__zoneid-MIZ050"),
+                                                    "MIC121", &GlobalStuff::ReturnIcon));
+  EXPECT_EQ(city->FIPS, "MIC121");
+  EXPECT_TRUE(w->Codes.contains(1));
+  // The first two reports are over 65 minutes old, step 3's is the freshest.
+  EXPECT_EQ(city->BestConditionNumber, 3);
+  EXPECT_FALSE(city->UseAltConditions);
+  EXPECT_EQ(city->ICAODateObj->SQLDateTime(), "2007-03-14 14:55:00");
+  EXPECT_DOUBLE_EQ(city->CurrentTemp, MetarDecoder::CToF(6));
+  EXPECT_EQ(city->WinDirection, 270);
+  EXPECT_EQ(city->WindSpeed, 11);
+  EXPECT_EQ(city->CardinalWindDirectionShort, "W");
+  EXPECT_FALSE(city->ObsText.isEmpty());
+  EXPECT_TRUE(w->Codes.contains(0));
+  EXPECT_TRUE(city->ScriptChange[2]);
+  EXPECT_TRUE(city->ScriptChange[3]);
   EXPECT_TRUE(city->AllAlerts.contains("Hazardous Weather Outlook"));
   const QDir radar(Radar.path());
   EXPECT_EQ(testsupport::ReadFile(radar.filePath("4kgrr10")),
@@ -141,7 +188,12 @@ TEST_F(CityRunPeer, GoodNonUsRun) {
     EXPECT_EQ(city->DLStatus[step], "green") << step;
   for (int step : {2, 3, 6, 7, 8}) EXPECT_EQ(city->DLStatus[step], "green") << step;
   EXPECT_TRUE(city->CurrConditions.contains("EGLL 141420Z"));
-  EXPECT_TRUE(city->TheForecast.contains("London Forecast"));
+  ExpectPeriods(
+      *city, ForecastPages::ParseForignFCST(CityPage("cgi-bin/findweather/getForecast__query-EGLL"),
+                                            "ZZZZZZ", &GlobalStuff::ReturnIcon));
+  EXPECT_TRUE(city->ScriptChange[3]);
+  EXPECT_EQ(city->WinDirection, 240);
+  EXPECT_EQ(city->CardinalWindDirection, "West Southwest");
   EXPECT_TRUE(QFile::exists(QDir(Radar.path()).filePath("2zzzz10")));
   ExpectRunEnded(*city, *w);
 }
@@ -162,9 +214,10 @@ TEST_P(CityFaultPeer, OneFaultedStepFailsAloneAndTheRunEnds) {
   if (c.fault == "stall") app().TimeoutInSeconds = 1;
   auto city = MakeCity(kMuskegon, 7);
   FakeCityWindow* w = OpenWindow(*city);
-  PointAt(*city, "ok");
+  PointAt(*city, BaseOf(c.step));
   Run(*city);
   ASSERT_EQ(city->DLStatus[c.step == 0 ? 1 : c.step], "green");
+  const QList<ForecastDay> periods = city->FCSTList;
   const auto goodFiles = RadarFiles();
   const QString trend = city->RawTrend;
   const double tableMin = city->MyTrendData->TableMin;
@@ -176,7 +229,7 @@ TEST_P(CityFaultPeer, OneFaultedStepFailsAloneAndTheRunEnds) {
     GlobalStuff::VersionChecked = false;
     GlobalStuff::VerCheckedIndex = 0;
   }
-  PointAt(*city, c.fault + u'~' + VictimOf(c.step));
+  PointAt(*city, BaseOf(c.step) + u'+' + c.fault + u'~' + VictimOf(c.step));
   w->Codes.clear();
   testsupport::ClearLog();
   Run(*city);
@@ -194,23 +247,81 @@ TEST_P(CityFaultPeer, OneFaultedStepFailsAloneAndTheRunEnds) {
   }
   for (int step : kUsSteps)
     if (step > 0 && step != c.step) {
-      EXPECT_EQ(city->DLStatus[step], "green") << step;
+      EXPECT_EQ(city->DLStatus[step], RedInBase(c.step).contains(step) ? "red" : "green") << step;
     }
   EXPECT_EQ(RadarFiles(), goodFiles);
   EXPECT_EQ(city->RawTrend, trend);
   EXPECT_EQ(city->MyTrendData->TableMin, tableMin);
-  // Steps 5-7 all feed the forecast text, each replacing the one before: a
-  // failed step 7 leaves step 6's page.
-  if (c.step == 7)
-    EXPECT_TRUE(city->TheForecast.contains("TONIGHT...CLEAR. LOWS AROUND 25.") &&
-                !city->TheForecast.contains("Zone Forecast"));
-  else
+  // A failed forecast step keeps the periods; the fall-back pages it makes
+  // the run ask for then bring their own. Every other fault leaves the run as
+  // it was: the same forecast again raises no forecast event.
+  EXPECT_FALSE(city->FCSTList.isEmpty());
+  if (c.step < 5 || c.step > 7) {
     EXPECT_EQ(city->TheForecast, forecast);
+  }
+  if (c.step < 5 || c.step >= 7) {
+    EXPECT_FALSE(ForecastPages::ForecastChanged(periods, city->FCSTList));
+    EXPECT_FALSE(city->ScriptChange[3]);
+  }
   EXPECT_EQ(city->AllAlerts, alerts);
   const QStringList now{city->CurrConditions, city->CurrConditions2, city->CurrConditions3};
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(now[i], c.step == i + 1 ? QString() : reports[i]) << "report " << i + 1;
   ExpectRunEnded(*city, *w);
+}
+
+TEST_F(CityRunPeer, ForecastEventAndTheFallbackToTheZonePage) {
+  GlobalStuff::VersionChecked = true;
+  auto city = MakeCity(kMuskegon, 5);
+  FakeCityWindow* w = OpenWindow(*city);
+  PointAt(*city, "ok");
+  Run(*city);
+  EXPECT_TRUE(city->ScriptChange[3]);
+  const QList<ForecastDay> pointPeriods = city->FCSTList;
+  ASSERT_GT(pointPeriods.size(), 4);
+  // An identical second run: no forecast event.
+  Run(*city);
+  EXPECT_FALSE(city->ScriptChange[3]);
+  EXPECT_FALSE(ForecastPages::ForecastChanged(pointPeriods, city->FCSTList));
+
+  const QString errors = "errorpage~" + VictimOf(5) + "+errorpage~" + VictimOf(6);
+  struct Case {
+    const char* name;
+    QString scenario;
+    bool zoneTaken;
+  } cases[] = {
+      // Error pages everywhere: the periods stand and the three steps fail.
+      {"error pages at steps 5 to 7", errors + "+errorpage~" + VictimOf(7), false},
+      // An error page at step 5 (and at step 6, which its failure makes the run
+      // ask for) keeps the periods until step 7's zone page brings new ones.
+      {"error pages at steps 5 and 6", errors, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PointAt(*city, c.scenario);
+    w->Codes.clear();
+    testsupport::ClearLog();
+    Run(*city);
+    const QString log = testsupport::LogContents();
+    EXPECT_EQ(city->DLStatus[5], "red");
+    EXPECT_EQ(city->DLStatus[6], "red");
+    EXPECT_EQ(city->DLStatus[7], c.zoneTaken ? "green" : "red");
+    EXPECT_TRUE(log.contains("City 5 step 5 failed: ")) << log.toStdString();
+    EXPECT_EQ(ErroringCount(log, 5), 1);
+    EXPECT_EQ(city->FIPS, "MIC121");
+    if (c.zoneTaken) {
+      ExpectPeriods(
+          *city, ForecastPages::ParseZONEFCST(CityPage("forecasts/MIZ050.php__warncounty-MIC121"),
+                                              "MIC121", &GlobalStuff::ReturnIcon));
+      EXPECT_TRUE(city->ScriptChange[3]);
+      EXPECT_TRUE(w->Codes.contains(1));
+    } else {
+      EXPECT_FALSE(ForecastPages::ForecastChanged(pointPeriods, city->FCSTList));
+      EXPECT_FALSE(city->ScriptChange[3]);
+      EXPECT_FALSE(w->Codes.contains(1));
+    }
+    ExpectRunEnded(*city, *w);
+  }
 }
 
 std::vector<FaultCase> AllFaults() {
