@@ -28,4 +28,10 @@ inline std::function<void(const QString& message, const QString& explanation)> S
 // Makes a new city window for `city` (not yet filled or shown); the window is
 // a QObject that implements CityWindowInterface.
 inline std::function<CityWindowInterface*(cCity& city)> MakeCityWindow;
+// Opens the mini window, or fills the open one, with `city` (none: a window
+// without a city): the floating kind (wFloat) when `floating`, else wSummary.
+// The window stores itself in GlobalStuff::FloatPTR or NonFloatPTR.
+inline std::function<void(bool floating, cCity* city)> OpenMiniWindow;
+// Whether the City Manager exists and is shown; without a hook it is closed.
+inline std::function<bool()> CityManagerVisible;
 } // namespace UiHooks
