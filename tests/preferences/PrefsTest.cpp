@@ -608,6 +608,36 @@ TEST_F(PrefsTest, PasswordGoesToTheStoreOnlyAndALegacyOneMovesThere) {
   EXPECT_EQ(Store->Read(CredentialStore::ProxyPasswordKey()).value_or(""), "Geheim-42");
 }
 
+class RefusingStore : public MemoryCredentialStore {
+public:
+  bool Store(const QString&, const QString&) override { return false; }
+};
+
+TEST_F(PrefsTest, ALegacyPasswordTheStoreRefusesStaysInMemoryOnly) {
+  CredentialStore::SetInstance(std::make_unique<RefusingStore>());
+  WriteFile("[System]\nCityCount=-1\nProxyLoginPassword=cGFzcw==");
+  Load();
+  EXPECT_EQ(GlobalStuff::ProxyLoginPassword, "pass");
+  EXPECT_FALSE(FileBytes().contains("ProxyLoginPassword"));
+  const QString log = testsupport::LogContents();
+  EXPECT_TRUE(log.contains("must be entered again"));
+  EXPECT_FALSE(log.contains("cGFzcw"));
+}
+
+TEST_F(PrefsTest, AnUnreadableFileIsReportedAndNeverSavedOver) {
+  QDir().mkpath(PrefPath()); // a folder where the file should be
+  Load();
+  EXPECT_TRUE(testsupport::LogContents().contains("ReadPref"));
+  EXPECT_FALSE(Preferences::LastLoad().completed);
+  EXPECT_EQ(app().DefaultUnit, "F");
+  EXPECT_EQ(GlobalStuff::UpdInterval, 60);
+  EXPECT_EQ(app().TimeoutInSeconds, 20);
+  EXPECT_FALSE(GlobalStuff::WritePref());
+  EXPECT_TRUE(QFileInfo(PrefPath()).isDir());
+  EXPECT_EQ(Alerts.size(), 1);
+  QDir(PrefPath()).removeRecursively();
+}
+
 // A store whose call lets another save in, as a nested event loop would.
 class ReentrantStore : public MemoryCredentialStore {
 public:
