@@ -1,6 +1,6 @@
-// The save: the whole preferences text is rebuilt from the program's state and
-// then written over the file in one atomic step. The proxy password goes to
-// the credential store only.
+// The save: the whole preferences text is rebuilt from the program's state, by
+// appending (a look-up per key would make the save quadratic), and then written over the file in
+// one atomic step. The proxy password goes to the credential store only.
 
 #include "preferences/PrefKeys.h"
 #include "preferences/Preferences.h"
@@ -47,61 +47,61 @@ QString ColourText(const QColor& colour) {
 }
 
 void WriteCity(prefFileItem& pf, const QString& s, const cCity& c) {
-  pf.writeItem(s, CityList, c.CityList);
-  pf.writeItem(s, Top, Int(c.Top));
-  pf.writeItem(s, Left, Int(c.Left));
-  pf.writeItem(s, SelectedTab, Int(c.CurrentTab));
-  pf.writeItem(s, TempUnit, c.CurrentTempUnit);
-  pf.writeItem(s, WindUnit, c.WindUnit);
-  pf.writeItem(s, DPUnit, c.DewPointUnit);
-  pf.writeItem(s, WCUnit, c.WindChillUnit);
-  pf.writeItem(s, BarometerUnit, c.BarometerUnit);
-  pf.writeItem(s, VisibilityUnit, c.VisibilityUnit);
-  pf.writeItem(s, SunTypeUnit, c.SunTypeUnit);
-  pf.writeItem(s, SunTimeDescUnit, c.SunTimeDescUnit);
-  pf.writeItem(s, TrendUnit, c.TrendUnit);
-  pf.writeItem(s, Longitude, c.Longitude);
-  pf.writeItem(s, Latitude, c.Latitude);
-  pf.writeItem(s, UTCOffset, Int(c.CityUTCOffset));
-  pf.writeItem(s, FCSTURL, c.FCSTURL);
-  pf.writeItem(s, RadarTop, Int(c.RadarTop));
-  pf.writeItem(s, RadarLeft, Int(c.RadarLeft));
-  pf.writeItem(s, RadarWidth, Int(c.RadarWidth));
-  pf.writeItem(s, RadarHeight, Int(c.RadarHeight));
-  pf.writeItem(s, RadarMag, txt::Format(c.RadarMag, QStringLiteral("0.00")));
-  pf.writeBoolean(s, DLAllRadar, c.DLAllRadar);
-  pf.writeBoolean(s, ExcludeHazAlert, c.ExcludeHazAlert);
-  pf.writeItem(s, WindowState, WindowStateOf(c));
-  pf.writeBoolean(s, DoesDLS, c.DoesDLS);
-  pf.writeBoolean(s, HomeCity, c.HomeCity);
-  pf.writeBoolean(s, DLExclude, c.DLExclude);
-  pf.writeBoolean(s, PrefOverride, c.PrefOverride);
-  pf.writeBoolean(s, DLOnAppStart, c.DLOnAppStart);
-  pf.writeItem(s, DLUpdateInterval, Int(c.DLUpdateInterval));
-  pf.writeItem(s, DLUpdMinutes, Int(c.DLUpdMinutes));
-  pf.writeItem(s, ShowRadar, Int(c.RadarType));
-  pf.writeBoolean(s, CCOk, c.CCOk);
-  pf.writeBoolean(s, ForecastOK, c.ForecastOK);
-  pf.writeBoolean(s, SpecialStatementsOK, c.SpecialStatementsOK);
-  pf.writeItem(s, RadarCustomURL, c.CRURL);
-  pf.writeItem(s, RadarCustomName, c.CRName);
+  pf.appendItem(s, CityList, c.CityList);
+  pf.appendItem(s, Top, Int(c.Top));
+  pf.appendItem(s, Left, Int(c.Left));
+  pf.appendItem(s, SelectedTab, Int(c.CurrentTab));
+  pf.appendItem(s, TempUnit, c.CurrentTempUnit);
+  pf.appendItem(s, WindUnit, c.WindUnit);
+  pf.appendItem(s, DPUnit, c.DewPointUnit);
+  pf.appendItem(s, WCUnit, c.WindChillUnit);
+  pf.appendItem(s, BarometerUnit, c.BarometerUnit);
+  pf.appendItem(s, VisibilityUnit, c.VisibilityUnit);
+  pf.appendItem(s, SunTypeUnit, c.SunTypeUnit);
+  pf.appendItem(s, SunTimeDescUnit, c.SunTimeDescUnit);
+  pf.appendItem(s, TrendUnit, c.TrendUnit);
+  pf.appendItem(s, Longitude, c.Longitude);
+  pf.appendItem(s, Latitude, c.Latitude);
+  pf.appendItem(s, UTCOffset, Int(c.CityUTCOffset));
+  pf.appendItem(s, FCSTURL, c.FCSTURL);
+  pf.appendItem(s, RadarTop, Int(c.RadarTop));
+  pf.appendItem(s, RadarLeft, Int(c.RadarLeft));
+  pf.appendItem(s, RadarWidth, Int(c.RadarWidth));
+  pf.appendItem(s, RadarHeight, Int(c.RadarHeight));
+  pf.appendItem(s, RadarMag, txt::Format(c.RadarMag, QStringLiteral("0.00")));
+  pf.appendBoolean(s, DLAllRadar, c.DLAllRadar);
+  pf.appendBoolean(s, ExcludeHazAlert, c.ExcludeHazAlert);
+  pf.appendItem(s, WindowState, WindowStateOf(c));
+  pf.appendBoolean(s, DoesDLS, c.DoesDLS);
+  pf.appendBoolean(s, HomeCity, c.HomeCity);
+  pf.appendBoolean(s, DLExclude, c.DLExclude);
+  pf.appendBoolean(s, PrefOverride, c.PrefOverride);
+  pf.appendBoolean(s, DLOnAppStart, c.DLOnAppStart);
+  pf.appendItem(s, DLUpdateInterval, Int(c.DLUpdateInterval));
+  pf.appendItem(s, DLUpdMinutes, Int(c.DLUpdMinutes));
+  pf.appendItem(s, ShowRadar, Int(c.RadarType));
+  pf.appendBoolean(s, CCOk, c.CCOk);
+  pf.appendBoolean(s, ForecastOK, c.ForecastOK);
+  pf.appendBoolean(s, SpecialStatementsOK, c.SpecialStatementsOK);
+  pf.appendItem(s, RadarCustomURL, c.CRURL);
+  pf.appendItem(s, RadarCustomName, c.CRName);
   const DockSettings& d = c.DockStuff;
-  pf.writeItem(s, DockTitle, d.DockTitle);
-  pf.writeItem(s, DockFontFace, d.FontFace);
-  pf.writeItem(s, DockFontSize, Int(d.FontSize));
-  pf.writeItem(s, DockFontColor, ColourText(d.FontColor));
-  pf.writeItem(s, BoxThickness, Int(d.BoxThickness));
-  pf.writeBoolean(s, ShowDockIcon, d.ShowIcon);
-  pf.writeItem(s, DockLine1, Int(d.Line1));
-  pf.writeItem(s, DockLine2, Int(d.Line2));
-  pf.writeItem(s, DockOffset1, Int(d.Line1Offset));
-  pf.writeItem(s, DockOffset2, Int(d.Line2Offset));
+  pf.appendItem(s, DockTitle, d.DockTitle);
+  pf.appendItem(s, DockFontFace, d.FontFace);
+  pf.appendItem(s, DockFontSize, Int(d.FontSize));
+  pf.appendItem(s, DockFontColor, ColourText(d.FontColor));
+  pf.appendItem(s, BoxThickness, Int(d.BoxThickness));
+  pf.appendBoolean(s, ShowDockIcon, d.ShowIcon);
+  pf.appendItem(s, DockLine1, Int(d.Line1));
+  pf.appendItem(s, DockLine2, Int(d.Line2));
+  pf.appendItem(s, DockOffset1, Int(d.Line1Offset));
+  pf.appendItem(s, DockOffset2, Int(d.Line2Offset));
   for (int k = 0; k < cCity::kEventSlots; ++k) {
-    pf.writeItem(s, Slot(ScriptName, k), c.ScriptName[size_t(k)]);
-    pf.writeBoolean(s, Slot(ScriptMode, k), c.ScriptMode[size_t(k)]);
+    pf.appendItem(s, Slot(ScriptName, k), c.ScriptName[size_t(k)]);
+    pf.appendBoolean(s, Slot(ScriptMode, k), c.ScriptMode[size_t(k)]);
   }
   for (int k = 0; k < cCity::kEventSlots; ++k)
-    pf.writeItem(s, Slot(SoundName, k), c.SoundName[size_t(k)]);
+    pf.appendItem(s, Slot(SoundName, k), c.SoundName[size_t(k)]);
 }
 
 void Alert(const QString& message, const QString& explanation) {
@@ -166,53 +166,53 @@ bool WriteOnce() {
 
     pf.clear();
     const QString& S = System;
-    pf.writeItem(S, CityCount, Int(highestCity));
+    pf.appendItem(S, CityCount, Int(highestCity));
     // An image list never stored (first run, or an empty count read) stays
     // the standard list.
-    pf.writeItem(S, ImageCount, images ? Int(images->size() - 1) : QString());
-    pf.writeBoolean(S, ComputerUTC, GlobalStuff::ComputerUTC);
-    pf.writeBoolean(S, UTCConvertOK, GlobalStuff::UTCConvertOK);
-    pf.writeItem(S, UTCOffset, Int(GlobalStuff::UTCOffset));
-    pf.writeBoolean(S, UpdAppStart, GlobalStuff::UpdAppStart);
-    pf.writeItem(S, UpdMinute, Int(GlobalStuff::UpdMinute));
-    pf.writeItem(S, UpdInterval, Int(GlobalStuff::UpdInterval));
-    pf.writeItem(S, Timeout, Int(app.TimeoutInSeconds));
-    pf.writeItem(S, Version, app.Version);
-    pf.writeItem(S, NextImageNumber, Int(GlobalStuff::NextImageNumber));
-    pf.writeBoolean(S, AutoImageDL, GlobalStuff::AutoImageDL);
-    pf.writeBoolean(S, OKToCheckVersion, app.OKToCheckVersion);
-    pf.writeBoolean(S, ShouldFloat, GlobalStuff::ShouldFloat);
-    pf.writeBoolean(S, DialUp, app.DialUp);
-    pf.writeBoolean(S, PPPDisconnect, app.PPPShouldDisconnect);
-    pf.writeBoolean(S, DisconnectAlways, app.DisconnectAlways);
-    pf.writeBoolean(S, PPPAutoConnect, app.PPPAutoConnect);
-    pf.writeBoolean(S, UseProxy, GlobalStuff::GlobalUseProxy);
-    pf.writeItem(S, ProxyAddress, GlobalStuff::ProxyAddress);
-    pf.writeItem(S, ProxyPort, Int(GlobalStuff::ProxyPort));
-    pf.writeItem(S, ProxyType, Int(GlobalStuff::ProxyType));
-    pf.writeItem(S, ProxyLoginName, GlobalStuff::ProxyLoginName);
-    for (const auto& host : Preferences::HostSettings()) pf.writeItem(S, host.key, *host.value);
+    pf.appendItem(S, ImageCount, images ? Int(images->size() - 1) : QString());
+    pf.appendBoolean(S, ComputerUTC, GlobalStuff::ComputerUTC);
+    pf.appendBoolean(S, UTCConvertOK, GlobalStuff::UTCConvertOK);
+    pf.appendItem(S, UTCOffset, Int(GlobalStuff::UTCOffset));
+    pf.appendBoolean(S, UpdAppStart, GlobalStuff::UpdAppStart);
+    pf.appendItem(S, UpdMinute, Int(GlobalStuff::UpdMinute));
+    pf.appendItem(S, UpdInterval, Int(GlobalStuff::UpdInterval));
+    pf.appendItem(S, Timeout, Int(app.TimeoutInSeconds));
+    pf.appendItem(S, Version, app.Version);
+    pf.appendItem(S, NextImageNumber, Int(GlobalStuff::NextImageNumber));
+    pf.appendBoolean(S, AutoImageDL, GlobalStuff::AutoImageDL);
+    pf.appendBoolean(S, OKToCheckVersion, app.OKToCheckVersion);
+    pf.appendBoolean(S, ShouldFloat, GlobalStuff::ShouldFloat);
+    pf.appendBoolean(S, DialUp, app.DialUp);
+    pf.appendBoolean(S, PPPDisconnect, app.PPPShouldDisconnect);
+    pf.appendBoolean(S, DisconnectAlways, app.DisconnectAlways);
+    pf.appendBoolean(S, PPPAutoConnect, app.PPPAutoConnect);
+    pf.appendBoolean(S, UseProxy, GlobalStuff::GlobalUseProxy);
+    pf.appendItem(S, ProxyAddress, GlobalStuff::ProxyAddress);
+    pf.appendItem(S, ProxyPort, Int(GlobalStuff::ProxyPort));
+    pf.appendItem(S, ProxyType, Int(GlobalStuff::ProxyType));
+    pf.appendItem(S, ProxyLoginName, GlobalStuff::ProxyLoginName);
+    for (const auto& host : Preferences::HostSettings()) pf.appendItem(S, host.key, *host.value);
 
     for (int i = 0; i <= highestCity; ++i)
       WriteCity(pf, CityPrefix + QString::number(i), *app.arrCity[i]);
 
-    pf.writeItem(Floater, Top, Int(GlobalStuff::FloatTop));
-    pf.writeItem(Floater, Left, Int(GlobalStuff::FloatLeft));
-    pf.writeBoolean(Floater, Visible,
-                    GlobalStuff::FloatPTR.get() != nullptr ||
-                        GlobalStuff::NonFloatPTR.get() != nullptr);
+    pf.appendItem(Floater, Top, Int(GlobalStuff::FloatTop));
+    pf.appendItem(Floater, Left, Int(GlobalStuff::FloatLeft));
+    pf.appendBoolean(Floater, Visible,
+                     GlobalStuff::FloatPTR.get() != nullptr ||
+                         GlobalStuff::NonFloatPTR.get() != nullptr);
 
-    pf.writeItem(CityManager, Top, Int(GlobalStuff::CMTop));
-    pf.writeItem(CityManager, Left, Int(GlobalStuff::CMLeft));
-    pf.writeItem(CityManager, Width, Int(GlobalStuff::CMWidth));
-    pf.writeItem(CityManager, Height, Int(GlobalStuff::CMHeight));
-    pf.writeBoolean(CityManager, Visible,
-                    UiHooks::CityManagerVisible && UiHooks::CityManagerVisible());
+    pf.appendItem(CityManager, Top, Int(GlobalStuff::CMTop));
+    pf.appendItem(CityManager, Left, Int(GlobalStuff::CMLeft));
+    pf.appendItem(CityManager, Width, Int(GlobalStuff::CMWidth));
+    pf.appendItem(CityManager, Height, Int(GlobalStuff::CMHeight));
+    pf.appendBoolean(CityManager, Visible,
+                     UiHooks::CityManagerVisible && UiHooks::CityManagerVisible());
 
     if (images) {
       for (int i = 0; i < images->size(); ++i) {
         const QString section = ImagePrefix + QString::number(i);
-        for (const auto& [key, value] : images->at(i)) pf.writeItem(section, key, value);
+        for (const auto& [key, value] : images->at(i)) pf.appendItem(section, key, value);
       }
     }
     pf.setCreatorType(QStringLiteral("QXR7"), QStringLiteral("pref"));

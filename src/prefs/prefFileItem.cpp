@@ -293,6 +293,27 @@ void prefFileItem::writeItem(const QString& sectionName, const QString& keyName,
   fileText.insert(s->bodyEnd, line);
 }
 
+void prefFileItem::appendItem(const QString& sectionName, const QString& keyName,
+                              const QString& value) {
+  const QString section = WellFormed(sectionName);
+  const QString key = WellFormed(keyName);
+  if (Refused(QStringLiteral("item"), section, &key)) return;
+  QString clean = WellFormed(value);
+  clean.replace(CR, u' ');
+  clean.replace(u'\n', u' ');
+  saved = false;
+  if (m_lastAppended.isNull() || section.compare(m_lastAppended, Qt::CaseInsensitive) != 0) {
+    if (!fileText.isEmpty() && !fileText.endsWith(CR)) fileText += CR;
+    fileText += CR + u'[' + section + u']' + CR;
+    m_lastAppended = section;
+  }
+  fileText += key + u'=' + clean + CR;
+}
+
+void prefFileItem::appendBoolean(const QString& section, const QString& key, bool value) {
+  appendItem(section, key, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+}
+
 void prefFileItem::deleteItem(const QString& sectionName, const QString& keyName) {
   const QString section = WellFormed(sectionName);
   const QString key = WellFormed(keyName);
@@ -322,10 +343,12 @@ void prefFileItem::deleteSection(const QString& sectionName) {
 
 void prefFileItem::clear() {
   fileText = CommentLine() + CR;
+  m_lastAppended = QString();
   saved = false;
 }
 
 int prefFileItem::getText(const QString& name) {
+  m_lastAppended = QString();
   fileInfo = QDir(PreferencesFolder()).filePath(name);
   const QFileInfo info(fileInfo);
   if (!info.exists() && !info.isSymLink()) {

@@ -545,3 +545,25 @@ TEST(PrefFileItem, ASaveKeepsPermissionsAndLeavesAReadOnlyFileAlone) {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   }
 }
+
+namespace {
+TEST(PrefFileItem, AppendingGivesTheTextThatWritingGives) {
+  prefFileItem written;
+  prefFileItem appended;
+  written.clear();
+  appended.clear();
+  const QString odd = QStringLiteral("a\r\nb") + QChar(0xDC80) + QStringLiteral("[x]");
+  for (const QString& section : {QStringLiteral("System"), QStringLiteral("City0")}) {
+    for (const QString& key : {QStringLiteral("Top"), QStringLiteral("RadarTop")}) {
+      written.writeItem(section, key, odd);
+      appended.appendItem(section, key, odd);
+    }
+    written.writeBoolean(section, QStringLiteral("On"), true);
+    appended.appendBoolean(section, QStringLiteral("On"), true);
+  }
+  appended.appendItem(QStringLiteral("Bad]"), QStringLiteral("k"), QStringLiteral("v"));
+  EXPECT_EQ(appended.fileText, written.fileText);
+  EXPECT_EQ(appended.readItem(QStringLiteral("City0"), QStringLiteral("Top")),
+            QStringLiteral("a  b") + QChar(0xFFFD) + QStringLiteral("[x]"));
+}
+} // namespace
