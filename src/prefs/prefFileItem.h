@@ -15,6 +15,7 @@
 // "[", and a section name that is empty or holds "]", CR or LF.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -104,6 +105,10 @@ private:
     qsizetype valueEnd;   // the CR that ends the value, or the end of the text
   };
   QString m_lastAppended;
+  // Where each header line stands, for the text it was built from: valid
+  // while fileText still shares that text's data (any change detaches it).
+  mutable QString m_indexedText;
+  mutable QHash<QString, qsizetype> m_headerIndex;
   std::optional<Section> FindSection(const QString& section) const;
   std::optional<Item> FindItem(const Section& s, const QString& key) const;
   qsizetype NextLine(qsizetype pos) const;

@@ -567,3 +567,21 @@ TEST(PrefFileItem, AppendingGivesTheTextThatWritingGives) {
             QStringLiteral("a  b") + QChar(0xFFFD) + QStringLiteral("[x]"));
 }
 } // namespace
+
+namespace {
+TEST(PrefFileItem, LookUpsFollowEveryChangeOfTheText) {
+  prefFileItem pref;
+  pref.clear();
+  pref.writeItem(QStringLiteral("B"), QStringLiteral("k"), QStringLiteral("1"));
+  pref.writeItem(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("2"));
+  EXPECT_EQ(pref.readItem(QStringLiteral("a"), QStringLiteral("k")), QStringLiteral("2"));
+  // Changed in place, behind the store's back, and replaced whole.
+  pref.fileText.replace(QStringLiteral("[A]"), QStringLiteral("[C]"));
+  EXPECT_EQ(pref.readItem(QStringLiteral("A"), QStringLiteral("k")), QString());
+  EXPECT_EQ(pref.readItem(QStringLiteral("C"), QStringLiteral("k")), QStringLiteral("2"));
+  pref.fileText = prefFileItem::CommentLine() + QStringLiteral("\r\r[C]\rk=3\r\r[c]\rk=4\r");
+  EXPECT_EQ(pref.readItem(QStringLiteral("C"), QStringLiteral("k")), QStringLiteral("3"));
+  pref.deleteSection(QStringLiteral("C"));
+  EXPECT_EQ(pref.readItem(QStringLiteral("c"), QStringLiteral("k")), QStringLiteral("4"));
+}
+} // namespace
