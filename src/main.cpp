@@ -1,10 +1,12 @@
 #include "app/GlobalStuff.h"
 #include "app/gui/StratovaneApplication.h"
 #include "city/gui/SoundPlayer.h"
+#include "preferences/Preferences.h"
 
 int main(int argc, char** argv) {
   StratovaneApplication application(argc, argv);
   SoundPlayer::Install();
+  Preferences::InstallHooks();
   GlobalStuff::WriteToConsole(QStringLiteral("StratovaneX started"));
   const int rc = application.exec();
   GlobalStuff::WriteToConsole(QStringLiteral("StratovaneX quit"));

@@ -1,5 +1,6 @@
 #include "preferences/Preferences.h"
 
+#include "app/PrefsHooks.h"
 #include "app/ServiceHosts.h"
 #include "prefs/PrefsRemovals.h"
 
@@ -48,6 +49,11 @@ bool IsHostSetting(const QString& value) {
     if (port < 1 || port > 65535) return false;
   }
   return true;
+}
+
+void InstallHooks() {
+  PrefsHooks::ReadPref = [] { GlobalStuff::ReadPref(); };
+  PrefsHooks::WritePref = [] { return GlobalStuff::WritePref(); };
 }
 
 void Reset() {

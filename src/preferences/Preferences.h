@@ -52,6 +52,9 @@ const QList<HostSetting>& HostSettings();
 // A host, an optional ":port" and an optional path prefix.
 bool IsHostSetting(const QString& value);
 
+// Points app/PrefsHooks.h at the reader and the writer.
+void InstallHooks();
+
 // Puts the state back as before any load (tests).
 void Reset();
 } // namespace Preferences

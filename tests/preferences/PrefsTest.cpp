@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
+#include "app/PrefsHooks.h"
 #include "app/ServiceHosts.h"
 #include "app/UiHooks.h"
 #include "city/CityWindowInterface.h"
@@ -719,6 +720,17 @@ TEST_F(PrefsTest, APartialLoadIsBackedUpAndNeverSavedSmaller) {
   EXPECT_EQ(Alerts.size(), 1);
   EXPECT_TRUE(GlobalStuff::WritePref());
   EXPECT_EQ(Backups().size(), 1);
+}
+
+TEST_F(PrefsTest, TheApplicationReachesTheReaderAndWriterThroughItsHooks) {
+  Preferences::InstallHooks();
+  ResetState();
+  PrefsHooks::ReadPref();
+  EXPECT_EQ(app().arrCity.size(), 1);
+  EXPECT_TRUE(PrefsHooks::WritePref());
+  EXPECT_TRUE(FileBytes().contains("[City0]"));
+  PrefsHooks::ReadPref = {};
+  PrefsHooks::WritePref = {};
 }
 
 TEST_F(PrefsTest, CountsBeyondTheSectionsAreDamage) {
