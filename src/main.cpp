@@ -2,11 +2,13 @@
 #include "app/gui/StratovaneApplication.h"
 #include "city/gui/DockTile.h"
 #include "city/gui/SoundPlayer.h"
+#include "preferences/Preferences.h"
 
 int main(int argc, char** argv) {
   StratovaneApplication application(argc, argv);
   SoundPlayer::Install();
   DockTile::Install();
+  Preferences::InstallHooks();
   GlobalStuff::WriteToConsole(QStringLiteral("StratovaneX started"));
   const int rc = application.exec();
   GlobalStuff::WriteToConsole(QStringLiteral("StratovaneX quit"));

@@ -38,4 +38,10 @@ inline std::function<void()> ResetDockTile;
 inline std::function<void()> UpdateManager;
 // Shows the mini windows' cities again (GlobalStuff::UpdateFloat).
 inline std::function<void()> UpdateFloat;
+// Opens the mini window, or fills the open one, with `city` (none: a window
+// without a city): the floating kind (wFloat) when `floating`, else wSummary.
+// The window stores itself in GlobalStuff::FloatPTR or NonFloatPTR.
+inline std::function<void(bool floating, cCity* city)> OpenMiniWindow;
+// Whether the City Manager exists and is shown; without a hook it is closed.
+inline std::function<bool()> CityManagerVisible;
 } // namespace UiHooks

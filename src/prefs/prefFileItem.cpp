@@ -222,18 +222,44 @@ qsizetype prefFileItem::LineEnd(qsizetype pos) const {
 
 // A header is a whole line: "[A]x" is no header of section "A", and a value
 // holding "[" can neither end a section early nor pose as a header.
+// The index key of a header line: what SameName compares, case folded.
+static QString HeaderKey(QStringView line) {
+  return (HoldsKeptByte(line) ? Readable(line) : line.toString()).toCaseFolded();
+}
+
 std::optional<prefFileItem::Section> prefFileItem::FindSection(const QString& section) const {
   const QString header = u'[' + section + u']';
   const qsizetype size = fileText.size();
-  for (qsizetype pos = 0; pos < size; pos = NextLine(pos)) {
-    const qsizetype end = LineEnd(pos);
-    if (!SameName(QStringView(fileText).sliced(pos, end - pos), header)) continue;
+  auto sectionAt = [&](qsizetype pos) {
     Section s;
     s.headerStart = pos;
     s.bodyStart = NextLine(pos);
     s.bodyEnd = s.bodyStart;
     while (s.bodyEnd < size && fileText.at(s.bodyEnd) != u'[') s.bodyEnd = NextLine(s.bodyEnd);
     return s;
+  };
+  // A reader asks for every key of every section: without the index each
+  // look-up would walk the text from its start.
+  if (fileText.isEmpty() || !m_indexedText.isSharedWith(fileText)) {
+    m_headerIndex.clear();
+    for (qsizetype pos = 0; pos < size; pos = NextLine(pos)) {
+      if (fileText.at(pos) != u'[') continue;
+      const QString key = HeaderKey(QStringView(fileText).sliced(pos, LineEnd(pos) - pos));
+      if (!m_headerIndex.contains(key)) m_headerIndex.insert(key, pos);
+    }
+    m_indexedText = fileText;
+  }
+  const auto hit = m_headerIndex.constFind(HeaderKey(header));
+  if (hit != m_headerIndex.constEnd()) {
+    const qsizetype pos = hit.value();
+    // The first header of its key; a name that folds alike without
+    // matching takes the full walk below.
+    if (SameName(QStringView(fileText).sliced(pos, LineEnd(pos) - pos), header))
+      return sectionAt(pos);
+  }
+  for (qsizetype pos = 0; pos < size; pos = NextLine(pos)) {
+    const qsizetype end = LineEnd(pos);
+    if (SameName(QStringView(fileText).sliced(pos, end - pos), header)) return sectionAt(pos);
   }
   return std::nullopt;
 }
@@ -293,6 +319,27 @@ void prefFileItem::writeItem(const QString& sectionName, const QString& keyName,
   fileText.insert(s->bodyEnd, line);
 }
 
+void prefFileItem::appendItem(const QString& sectionName, const QString& keyName,
+                              const QString& value) {
+  const QString section = WellFormed(sectionName);
+  const QString key = WellFormed(keyName);
+  if (Refused(QStringLiteral("item"), section, &key)) return;
+  QString clean = WellFormed(value);
+  clean.replace(CR, u' ');
+  clean.replace(u'\n', u' ');
+  saved = false;
+  if (m_lastAppended.isNull() || section.compare(m_lastAppended, Qt::CaseInsensitive) != 0) {
+    if (!fileText.isEmpty() && !fileText.endsWith(CR)) fileText += CR;
+    fileText += CR + u'[' + section + u']' + CR;
+    m_lastAppended = section;
+  }
+  fileText += key + u'=' + clean + CR;
+}
+
+void prefFileItem::appendBoolean(const QString& section, const QString& key, bool value) {
+  appendItem(section, key, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+}
+
 void prefFileItem::deleteItem(const QString& sectionName, const QString& keyName) {
   const QString section = WellFormed(sectionName);
   const QString key = WellFormed(keyName);
@@ -322,10 +369,12 @@ void prefFileItem::deleteSection(const QString& sectionName) {
 
 void prefFileItem::clear() {
   fileText = CommentLine() + CR;
+  m_lastAppended = QString();
   saved = false;
 }
 
 int prefFileItem::getText(const QString& name) {
+  m_lastAppended = QString();
   fileInfo = QDir(PreferencesFolder()).filePath(name);
   const QFileInfo info(fileInfo);
   if (!info.exists() && !info.isSymLink()) {

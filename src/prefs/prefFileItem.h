@@ -15,6 +15,7 @@
 // "[", and a section name that is empty or holds "]", CR or LF.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -32,6 +33,12 @@ public:
   // the value become blanks, since a value ends at its line's end. A header
   // counts only as a whole line "[section]".
   virtual void writeItem(const QString& section, const QString& key, const QString& value);
+  // Appends the item at the end of the text, in writeItem's layout, without
+  // looking the section or the key up: a section different from the last one
+  // appended starts a new section. For rebuilding a whole text after clear(),
+  // each section's items in one run and every key once, in linear time.
+  virtual void appendItem(const QString& section, const QString& key, const QString& value);
+  virtual void appendBoolean(const QString& section, const QString& key, bool value);
   // The item's value; the empty text when the section or the key is missing
   // or when writeItem would refuse the names.
   virtual QString readItem(const QString& section, const QString& key) const;
@@ -97,6 +104,11 @@ private:
     qsizetype valueStart; // after the "="
     qsizetype valueEnd;   // the CR that ends the value, or the end of the text
   };
+  QString m_lastAppended;
+  // Where each header line stands, for the text it was built from: valid
+  // while fileText still shares that text's data (any change detaches it).
+  mutable QString m_indexedText;
+  mutable QHash<QString, qsizetype> m_headerIndex;
   std::optional<Section> FindSection(const QString& section) const;
   std::optional<Item> FindItem(const Section& s, const QString& key) const;
   qsizetype NextLine(qsizetype pos) const;

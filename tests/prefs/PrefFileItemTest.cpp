@@ -545,3 +545,43 @@ TEST(PrefFileItem, ASaveKeepsPermissionsAndLeavesAReadOnlyFileAlone) {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   }
 }
+
+namespace {
+TEST(PrefFileItem, AppendingGivesTheTextThatWritingGives) {
+  prefFileItem written;
+  prefFileItem appended;
+  written.clear();
+  appended.clear();
+  const QString odd = QStringLiteral("a\r\nb") + QChar(0xDC80) + QStringLiteral("[x]");
+  for (const QString& section : {QStringLiteral("System"), QStringLiteral("City0")}) {
+    for (const QString& key : {QStringLiteral("Top"), QStringLiteral("RadarTop")}) {
+      written.writeItem(section, key, odd);
+      appended.appendItem(section, key, odd);
+    }
+    written.writeBoolean(section, QStringLiteral("On"), true);
+    appended.appendBoolean(section, QStringLiteral("On"), true);
+  }
+  appended.appendItem(QStringLiteral("Bad]"), QStringLiteral("k"), QStringLiteral("v"));
+  EXPECT_EQ(appended.fileText, written.fileText);
+  EXPECT_EQ(appended.readItem(QStringLiteral("City0"), QStringLiteral("Top")),
+            QStringLiteral("a  b") + QChar(0xFFFD) + QStringLiteral("[x]"));
+}
+} // namespace
+
+namespace {
+TEST(PrefFileItem, LookUpsFollowEveryChangeOfTheText) {
+  prefFileItem pref;
+  pref.clear();
+  pref.writeItem(QStringLiteral("B"), QStringLiteral("k"), QStringLiteral("1"));
+  pref.writeItem(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("2"));
+  EXPECT_EQ(pref.readItem(QStringLiteral("a"), QStringLiteral("k")), QStringLiteral("2"));
+  // Changed in place, behind the store's back, and replaced whole.
+  pref.fileText.replace(QStringLiteral("[A]"), QStringLiteral("[C]"));
+  EXPECT_EQ(pref.readItem(QStringLiteral("A"), QStringLiteral("k")), QString());
+  EXPECT_EQ(pref.readItem(QStringLiteral("C"), QStringLiteral("k")), QStringLiteral("2"));
+  pref.fileText = prefFileItem::CommentLine() + QStringLiteral("\r\r[C]\rk=3\r\r[c]\rk=4\r");
+  EXPECT_EQ(pref.readItem(QStringLiteral("C"), QStringLiteral("k")), QStringLiteral("3"));
+  pref.deleteSection(QStringLiteral("C"));
+  EXPECT_EQ(pref.readItem(QStringLiteral("c"), QStringLiteral("k")), QStringLiteral("4"));
+}
+} // namespace

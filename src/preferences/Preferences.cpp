@@ -1,0 +1,65 @@
+#include "preferences/Preferences.h"
+
+#include "app/PrefsHooks.h"
+#include "app/ServiceHosts.h"
+#include "prefs/PrefsRemovals.h"
+
+#include <QRegularExpression>
+
+namespace Preferences {
+
+LoadRecord& LastLoad() {
+  static LoadRecord record;
+  return record;
+}
+
+std::optional<QList<ImageSection>>& StoredImages() {
+  static std::optional<QList<ImageSection>> images;
+  return images;
+}
+
+const QList<HostSetting>& HostSettings() {
+  // The defaults are the public services, spelled here once more so that a
+  // value changed at run time never becomes the default.
+  static const QList<HostSetting> table = {
+      {QStringLiteral("ObservationHost"), &GlobalStuff::ObservationHost,
+       QStringLiteral("tgftp.nws.noaa.gov")},
+      {QStringLiteral("RegionalHost"), &GlobalStuff::RegionalHost,
+       QStringLiteral("radar.weather.gov")},
+      {QStringLiteral("IntlForecastHost"), &GlobalStuff::IntlForecastHost,
+       QStringLiteral("www.wunderground.com")},
+      {QStringLiteral("ZoneForecastHost"), &GlobalStuff::ZoneForecastHost,
+       QStringLiteral("forecast.weather.gov")},
+      {QStringLiteral("HazardHost"), &GlobalStuff::HazardHost,
+       QStringLiteral("forecast.weather.gov")},
+      {QStringLiteral("CustomRadarHost"), &GlobalStuff::CustomRadarHost,
+       QStringLiteral("radblast.wunderground.com")},
+  };
+  return table;
+}
+
+bool IsHostSetting(const QString& value) {
+  static const QRegularExpression shape(QStringLiteral(
+      R"(^[A-Za-z0-9](?:[A-Za-z0-9.-]{0,252})(?::[0-9]{1,5})?(?:/[A-Za-z0-9._~%/-]*)?$)"));
+  if (!shape.match(value).hasMatch()) return false;
+  const qsizetype colon = value.indexOf(QLatin1Char(':'));
+  if (colon >= 0) {
+    const qsizetype slash = value.indexOf(QLatin1Char('/'), colon);
+    const int port = value.mid(colon + 1, slash < 0 ? -1 : slash - colon - 1).toInt();
+    if (port < 1 || port > 65535) return false;
+  }
+  return true;
+}
+
+void InstallHooks() {
+  PrefsHooks::ReadPref = [] { GlobalStuff::ReadPref(); };
+  PrefsHooks::WritePref = [] { return GlobalStuff::WritePref(); };
+}
+
+void Reset() {
+  LastLoad() = LoadRecord();
+  StoredImages().reset();
+  PrefsRemovals::Reset();
+}
+
+} // namespace Preferences

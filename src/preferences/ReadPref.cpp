@@ -1,0 +1,508 @@
+// The load at start-up: every setting and city from the preferences file, or
+// the first-run state when the file has just been created. The file is outside
+// input (hand-edited, older, cut short or binary), so every value is checked:
+// a bad one takes the key's value for an absent key and is logged.
+
+#include "preferences/PrefKeys.h"
+#include "preferences/Preferences.h"
+
+#include "app/App.h"
+#include "app/FloatCity.h"
+#include "app/GlobalStuff.h"
+#include "app/ServiceHosts.h"
+#include "app/UiHooks.h"
+#include "city/cCity.h"
+#include "net/ProxySettings.h"
+#include "platform/CredentialStore.h"
+#include "platform/Exceptions.h"
+#include "platform/Log.h"
+#include "platform/PlainName.h"
+#include "platform/Text.h"
+#include "prefs/Base64.h"
+#include "prefs/PrefsRemovals.h"
+#include "prefs/prefFileItem.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+using namespace PrefKeys;
+
+constexpr int kPosMin = -32768;
+constexpr int kPosMax = 32767;
+constexpr int kSizeMax = 32767;
+constexpr int kCountMax = 999;
+constexpr int kMinWidth = 507;
+
+QString Cut(const QString& value) {
+  return value.size() > 40 ? value.left(40) + QStringLiteral("...") : value;
+}
+
+void LogBad(const QString& section, const QString& key, const QString& value) {
+  Log::Write(QStringLiteral("ReadPref: [%1] %2 has the bad value \"%3\"; the default is used")
+                 .arg(section, key, Cut(value)));
+}
+
+class Reader {
+public:
+  explicit Reader(const prefFileItem& pf) : m_pf(pf) {}
+
+  QString Text(const QString& s, const QString& k) const { return m_pf.readItem(s, k); }
+  bool TrueTest(const QString& s, const QString& k) const {
+    return txt::Equals(Text(s, k), QStringLiteral("TRUE"));
+  }
+  bool FalseTest(const QString& s, const QString& k) const {
+    return !txt::Equals(Text(s, k), QStringLiteral("FALSE"));
+  }
+  bool Boolean(const QString& s, const QString& k, bool absent) const {
+    return m_pf.readBoolean(s, k, absent);
+  }
+  // The number the value begins with, cut toward zero. `absent` for an empty
+  // value and for a value outside 32 bits or outside [lo, hi].
+  int Int(const QString& s, const QString& k, int absent, qint64 lo = INT_MIN,
+          qint64 hi = INT_MAX) const {
+    const QString value = Text(s, k);
+    if (value.isEmpty()) return absent;
+    const std::optional<qint64> n = Whole(value);
+    if (!n || *n < lo || *n > hi) {
+      LogBad(s, k, value);
+      return absent;
+    }
+    return int(*n);
+  }
+  // The leading number as a double; 0 for an empty, non-finite or out-of-range value.
+  double Number(const QString& s, const QString& k, double lo, double hi) const {
+    const QString value = Text(s, k);
+    const double n = txt::Val(value);
+    if (!std::isfinite(n) || n < lo || n > hi) {
+      LogBad(s, k, value);
+      return 0;
+    }
+    return n;
+  }
+  static std::optional<qint64> Whole(const QString& value) {
+    const double n = std::trunc(txt::Val(value));
+    if (!std::isfinite(n) || n < double(INT_MIN) || n > double(INT_MAX)) return std::nullopt;
+    return qint64(n);
+  }
+  // The indices of the sections "<prefix><digits>" that the file holds.
+  QSet<int> SectionIndices(const QString& prefix) const {
+    QSet<int> found;
+    const QRegularExpression header(
+        QStringLiteral(R"(^\[%1([0-9]{1,9})\]$)").arg(QRegularExpression::escape(prefix)),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    // Headers are whole lines ended by CR; make them visible to "$".
+    QString text = m_pf.fileText;
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    auto it = header.globalMatch(text);
+    while (it.hasNext()) found.insert(it.next().captured(1).toInt());
+    return found;
+  }
+
+private:
+  const prefFileItem& m_pf;
+};
+
+// A count key ("CityCount", "ImageCount"): the highest section index, -1 to
+// 999; anything else becomes the highest index the file holds.
+int CountValue(const Reader& r, const QString& key, const QString& prefix, const QString& text) {
+  const std::optional<qint64> n = Reader::Whole(text);
+  if (n && *n >= -1 && *n <= kCountMax) return int(*n);
+  LogBad(System, key, text);
+  int highest = -1;
+  for (int index : r.SectionIndices(prefix))
+    if (index <= kCountMax) highest = std::max(highest, index);
+  return highest;
+}
+
+bool IsCode(const QString& code) {
+  static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+  return code.isEmpty() || code == QStringLiteral("No Code") || shape.match(code).hasMatch();
+}
+
+// The five codes of the city string reach URLs and file names: a code of any
+// other shape reads as empty.
+QString CheckedCityList(const QString& section, const QString& value) {
+  QStringList fields = value.split(QLatin1Char('|'));
+  bool changed = false;
+  for (int i : {0, 1, 3, 4, 5}) {
+    if (i < fields.size() && !IsCode(fields[i])) {
+      LogBad(section, CityList, fields[i]);
+      fields[i].clear();
+      changed = true;
+    }
+  }
+  return changed ? fields.join(QLatin1Char('|')) : value;
+}
+
+QString PlainOr(const QString& section, const QString& key, const QString& value,
+                const QString& fallback, bool allowBlanks) {
+  if (value.isEmpty()) return fallback;
+  if (PlainName::IsPlain(value, allowBlanks)) return value;
+  LogBad(section, key, value);
+  return fallback;
+}
+
+int Interval(int minutes) { return minutes <= 0 ? 60 : std::min(minutes, 10080); }
+int TimeoutSeconds(int seconds) { return seconds < 10 ? 20 : std::min(seconds, 3600); }
+
+// The bounds that hold for the values in force at the end of every load.
+void ApplyBounds(App& app) {
+  GlobalStuff::UpdInterval = Interval(GlobalStuff::UpdInterval);
+  app.TimeoutInSeconds = TimeoutSeconds(app.TimeoutInSeconds);
+  for (const auto& city : app.arrCity)
+    if (city) city->DLUpdateInterval = Interval(city->DLUpdateInterval);
+}
+
+void FirstRun(App& app) {
+  GlobalStuff::UpdAppStart = false;
+  GlobalStuff::UpdMinute = 10;
+  GlobalStuff::UpdInterval = 60;
+  GlobalStuff::GlobalUseProxy = false;
+  GlobalStuff::ProxyAddress = QStringLiteral("127.0.0.1");
+  GlobalStuff::ProxyPort = 1080;
+  GlobalStuff::ProxyType = 4;
+  GlobalStuff::ProxyLoginName.clear();
+  GlobalStuff::ProxyLoginPassword.clear();
+  GlobalStuff::ComputerUTC = true;
+  GlobalStuff::UTCOffset = -300;
+  GlobalStuff::UTCConvertOK = true;
+  app.OKToCheckVersion = true;
+  app.DialUp = false;
+  app.PPPShouldDisconnect = false;
+  app.PPPAutoConnect = false;
+  GlobalStuff::ShouldFloat = true;
+  app.DisconnectAlways = true;
+  app.HomeCityName = QStringLiteral("Muskegon, MI");
+  app.TimeoutInSeconds = 20;
+  GlobalStuff::CMLeft = 40;
+  GlobalStuff::CMTop = 40;
+  GlobalStuff::CMWidth = 507;
+  GlobalStuff::CMHeight = 320;
+  GlobalStuff::CMVisible = false;
+  GlobalStuff::AutoImageDL = false;
+  GlobalStuff::NextImageNumber = 0;
+  // The image list stays the standard one until it is saved.
+  Preferences::StoredImages().reset();
+  app.CalcAppUpdateDate();
+
+  auto city = std::make_shared<cCity>();
+  app.arrCity.append(city);
+  city->CityList = QStringLiteral("miz050|KMKG|Muskegon, MI|KGRR|GRR|MIC121");
+  city->CurrentTempUnit = app.DefaultUnit;
+  city->WindChillUnit = app.DefaultUnit;
+  city->WindUnit = QStringLiteral("DM");
+  city->BarometerUnit = QStringLiteral("IM");
+  city->DewPointUnit = app.DefaultUnit;
+  city->VisibilityUnit = QStringLiteral("VM");
+  city->SunTypeUnit = QStringLiteral("ST");
+  city->SunTimeDescUnit = QStringLiteral("LO");
+  city->Longitude = QStringLiteral("-86.237");
+  city->Latitude = QStringLiteral("43.171");
+  city->CityUTCOffset = -300;
+  city->FCSTURL = QStringLiteral("http://") + GlobalStuff::ZoneForecastHost +
+                  QStringLiteral("/forecasts/MIZ050.php?warncounty=MIC121&city=Muskegon");
+  city->CRURL = QStringLiteral("http://") + GlobalStuff::CustomRadarHost +
+                QStringLiteral("/data/nids/GRR19_0.gif");
+  city->DoesDLS = true;
+  city->HomeCity = true;
+  city->PrefOverride = false;
+  city->DLExclude = false;
+  city->DLOnAppStart = false;
+  city->DLUpdateInterval = 60;
+  city->DLUpdMinutes = 10;
+  city->DLAllRadar = false;
+  city->ExcludeHazAlert = false;
+  city->CCOk = true;
+  city->ForecastOK = true;
+  city->SpecialStatementsOK = true;
+  city->CRName = QStringLiteral("WeatherUnderground Radar");
+  city->RadarTop = 0;
+  city->RadarLeft = 0;
+  city->RadarWidth = 0;
+  city->RadarHeight = 0;
+  city->RadarMag = 1.0;
+  city->DockStuff = DockSettings();
+  city->DockStuff.DockTitle = QStringLiteral("Musk");
+  city->DoCity();
+  city->CreateWindow();
+}
+
+void ReadSystem(const Reader& r, App& app) {
+  const QString& S = System;
+  GlobalStuff::ComputerUTC = r.TrueTest(S, ComputerUTC);
+  GlobalStuff::ShouldFloat = r.FalseTest(S, ShouldFloat);
+  app.OKToCheckVersion = r.TrueTest(S, OKToCheckVersion);
+  app.DialUp = r.TrueTest(S, DialUp);
+  app.PPPShouldDisconnect = r.TrueTest(S, PPPDisconnect);
+  app.PPPAutoConnect = r.TrueTest(S, PPPAutoConnect);
+  GlobalStuff::UTCOffset = r.Int(S, UTCOffset, 0, -720, 840);
+  GlobalStuff::UTCConvertOK = r.TrueTest(S, UTCConvertOK);
+  if (GlobalStuff::ComputerUTC) GlobalStuff::CalcUTCOffset();
+  GlobalStuff::UpdAppStart = r.TrueTest(S, UpdAppStart);
+  app.DisconnectAlways = r.FalseTest(S, DisconnectAlways);
+  GlobalStuff::NextImageNumber = r.Int(S, NextImageNumber, 0);
+  GlobalStuff::UpdMinute = r.Int(S, UpdMinute, 0, 0, 59);
+  GlobalStuff::UpdInterval = Interval(r.Int(S, UpdInterval, 0));
+  app.TimeoutInSeconds = TimeoutSeconds(r.Int(S, Timeout, 0));
+  GlobalStuff::GlobalUseProxy = r.TrueTest(S, UseProxy);
+  GlobalStuff::AutoImageDL = r.TrueTest(S, AutoImageDL);
+  const QString address = r.Text(S, ProxyAddress);
+  GlobalStuff::ProxyAddress = address.isEmpty() ? QStringLiteral("127.0.0.1") : address;
+  GlobalStuff::ProxyPort = r.Int(S, ProxyPort, 1080, 1, 65535);
+  const int type = r.Int(S, ProxyType, 4);
+  if (type < 4 || type > 6) LogBad(S, ProxyType, r.Text(S, ProxyType));
+  GlobalStuff::ProxyType = (type >= 4 && type <= 6) ? type : 4;
+  GlobalStuff::ProxyLoginName = r.Text(S, ProxyLoginName);
+}
+
+// An older file may still hold the password, in Base64. It moves into the
+// credential store and out of the file at once; its value is never logged.
+void ReadProxyPassword(const Reader& r, prefFileItem& pf) {
+  const QString legacy = r.Text(System, ProxyLoginPassword);
+  if (legacy.isEmpty()) {
+    net::LoadProxyPassword();
+    return;
+  }
+  GlobalStuff::ProxyLoginPassword = B64methods::base64_decode(legacy + QStringLiteral("\r\n"));
+  if (!CredentialStore::Instance().Store(CredentialStore::ProxyPasswordKey(),
+                                         GlobalStuff::ProxyLoginPassword))
+    Log::Write(QStringLiteral("ReadPref: the credential store did not take the proxy password; "
+                              "it is kept for this session only and must be entered again"));
+  pf.deleteItem(System, ProxyLoginPassword);
+  pf.putText();
+}
+
+void ReadHosts(const Reader& r) {
+  for (const auto& host : Preferences::HostSettings()) {
+    const QString value = r.Text(System, host.key);
+    if (value.isEmpty()) {
+      *host.value = host.publicDefault;
+    } else if (Preferences::IsHostSetting(value)) {
+      *host.value = value;
+    } else {
+      LogBad(System, host.key, value);
+      *host.value = host.publicDefault;
+    }
+  }
+}
+
+void ReadCityManager(const Reader& r) {
+  const QString& S = CityManager;
+  GlobalStuff::CMTop = r.Int(S, Top, 50, kPosMin, kPosMax);
+  GlobalStuff::CMLeft = r.Int(S, Left, 50, kPosMin, kPosMax);
+  GlobalStuff::CMWidth = std::max(r.Int(S, Width, kMinWidth, 0, kSizeMax), kMinWidth);
+  GlobalStuff::CMHeight = r.Int(S, Height, 320, 0, kSizeMax);
+  GlobalStuff::CMVisible = r.TrueTest(S, Visible);
+}
+
+QColor ColourValue(const QString& text) {
+  int parts[3] = {0, 0, 0};
+  const QStringList fields = text.split(QLatin1Char(':'));
+  for (int i = 0; i < 3 && i < fields.size(); ++i) {
+    const double n = txt::Val(fields[i]);
+    parts[i] = std::isfinite(n) ? int(std::clamp(n, 0.0, 255.0)) : 0;
+  }
+  return QColor(parts[0], parts[1], parts[2]);
+}
+
+void ReadCity(const Reader& r, App& app, int i) {
+  const QString S = CityPrefix + QString::number(i);
+  auto city = std::make_shared<cCity>();
+  app.arrCity.append(city);
+  cCity& c = *city;
+  c.CityNumber = i;
+  c.CityList = CheckedCityList(S, r.Text(S, CityList));
+  const QString temp = r.Text(S, TempUnit);
+  c.CurrentTempUnit = txt::Equals(temp, QStringLiteral("FC")) ? QStringLiteral("F") : temp;
+  c.WindChillUnit = r.Text(S, WCUnit);
+  c.WindUnit = r.Text(S, WindUnit);
+  c.BarometerUnit = r.Text(S, BarometerUnit);
+  c.DewPointUnit = r.Text(S, DPUnit);
+  c.VisibilityUnit = r.Text(S, VisibilityUnit);
+  c.SunTypeUnit = r.Text(S, SunTypeUnit);
+  c.SunTimeDescUnit = r.Text(S, SunTimeDescUnit);
+  const QString trend = r.Text(S, TrendUnit);
+  c.TrendUnit = trend.isEmpty() ? QStringLiteral("E") : trend;
+  c.Longitude = r.Text(S, Longitude);
+  c.Latitude = r.Text(S, Latitude);
+  c.FCSTURL = r.Text(S, FCSTURL);
+  c.CityUTCOffset = r.Int(S, UTCOffset, 0, -720, 840);
+  c.RadarTop = r.Int(S, RadarTop, 0, kPosMin, kPosMax);
+  c.RadarLeft = r.Int(S, RadarLeft, 0, kPosMin, kPosMax);
+  c.RadarWidth = r.Int(S, RadarWidth, 0, 0, kSizeMax);
+  c.RadarHeight = r.Int(S, RadarHeight, 0, 0, kSizeMax);
+  c.RadarMag = r.Number(S, RadarMag, 0, 100);
+  c.DLAllRadar = r.Boolean(S, DLAllRadar, false);
+  c.ExcludeHazAlert = r.Boolean(S, ExcludeHazAlert, false);
+  c.DoesDLS = r.Boolean(S, DoesDLS, false);
+  c.HomeCity = r.Boolean(S, HomeCity, false);
+  if (c.HomeCity) {
+    app.HomeCityName = txt::NthField(c.CityList, QStringLiteral("|"), 3);
+    GlobalStuff::FloatIndexTowCity = i;
+  }
+  c.PrefOverride = r.Boolean(S, PrefOverride, false);
+  c.DLExclude = r.Boolean(S, DLExclude, false);
+  c.DLOnAppStart = r.Boolean(S, DLOnAppStart, false);
+  c.CCOk = r.Boolean(S, CCOk, true);
+  c.ForecastOK = r.Boolean(S, ForecastOK, true);
+  c.SpecialStatementsOK = r.Boolean(S, SpecialStatementsOK, true);
+  for (int k = 0; k < cCity::kEventSlots; ++k) {
+    const QString key = Slot(ScriptName, k);
+    c.ScriptName[size_t(k)] = PlainOr(S, key, r.Text(S, key), QString(), true);
+    c.ScriptMode[size_t(k)] = r.Boolean(S, Slot(ScriptMode, k), false);
+  }
+  for (int k = 0; k < cCity::kEventSlots; ++k) {
+    const QString key = Slot(SoundName, k);
+    c.SoundName[size_t(k)] = PlainOr(S, key, r.Text(S, key), QStringLiteral("None"), true);
+  }
+  c.CRURL = r.Text(S, RadarCustomURL);
+  c.CRName = r.Text(S, RadarCustomName);
+  c.RadarType = r.Int(S, ShowRadar, 0);
+  c.DLUpdMinutes = r.Int(S, DLUpdMinutes, 0, 0, 59);
+  c.DLUpdateInterval = Interval(r.Int(S, DLUpdateInterval, 0));
+  c.CurrentTab = r.Int(S, SelectedTab, 0, 0, 5);
+  c.Top = r.Int(S, Top, 50, kPosMin, kPosMax);
+  c.Left = r.Int(S, Left, 50, kPosMin, kPosMax);
+
+  c.DoCity();
+
+  // After the set-up: the title defaults to the station code it derives.
+  c.DockStuff = DockSettings();
+  DockSettings& d = c.DockStuff;
+  const QString title = r.Text(S, DockTitle);
+  d.DockTitle = title.isEmpty() ? c.ICAOCode : title;
+  const QString face = r.Text(S, DockFontFace);
+  d.FontFace = face.isEmpty() ? QStringLiteral("Geneva") : face;
+  d.FontSize = r.Int(S, DockFontSize, 24);
+  d.FontColor = ColourValue(r.Text(S, DockFontColor));
+  d.BoxThickness = r.Int(S, BoxThickness, 3);
+  d.ShowIcon = r.FalseTest(S, ShowDockIcon);
+  d.Line1 = r.Int(S, DockLine1, 1);
+  d.Line2 = r.Int(S, DockLine2, 2);
+  d.Line1Offset = r.Int(S, DockOffset1, 24);
+  d.Line2Offset = r.Int(S, DockOffset2, 48);
+
+  c.StartUpState = r.Text(S, WindowState);
+  if (c.StartUpState.isEmpty() || txt::Equals(c.StartUpState, QStringLiteral("docked")) ||
+      txt::Equals(c.StartUpState, QStringLiteral("visible")))
+    c.CreateWindow();
+}
+
+// The image list keeps no records of its own yet: each section is kept as
+// read (its values checked) and written back unchanged.
+Preferences::ImageSection ReadImage(const Reader& r, int i) {
+  const QString S = ImagePrefix + QString::number(i);
+  Preferences::ImageSection section;
+  auto add = [&](const QString& key, const QString& value) { section.append({key, value}); };
+  add(ImageKeys[0], r.Text(S, ImageKeys[0]));
+  add(ImageKeys[1], PlainOr(S, ImageKeys[1], r.Text(S, ImageKeys[1]), QString(), false));
+  const QString type = r.Text(S, ImageKeys[2]);
+  add(ImageKeys[2], type);
+  add(ImageKeys[3], r.Text(S, ImageKeys[3]));
+  add(ImageKeys[4], QString::number(r.Int(S, ImageKeys[4], 0, 0, kSizeMax)));
+  add(ImageKeys[5], QString::number(r.Int(S, ImageKeys[5], 0, 0, kSizeMax)));
+  add(ImageKeys[6], QString::number(r.Int(S, ImageKeys[6], 0, kPosMin, kPosMax)));
+  add(ImageKeys[7], QString::number(r.Int(S, ImageKeys[7], 0, kPosMin, kPosMax)));
+  add(ImageKeys[8], QString::number(r.Int(S, ImageKeys[8], 0, 0, 3)));
+  add(ImageKeys[9], txt::Str(r.Number(S, ImageKeys[9], 0, 100)));
+  add(ImageKeys[10], QString::number(r.Int(S, ImageKeys[10], 0)));
+  if (txt::Equals(type, QStringLiteral("radar"))) {
+    const QString code = r.Text(S, RadarCodeKey);
+    if (!IsCode(code)) LogBad(S, RadarCodeKey, code);
+    add(RadarCodeKey, IsCode(code) ? code : QString());
+  } else if (txt::Equals(type, QStringLiteral("satellite"))) {
+    for (const QString& key : SatKeys) add(key, r.Text(S, key));
+  }
+  return section;
+}
+
+void ReadImages(const Reader& r) {
+  Preferences::LoadRecord& load = Preferences::LastLoad();
+  auto& images = Preferences::StoredImages();
+  const QString text = r.Text(System, ImageCount);
+  if (text.isEmpty()) {
+    images.reset();
+    return;
+  }
+  const int highest = CountValue(r, ImageCount, ImagePrefix, text);
+  load.imagesNamed = highest + 1;
+  const QSet<int> present = r.SectionIndices(ImagePrefix);
+  images = QList<Preferences::ImageSection>();
+  for (int i = 0; i <= highest; ++i) {
+    if (!present.contains(i) && highest > 0) load.damaged = true;
+    images->append(ReadImage(r, i));
+    load.imagesTaken = int(images->size());
+  }
+}
+
+void MiniWindow(const Reader& r, bool firstRun) {
+  if (firstRun) {
+    GlobalStuff::FloatTop = 50;
+    GlobalStuff::FloatLeft = 50;
+    GlobalStuff::FloatPTR = nullptr;
+    GlobalStuff::NonFloatPTR = nullptr;
+    return;
+  }
+  GlobalStuff::FloatTop = r.Int(Floater, Top, 0, kPosMin, kPosMax);
+  GlobalStuff::FloatLeft = r.Int(Floater, Left, 0, kPosMin, kPosMax);
+  if (txt::Equals(r.Text(Floater, Visible), QStringLiteral("False"))) {
+    GlobalStuff::FloatPTR = nullptr;
+    GlobalStuff::NonFloatPTR = nullptr;
+    return;
+  }
+  if (UiHooks::OpenMiniWindow)
+    UiHooks::OpenMiniWindow(GlobalStuff::ShouldFloat, GlobalStuff::FloatCity().get());
+}
+
+} // namespace
+
+namespace GlobalStuff {
+void ReadPref() {
+  Preferences::Reset();
+  Preferences::LoadRecord& load = Preferences::LastLoad();
+  load.completed = false;
+  App* app = App::InstanceOrNull();
+  if (app) app->DefaultUnit = QStringLiteral("F");
+  try {
+    if (!app) throw NilObjectException(QStringLiteral("no application object"));
+    if (!PrefFile) throw NilObjectException(QStringLiteral("no preferences file"));
+    prefFileItem& pf = *PrefFile;
+    const Reader r(pf);
+    const bool firstRun = pf.getText(prefFileItem::DefaultFileName()) == 1;
+    if (firstRun) {
+      FirstRun(*app);
+    } else {
+      ReadSystem(r, *app);
+      ReadProxyPassword(r, pf);
+      ReadHosts(r);
+      ReadCityManager(r);
+      app->CalcAppUpdateDate();
+      const QString countText = r.Text(System, CityCount);
+      const int highest = countText.isEmpty() ? 0 : CountValue(r, CityCount, CityPrefix, countText);
+      load.citiesNamed = highest + 1;
+      const QSet<int> present = r.SectionIndices(CityPrefix);
+      for (int i = 0; i <= highest; ++i) {
+        // One city named with no section is a file that never held any.
+        if (!present.contains(i) && highest > 0) load.damaged = true;
+        ReadCity(r, *app, i);
+        load.citiesTaken = int(app->arrCity.size());
+      }
+      ReadImages(r);
+    }
+    MiniWindow(r, firstRun);
+    load.completed = true;
+  } catch (const std::exception& e) {
+    App::HandleError(e, QStringLiteral("ReadPref"));
+  }
+  if (app) {
+    app->DefaultUnit = QStringLiteral("F");
+    load.citiesTaken = int(app->arrCity.size());
+    ApplyBounds(*app);
+  }
+}
+} // namespace GlobalStuff

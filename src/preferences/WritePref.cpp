@@ -1,0 +1,255 @@
+// The save: the whole preferences text is rebuilt from the program's state, by
+// appending (a look-up per key would make the save quadratic), and then written over the file in
+// one atomic step. The proxy password goes to the credential store only.
+
+#include "preferences/PrefKeys.h"
+#include "preferences/Preferences.h"
+
+#include "app/App.h"
+#include "app/GlobalStuff.h"
+#include "app/UiHooks.h"
+#include "city/CityWindowInterface.h"
+#include "city/cCity.h"
+#include "platform/CredentialStore.h"
+#include "platform/Date.h"
+#include "platform/Exceptions.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "prefs/PrefsRemovals.h"
+#include "prefs/prefFileItem.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using namespace PrefKeys;
+
+bool s_saving = false;
+bool s_pending = false;
+
+QString Int(qint64 value) { return QString::number(value); }
+
+// The visibility test comes last, so a hidden window is "invisible" even when
+// it is also collapsed.
+QString WindowStateOf(const cCity& city) {
+  const CityWindowInterface* window = city.NewCityPTR.get();
+  if (!window) return QStringLiteral("invisible");
+  QString state = QStringLiteral("visible");
+  if (window->IsCollapsed()) state = QStringLiteral("docked");
+  if (!window->IsVisible()) state = QStringLiteral("invisible");
+  return state;
+}
+
+QString ColourText(const QColor& colour) {
+  return QStringLiteral("%1:%2:%3").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+}
+
+void WriteCity(prefFileItem& pf, const QString& s, const cCity& c) {
+  pf.appendItem(s, CityList, c.CityList);
+  pf.appendItem(s, Top, Int(c.Top));
+  pf.appendItem(s, Left, Int(c.Left));
+  pf.appendItem(s, SelectedTab, Int(c.CurrentTab));
+  pf.appendItem(s, TempUnit, c.CurrentTempUnit);
+  pf.appendItem(s, WindUnit, c.WindUnit);
+  pf.appendItem(s, DPUnit, c.DewPointUnit);
+  pf.appendItem(s, WCUnit, c.WindChillUnit);
+  pf.appendItem(s, BarometerUnit, c.BarometerUnit);
+  pf.appendItem(s, VisibilityUnit, c.VisibilityUnit);
+  pf.appendItem(s, SunTypeUnit, c.SunTypeUnit);
+  pf.appendItem(s, SunTimeDescUnit, c.SunTimeDescUnit);
+  pf.appendItem(s, TrendUnit, c.TrendUnit);
+  pf.appendItem(s, Longitude, c.Longitude);
+  pf.appendItem(s, Latitude, c.Latitude);
+  pf.appendItem(s, UTCOffset, Int(c.CityUTCOffset));
+  pf.appendItem(s, FCSTURL, c.FCSTURL);
+  pf.appendItem(s, RadarTop, Int(c.RadarTop));
+  pf.appendItem(s, RadarLeft, Int(c.RadarLeft));
+  pf.appendItem(s, RadarWidth, Int(c.RadarWidth));
+  pf.appendItem(s, RadarHeight, Int(c.RadarHeight));
+  pf.appendItem(s, RadarMag, txt::Format(c.RadarMag, QStringLiteral("0.00")));
+  pf.appendBoolean(s, DLAllRadar, c.DLAllRadar);
+  pf.appendBoolean(s, ExcludeHazAlert, c.ExcludeHazAlert);
+  pf.appendItem(s, WindowState, WindowStateOf(c));
+  pf.appendBoolean(s, DoesDLS, c.DoesDLS);
+  pf.appendBoolean(s, HomeCity, c.HomeCity);
+  pf.appendBoolean(s, DLExclude, c.DLExclude);
+  pf.appendBoolean(s, PrefOverride, c.PrefOverride);
+  pf.appendBoolean(s, DLOnAppStart, c.DLOnAppStart);
+  pf.appendItem(s, DLUpdateInterval, Int(c.DLUpdateInterval));
+  pf.appendItem(s, DLUpdMinutes, Int(c.DLUpdMinutes));
+  pf.appendItem(s, ShowRadar, Int(c.RadarType));
+  pf.appendBoolean(s, CCOk, c.CCOk);
+  pf.appendBoolean(s, ForecastOK, c.ForecastOK);
+  pf.appendBoolean(s, SpecialStatementsOK, c.SpecialStatementsOK);
+  pf.appendItem(s, RadarCustomURL, c.CRURL);
+  pf.appendItem(s, RadarCustomName, c.CRName);
+  const DockSettings& d = c.DockStuff;
+  pf.appendItem(s, DockTitle, d.DockTitle);
+  pf.appendItem(s, DockFontFace, d.FontFace);
+  pf.appendItem(s, DockFontSize, Int(d.FontSize));
+  pf.appendItem(s, DockFontColor, ColourText(d.FontColor));
+  pf.appendItem(s, BoxThickness, Int(d.BoxThickness));
+  pf.appendBoolean(s, ShowDockIcon, d.ShowIcon);
+  pf.appendItem(s, DockLine1, Int(d.Line1));
+  pf.appendItem(s, DockLine2, Int(d.Line2));
+  pf.appendItem(s, DockOffset1, Int(d.Line1Offset));
+  pf.appendItem(s, DockOffset2, Int(d.Line2Offset));
+  for (int k = 0; k < cCity::kEventSlots; ++k) {
+    pf.appendItem(s, Slot(ScriptName, k), c.ScriptName[size_t(k)]);
+    pf.appendBoolean(s, Slot(ScriptMode, k), c.ScriptMode[size_t(k)]);
+  }
+  for (int k = 0; k < cCity::kEventSlots; ++k)
+    pf.appendItem(s, Slot(SoundName, k), c.SoundName[size_t(k)]);
+}
+
+void Alert(const QString& message, const QString& explanation) {
+  Log::Write(message + QLatin1Char(' ') + explanation);
+  GlobalStuff::ShowStandardAlert(message, explanation);
+}
+
+// After a failed or damaged load the file on disk is kept beside itself
+// before it is first replaced, under a name no earlier backup holds.
+bool BackUpDamagedFile(const prefFileItem& pf) {
+  Preferences::LoadRecord& load = Preferences::LastLoad();
+  if ((load.completed && !load.damaged) || load.backedUp) return true;
+  const QString path = pf.fileInfo;
+  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    Alert(QStringLiteral("The preferences were not saved."),
+          QStringLiteral("The preferences file %1 could not be read in whole and could not be "
+                         "copied before saving.")
+              .arg(path));
+    return false;
+  }
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString backup = path + QStringLiteral(".bak") + stamp;
+  for (int n = 2; QFileInfo::exists(backup); ++n)
+    backup = path + QStringLiteral(".bak") + stamp + QLatin1Char('-') + QString::number(n);
+  if (!QFile::copy(path, backup)) {
+    Alert(QStringLiteral("The preferences were not saved."),
+          QStringLiteral("The preferences file %1 could not be read in whole, and a copy of it "
+                         "could not be made at %2.")
+              .arg(path, backup));
+    return false;
+  }
+  load.backedUp = true;
+  load.backupPath = backup;
+  Alert(QStringLiteral("The preferences file could not be read in whole."),
+        QStringLiteral("A copy of it was kept at %1.").arg(backup));
+  return true;
+}
+
+bool WriteOnce() {
+  try {
+    if (!GlobalStuff::PrefFile) throw NilObjectException(QStringLiteral("no preferences file"));
+    prefFileItem& pf = *GlobalStuff::PrefFile;
+    App& app = App::Instance();
+    const Preferences::LoadRecord& load = Preferences::LastLoad();
+
+    // A save must never drop cities (or images) that the load took in and
+    // that the user did not remove.
+    const int cityCount = int(app.arrCity.size());
+    if (cityCount < load.citiesTaken - PrefsRemovals::CitiesRemoved()) {
+      Alert(QStringLiteral("The preferences were not saved."),
+            QStringLiteral("The city list holds fewer cities than were read from %1; the file "
+                           "was left as it is.")
+                .arg(pf.fileInfo));
+      return false;
+    }
+    for (const auto& city : app.arrCity)
+      if (!city) throw NilObjectException(QStringLiteral("empty slot in the city list"));
+    if (!BackUpDamagedFile(pf)) return false;
+
+    const auto& images = Preferences::StoredImages();
+    const int highestCity = cityCount - 1;
+
+    pf.clear();
+    const QString& S = System;
+    pf.appendItem(S, CityCount, Int(highestCity));
+    // An image list never stored (first run, or an empty count read) stays
+    // the standard list.
+    pf.appendItem(S, ImageCount, images ? Int(images->size() - 1) : QString());
+    pf.appendBoolean(S, ComputerUTC, GlobalStuff::ComputerUTC);
+    pf.appendBoolean(S, UTCConvertOK, GlobalStuff::UTCConvertOK);
+    pf.appendItem(S, UTCOffset, Int(GlobalStuff::UTCOffset));
+    pf.appendBoolean(S, UpdAppStart, GlobalStuff::UpdAppStart);
+    pf.appendItem(S, UpdMinute, Int(GlobalStuff::UpdMinute));
+    pf.appendItem(S, UpdInterval, Int(GlobalStuff::UpdInterval));
+    pf.appendItem(S, Timeout, Int(app.TimeoutInSeconds));
+    pf.appendItem(S, Version, app.Version);
+    pf.appendItem(S, NextImageNumber, Int(GlobalStuff::NextImageNumber));
+    pf.appendBoolean(S, AutoImageDL, GlobalStuff::AutoImageDL);
+    pf.appendBoolean(S, OKToCheckVersion, app.OKToCheckVersion);
+    pf.appendBoolean(S, ShouldFloat, GlobalStuff::ShouldFloat);
+    pf.appendBoolean(S, DialUp, app.DialUp);
+    pf.appendBoolean(S, PPPDisconnect, app.PPPShouldDisconnect);
+    pf.appendBoolean(S, DisconnectAlways, app.DisconnectAlways);
+    pf.appendBoolean(S, PPPAutoConnect, app.PPPAutoConnect);
+    pf.appendBoolean(S, UseProxy, GlobalStuff::GlobalUseProxy);
+    pf.appendItem(S, ProxyAddress, GlobalStuff::ProxyAddress);
+    pf.appendItem(S, ProxyPort, Int(GlobalStuff::ProxyPort));
+    pf.appendItem(S, ProxyType, Int(GlobalStuff::ProxyType));
+    pf.appendItem(S, ProxyLoginName, GlobalStuff::ProxyLoginName);
+    for (const auto& host : Preferences::HostSettings()) pf.appendItem(S, host.key, *host.value);
+
+    for (int i = 0; i <= highestCity; ++i)
+      WriteCity(pf, CityPrefix + QString::number(i), *app.arrCity[i]);
+
+    pf.appendItem(Floater, Top, Int(GlobalStuff::FloatTop));
+    pf.appendItem(Floater, Left, Int(GlobalStuff::FloatLeft));
+    pf.appendBoolean(Floater, Visible,
+                     GlobalStuff::FloatPTR.get() != nullptr ||
+                         GlobalStuff::NonFloatPTR.get() != nullptr);
+
+    pf.appendItem(CityManager, Top, Int(GlobalStuff::CMTop));
+    pf.appendItem(CityManager, Left, Int(GlobalStuff::CMLeft));
+    pf.appendItem(CityManager, Width, Int(GlobalStuff::CMWidth));
+    pf.appendItem(CityManager, Height, Int(GlobalStuff::CMHeight));
+    pf.appendBoolean(CityManager, Visible,
+                     UiHooks::CityManagerVisible && UiHooks::CityManagerVisible());
+
+    if (images) {
+      for (int i = 0; i < images->size(); ++i) {
+        const QString section = ImagePrefix + QString::number(i);
+        for (const auto& [key, value] : images->at(i)) pf.appendItem(section, key, value);
+      }
+    }
+    pf.setCreatorType(QStringLiteral("QXR7"), QStringLiteral("pref"));
+
+    // The only wait of a save: the text is complete before it starts, and a
+    // save asked for meanwhile runs after this one.
+    CredentialStore::Instance().Store(CredentialStore::ProxyPasswordKey(),
+                                      GlobalStuff::ProxyLoginPassword);
+
+    if (!pf.putText()) {
+      Alert(QStringLiteral("The preferences could not be saved."),
+            QStringLiteral("The file %1 could not be written; it keeps its earlier contents.")
+                .arg(pf.fileInfo));
+      return false;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    App::HandleError(e, QStringLiteral("WritePref"));
+    return false;
+  }
+}
+
+} // namespace
+
+namespace GlobalStuff {
+bool WritePref() {
+  if (s_saving) {
+    s_pending = true;
+    return false;
+  }
+  bool written = false;
+  do {
+    s_pending = false;
+    s_saving = true;
+    written = WriteOnce();
+    s_saving = false;
+  } while (s_pending);
+  return written;
+}
+} // namespace GlobalStuff

@@ -1,0 +1,763 @@
+#include "preferences/PrefKeys.h"
+#include "preferences/Preferences.h"
+
+#include "TestSupport.h"
+#include "app/App.h"
+#include "app/GlobalStuff.h"
+#include "app/PrefsHooks.h"
+#include "app/ServiceHosts.h"
+#include "app/UiHooks.h"
+#include "city/CityWindowInterface.h"
+#include "city/cCity.h"
+#include "platform/CredentialStore.h"
+#include "platform/Date.h"
+#include "platform/Exceptions.h"
+#include "prefs/Base64.h"
+#include "prefs/PrefsRemovals.h"
+#include "prefs/prefFileItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class FakeWindow : public QObject, public CityWindowInterface {
+public:
+  explicit FakeWindow(cCity& city) : MyCity(&city) {}
+  void Init() override {}
+  void UpdateTab(int) override {}
+  void Show() override {}
+  void RepaintProgress() override {}
+  void SetStatusText(const QString&) override {}
+  void UpdateCityDock() override {}
+  void RadarRefreshEnded() override {}
+  bool IsVisible() const override { return Visible; }
+  bool IsCollapsed() const override { return Collapsed; }
+  void Close() override { MyCity->NewCityPTR = nullptr; }
+  cCity* MyCity;
+  bool Visible = true;
+  bool Collapsed = false;
+};
+
+QString PrefPath() {
+  return QDir(prefFileItem::PreferencesFolder()).filePath(prefFileItem::DefaultFileName());
+}
+
+QByteArray FileBytes() { return testsupport::ReadFile(PrefPath()); }
+
+// The file as the program writes it: CR line ends, one more CR at the end.
+void WriteFile(const QString& text) {
+  QDir().mkpath(prefFileItem::PreferencesFolder());
+  QFile f(PrefPath());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QString body = text;
+  body.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+  f.write((prefFileItem::CommentLine() + QLatin1Char('\r') + body + QLatin1Char('\r')).toUtf8());
+}
+
+QStringList Backups() {
+  return QDir(prefFileItem::PreferencesFolder())
+      .entryList({prefFileItem::DefaultFileName() + QStringLiteral(".bak*")}, QDir::Files);
+}
+
+// The keys of `section` in file order.
+QStringList KeysOf(const QString& text, const QString& section) {
+  QStringList keys;
+  bool inside = false;
+  for (const QString& line : text.split(QLatin1Char('\r'))) {
+    if (line.startsWith(QLatin1Char('['))) {
+      inside = line == QLatin1Char('[') + section + QLatin1Char(']');
+      continue;
+    }
+    if (inside && line.contains(QLatin1Char('='))) keys << line.section(QLatin1Char('='), 0, 0);
+  }
+  return keys;
+}
+
+QStringList Sections(const QString& text) {
+  QStringList names;
+  for (const QString& line : text.split(QLatin1Char('\r')))
+    if (line.startsWith(QLatin1Char('['))) names << line.mid(1, line.size() - 2);
+  return names;
+}
+
+class PrefsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Clock::Set(2007, 3, 14, 10, 37, 25, -240);
+    auto store = std::make_unique<MemoryCredentialStore>();
+    Store = store.get();
+    CredentialStore::SetInstance(std::move(store));
+    QFile::remove(PrefPath());
+    for (const QString& b : Backups())
+      QFile::remove(QDir(prefFileItem::PreferencesFolder()).filePath(b));
+    ResetState();
+    UiHooks::MakeCityWindow = [this](cCity& city) -> CityWindowInterface* {
+      Windows.push_back(std::make_unique<FakeWindow>(city));
+      return Windows.back().get();
+    };
+    UiHooks::ShowAlert = [this](const QString& m, const QString& e) { Alerts << m + " " + e; };
+    UiHooks::OpenMiniWindow = [this](bool floating, cCity* city) {
+      MiniOpened = true;
+      MiniFloating = floating;
+      MiniCity = city;
+    };
+    testsupport::ClearLog();
+  }
+  void TearDown() override {
+    ClearCities();
+    UiHooks::MakeCityWindow = {};
+    UiHooks::ShowAlert = {};
+    UiHooks::OpenMiniWindow = {};
+    UiHooks::CityManagerVisible = {};
+    GlobalStuff::PrefFile.reset();
+    CredentialStore::SetInstance(nullptr);
+    Clock::Clear();
+  }
+  void ClearCities() {
+    for (const auto& city : App::Instance().arrCity)
+      if (city) city->Retire();
+    App::Instance().arrCity.clear();
+    Windows.clear();
+  }
+  // Everything a load sets, back to values no load gives.
+  void ResetState() {
+    ClearCities();
+    App& a = App::Instance();
+    a.HomeCityName.clear();
+    a.TimeoutInSeconds = 0;
+    a.OKToCheckVersion = false;
+    a.DialUp = a.PPPShouldDisconnect = a.PPPAutoConnect = a.DisconnectAlways = false;
+    a.DefaultUnit = QStringLiteral("C");
+    GlobalStuff::ComputerUTC = GlobalStuff::UTCConvertOK = GlobalStuff::ShouldFloat = false;
+    GlobalStuff::UTCOffset = 0;
+    GlobalStuff::UpdAppStart = GlobalStuff::AutoImageDL = GlobalStuff::GlobalUseProxy = false;
+    GlobalStuff::UpdMinute = GlobalStuff::UpdInterval = GlobalStuff::NextImageNumber = 0;
+    GlobalStuff::ProxyAddress.clear();
+    GlobalStuff::ProxyPort = GlobalStuff::ProxyType = 0;
+    GlobalStuff::ProxyLoginName.clear();
+    GlobalStuff::ProxyLoginPassword.clear();
+    GlobalStuff::CMTop = GlobalStuff::CMLeft = GlobalStuff::CMWidth = GlobalStuff::CMHeight = 0;
+    GlobalStuff::CMVisible = false;
+    GlobalStuff::FloatTop = GlobalStuff::FloatLeft = GlobalStuff::FloatIndexTowCity = 0;
+    for (const auto& host : Preferences::HostSettings()) *host.value = host.publicDefault;
+    Preferences::Reset();
+    GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
+    MiniOpened = false;
+    MiniCity = nullptr;
+  }
+  void Load() {
+    ResetState();
+    GlobalStuff::ReadPref();
+  }
+
+public:
+  App& app() { return App::Instance(); }
+  cCity& city(int i) { return *app().arrCity.at(i); }
+  FakeWindow* WindowOf(cCity& c) { return dynamic_cast<FakeWindow*>(c.NewCityPTR.get()); }
+
+  // Every setting and city field the file carries, as text.
+  QString Dump() {
+    QStringList d;
+    App& a = app();
+    d << a.HomeCityName << QString::number(a.TimeoutInSeconds)
+      << QString::number(a.OKToCheckVersion) << QString::number(a.DialUp)
+      << QString::number(a.PPPShouldDisconnect) << QString::number(a.PPPAutoConnect)
+      << QString::number(a.DisconnectAlways) << a.DefaultUnit;
+    using namespace GlobalStuff;
+    for (int v :
+         {int(ComputerUTC), int(UTCConvertOK), int(ShouldFloat), UTCOffset, int(UpdAppStart),
+          int(AutoImageDL), int(GlobalUseProxy), UpdMinute, UpdInterval, NextImageNumber, ProxyPort,
+          ProxyType, CMTop, CMLeft, CMWidth, CMHeight, FloatTop, FloatLeft, FloatIndexTowCity})
+      d << QString::number(v);
+    d << ProxyAddress << ProxyLoginName << ProxyLoginPassword;
+    for (const auto& host : Preferences::HostSettings()) d << *host.value;
+    for (const auto& c : a.arrCity) {
+      d << c->CityList << c->CurrentTempUnit << c->WindChillUnit << c->WindUnit << c->BarometerUnit
+        << c->DewPointUnit << c->VisibilityUnit << c->SunTypeUnit << c->SunTimeDescUnit
+        << c->TrendUnit << c->Longitude << c->Latitude << c->FCSTURL << c->CRURL << c->CRName
+        << c->DockStuff.DockTitle << c->DockStuff.FontFace << c->DockStuff.FontColor.name()
+        << QString::number(c->RadarMag, 'f', 4) << QString::number(bool(c->NewCityPTR));
+      for (int v : {c->CityUTCOffset,
+                    c->RadarTop,
+                    c->RadarLeft,
+                    c->RadarWidth,
+                    c->RadarHeight,
+                    int(c->DLAllRadar),
+                    int(c->ExcludeHazAlert),
+                    int(c->DoesDLS),
+                    int(c->HomeCity),
+                    int(c->PrefOverride),
+                    int(c->DLExclude),
+                    int(c->DLOnAppStart),
+                    int(c->CCOk),
+                    int(c->ForecastOK),
+                    int(c->SpecialStatementsOK),
+                    c->RadarType,
+                    c->DLUpdMinutes,
+                    c->DLUpdateInterval,
+                    c->CurrentTab,
+                    c->Top,
+                    c->Left,
+                    c->DockStuff.FontSize,
+                    c->DockStuff.BoxThickness,
+                    int(c->DockStuff.ShowIcon),
+                    c->DockStuff.Line1,
+                    c->DockStuff.Line2,
+                    c->DockStuff.Line1Offset,
+                    c->DockStuff.Line2Offset})
+        d << QString::number(v);
+      for (int k = 0; k < cCity::kEventSlots; ++k)
+        d << c->ScriptName[size_t(k)] << QString::number(c->ScriptMode[size_t(k)])
+          << c->SoundName[size_t(k)];
+    }
+    const auto& images = Preferences::StoredImages();
+    d << (images ? QString::number(images->size()) : QStringLiteral("standard"));
+    if (images)
+      for (const auto& section : *images)
+        for (const auto& [k, v] : section) d << k + "=" + v;
+    return d.join(QLatin1Char('|'));
+  }
+
+  MemoryCredentialStore* Store = nullptr;
+  std::vector<std::unique_ptr<FakeWindow>> Windows;
+  QStringList Alerts;
+  bool MiniOpened = false;
+  bool MiniFloating = false;
+  cCity* MiniCity = nullptr;
+};
+
+const QString kThreeCities = QStringLiteral(
+    "[System]\nCityCount=2\nImageCount=2\nComputerUTC=FALSE\nUTCConvertOK=TRUE\nUTCOffset=330\n"
+    "UpdAppStart=TRUE\nUpdMinute=15\nUpdInterval=30\nTimeout=45\nVersion=1.0\n"
+    "NextImageNumber=7\nAutoImageDL=TRUE\nOKToCheckVersion=FALSE\nShouldFloat=FALSE\n"
+    "DialUp=TRUE\nPPPDisconnect=TRUE\nDisconnectAlways=FALSE\nPPPAutoConnect=TRUE\n"
+    "UseProxy=TRUE\nProxyAddress=proxy.example\nProxyPort=3128\nProxyType=6\n"
+    "ProxyLoginName=me\nObservationHost=127.0.0.1:8080/obs\n"
+    "\n[City0]\nCityList=miz050|KMKG|Muskegon, MI|KGRR|GRR|MIC121\nTop=10\nLeft=20\n"
+    "SelectedTab=2\nTempUnit=C\nRadarTop=5\nRadarLeft=6\nRadarMag=0.75\nWindowState=visible\n"
+    "HomeCity=TRUE\nFCSTURL=http://x.test/f?a=1&b=2\nScriptName03=My Script.scpt\n"
+    "ScriptMode03=TRUE\nSoundName02=Glass\nDockFontColor=255:128:0\nDockTitle=Home\n"
+    "\n[City1]\nCityList=nyz072|KNYC|New York, NY|KOKX|OKX|NYC061\nWindowState=docked\n"
+    "UTCOffset=-300\nDLUpdateInterval=15\nDLUpdMinutes=5\nPrefOverride=TRUE\n"
+    "\n[City2]\nCityList=No Code|EGLL|London|No Code|No Code|No Code\nWindowState=invisible\n"
+    "CCOk=FALSE\nShowDockIcon=FALSE\nBoxThickness=0\n"
+    "\n[Floater]\nTop=100\nLeft=200\nVisible=TRUE\n"
+    "\n[CityManager]\nTop=60\nLeft=70\nWidth=600\nHeight=400\nVisible=TRUE\n"
+    "\n[Image0]\nDescription=Mine\nImageID=img1\nType=custom\nURL=http://x.test/a.gif\n"
+    "ImageHeight=100\nImageWidth=200\nImageTop=1\nImageLeft=2\nRotation=1\nImageScale=1.5\n"
+    "ImageUpdateMinutes=30\n"
+    "\n[Image1]\nDescription=Radar\nImageID=img2\nType=Radar\nURL=\nImageScale=1\n"
+    "radarcode=GRR\n"
+    "\n[Image2]\nDescription=Sat\nImageID=img3\nType=satellite\nURL=http://s.test/\n"
+    "SatColor=1\nSatZoom=4\nSatURL=http://s.test/q\n");
+
+TEST_F(PrefsTest, FirstRunBuildsTheDefaultsAndWritesOnlyTheStoresNewFile) {
+  Load();
+  EXPECT_EQ(FileBytes(), (prefFileItem::CommentLine() + "\r\r").toUtf8());
+  EXPECT_TRUE(Backups().isEmpty());
+  using namespace GlobalStuff;
+  EXPECT_EQ(UTCOffset, -300);
+  EXPECT_TRUE(ComputerUTC && UTCConvertOK && ShouldFloat && app().OKToCheckVersion);
+  EXPECT_EQ(UpdMinute, 10);
+  EXPECT_EQ(UpdInterval, 60);
+  EXPECT_EQ(ProxyAddress, "127.0.0.1");
+  EXPECT_EQ(ProxyPort, 1080);
+  EXPECT_EQ(ProxyType, 4);
+  EXPECT_EQ(app().TimeoutInSeconds, 20);
+  EXPECT_EQ(app().HomeCityName, "Muskegon, MI");
+  EXPECT_EQ(QList<int>({CMTop, CMLeft, CMWidth, CMHeight}), QList<int>({40, 40, 507, 320}));
+  EXPECT_FALSE(CMVisible);
+  EXPECT_EQ(QList<int>({FloatTop, FloatLeft}), QList<int>({50, 50}));
+  EXPECT_FALSE(MiniOpened);
+  EXPECT_FALSE(Preferences::StoredImages().has_value());
+  ASSERT_EQ(app().arrCity.size(), 1);
+  cCity& c = city(0);
+  EXPECT_EQ(QStringList({c.NWAZone, c.ICAOCode, c.Title, c.RadarCode, c.CWA, c.FIPS}),
+            QStringList({"miz050", "KMKG", "Muskegon, MI", "KGRR", "GRR", "MIC121"}));
+  EXPECT_TRUE(c.HomeCity);
+  EXPECT_TRUE(c.NewCityPTR);
+  EXPECT_EQ(c.DockStuff.DockTitle, "Musk");
+  EXPECT_EQ(c.DockStuff.BoxThickness, 2);
+  EXPECT_EQ(c.FCSTURL,
+            "http://forecast.weather.gov/forecasts/MIZ050.php?warncounty=MIC121&city=Muskegon");
+  EXPECT_TRUE(app().NextAutoUpdateDate.has_value());
+}
+
+TEST_F(PrefsTest, RoundTripKeepsEverySettingAndSavesTheSameBytesTwice) {
+  // A file that takes the offset from the clock reads the clock's offset.
+  Clock::Set(2007, 3, 14, 10, 37, 25, -300);
+  for (const QString& text : {kThreeCities, QString()}) {
+    SCOPED_TRACE(text.left(30).toStdString());
+    if (text.isEmpty())
+      QFile::remove(PrefPath()); // first run
+    else
+      WriteFile(text);
+    Load();
+    GlobalStuff::ProxyLoginPassword = QStringLiteral("s3cret");
+    const QString first = Dump();
+    ASSERT_TRUE(GlobalStuff::WritePref());
+    const QByteArray saved = FileBytes();
+    Load();
+    GlobalStuff::ProxyLoginPassword = QStringLiteral("s3cret");
+    EXPECT_EQ(Dump().toStdString(), first.toStdString());
+    ASSERT_TRUE(GlobalStuff::WritePref());
+    EXPECT_EQ(FileBytes().toStdString(), saved.toStdString());
+    EXPECT_TRUE(Backups().isEmpty());
+  }
+}
+
+TEST_F(PrefsTest, ReadsTheFileAsTheKeysSay) {
+  WriteFile(kThreeCities);
+  Load();
+  EXPECT_TRUE(Alerts.isEmpty()) << Alerts.join("\n").toStdString();
+  ASSERT_EQ(app().arrCity.size(), 3);
+  EXPECT_EQ(GlobalStuff::UTCOffset, 330);
+  EXPECT_EQ(GlobalStuff::ObservationHost, "127.0.0.1:8080/obs");
+  EXPECT_EQ(GlobalStuff::RegionalHost, "radar.weather.gov");
+  EXPECT_EQ(city(0).RadarMag, 0.75);
+  EXPECT_EQ(city(0).ScriptName[3], "My Script.scpt");
+  EXPECT_EQ(city(0).SoundName[2], "Glass");
+  EXPECT_EQ(city(0).SoundName[3], "None");
+  EXPECT_EQ(city(0).DockStuff.FontColor, QColor(255, 128, 0));
+  EXPECT_EQ(city(1).DockStuff.DockTitle, "KNYC");
+  EXPECT_EQ(city(1).DockStuff.BoxThickness, 3);
+  EXPECT_EQ(city(2).DockStuff.BoxThickness, 0);
+  EXPECT_FALSE(city(2).DockStuff.ShowIcon);
+  EXPECT_FALSE(city(2).CCOk);
+  EXPECT_EQ(city(0).Top, 10);
+  EXPECT_EQ(city(1).Top, 50);
+  EXPECT_TRUE(city(0).NewCityPTR && city(1).NewCityPTR);
+  EXPECT_FALSE(city(2).NewCityPTR);
+  EXPECT_EQ(city(1).StartUpState, "docked");
+  EXPECT_EQ(app().HomeCityName, "Muskegon, MI");
+  EXPECT_TRUE(MiniOpened);
+  EXPECT_FALSE(MiniFloating);
+  EXPECT_EQ(MiniCity, &city(0));
+  EXPECT_EQ(app().DefaultUnit, "F");
+  ASSERT_TRUE(Preferences::StoredImages().has_value());
+  EXPECT_EQ(Preferences::StoredImages()->size(), 3);
+}
+
+struct Row {
+  const char* file;
+  std::function<QString(PrefsTest&)> got;
+  const char* expected;
+};
+
+TEST_F(PrefsTest, ReaderRowsAndBadValues) {
+  auto sys = [](const char* key) {
+    return [key](PrefsTest&) -> QString {
+      using namespace GlobalStuff;
+      const QString k = QString::fromLatin1(key);
+      if (k == "ShouldFloat") return QString::number(ShouldFloat);
+      if (k == "DialUp") return QString::number(App::Instance().DialUp);
+      if (k == "Width") return QString::number(CMWidth);
+      if (k == "Top") return QString::number(CMTop);
+      if (k == "ProxyPort") return QString::number(ProxyPort);
+      if (k == "ProxyType") return QString::number(ProxyType);
+      if (k == "UTCOffset") return QString::number(UTCOffset);
+      if (k == "UpdInterval") return QString::number(UpdInterval);
+      if (k == "UpdMinute") return QString::number(UpdMinute);
+      if (k == "Timeout") return QString::number(App::Instance().TimeoutInSeconds);
+      if (k == "Cities") return QString::number(App::Instance().arrCity.size());
+      if (k == "Host") return RegionalHost;
+      return QStringLiteral("?");
+    };
+  };
+  auto c0 = [](std::function<QString(cCity&)> f) {
+    return [f](PrefsTest& t) -> QString {
+      return t.app().arrCity.isEmpty() ? QStringLiteral("none") : f(t.city(0));
+    };
+  };
+  const std::vector<Row> rows = {
+      {"[System]\nShouldFloat=no", sys("ShouldFloat"), "1"},
+      {"[System]\nShouldFloat=false", sys("ShouldFloat"), "0"},
+      {"[System]\nDialUp=True", sys("DialUp"), "1"},
+      {"[System]\nDialUp=yes", sys("DialUp"), "0"},
+      {"[CityManager]\nWidth=300", sys("Width"), "507"},
+      {"[CityManager]\nWidth=640", sys("Width"), "640"},
+      {"[CityManager]\nTop=99999", sys("Top"), "50"},
+      {"[System]\nProxyPort=", sys("ProxyPort"), "1080"},
+      {"[System]\nProxyPort=abc", sys("ProxyPort"), "1080"},
+      {"[System]\nProxyPort=99999999999", sys("ProxyPort"), "1080"},
+      {"[System]\nProxyType=9", sys("ProxyType"), "4"},
+      {"[System]\nUTCOffset=-300\nComputerUTC=FALSE", sys("UTCOffset"), "-300"},
+      {"[System]\nUTCOffset=-300\nComputerUTC=TRUE", sys("UTCOffset"), "-240"},
+      {"[System]\nUTCOffset=5000", sys("UTCOffset"), "0"},
+      {"[System]\nUpdInterval=0", sys("UpdInterval"), "60"},
+      {"[System]\nUpdInterval=-5", sys("UpdInterval"), "60"},
+      {"[System]\nUpdInterval=99999", sys("UpdInterval"), "10080"},
+      {"[System]\nUpdMinute=75", sys("UpdMinute"), "0"},
+      {"[System]\nUpdMinute=12.9", sys("UpdMinute"), "12"},
+      {"[System]\nTimeout=3", sys("Timeout"), "20"},
+      {"[System]\nTimeout=1e9", sys("Timeout"), "3600"},
+      {"[System]\nRegionalHost=evil host/;rm", sys("Host"), "radar.weather.gov"},
+      {"[System]\nRegionalHost=127.0.0.1:99999", sys("Host"), "radar.weather.gov"},
+      {"[System]\nRegionalHost=127.0.0.1:8080/p", sys("Host"), "127.0.0.1:8080/p"},
+      {"[System]\nCityCount=-1", sys("Cities"), "0"},
+      {"[System]\nCityCount=-5\n[City0]\n[City1]", sys("Cities"), "2"},
+      {"[System]\nCityCount=99999999999", sys("Cities"), "0"},
+      {"[System]\nCityCount=abc", sys("Cities"), "1"},
+      {"[System]\nCityCount=5000\n[City3]", sys("Cities"), "4"},
+      {"", sys("Cities"), "1"},
+      {"[City0]\nTempUnit=fc", c0([](cCity& c) { return c.CurrentTempUnit; }), "F"},
+      {"[City0]\nTempUnit=FCX", c0([](cCity& c) { return c.CurrentTempUnit; }), "FCX"},
+      {"[City0]\nTop=0", c0([](cCity& c) { return QString::number(c.Top); }), "0"},
+      {"[City0]\nRadarTop=7", c0([](cCity& c) { return QString::number(c.Top); }), "50"},
+      {"[City0]\nDockFontColor=255:128", c0([](cCity& c) { return c.DockStuff.FontColor.name(); }),
+       "#ff8000"},
+      {"[City0]\nDockFontColor=300:-5:x", c0([](cCity& c) { return c.DockStuff.FontColor.name(); }),
+       "#ff0000"},
+      {"[City0]\nShowDockIcon=false",
+       c0([](cCity& c) { return QString::number(c.DockStuff.ShowIcon); }), "0"},
+      {"[City0]\nShowDockIcon=no",
+       c0([](cCity& c) { return QString::number(c.DockStuff.ShowIcon); }), "1"},
+      {"[City0]\nBoxThickness=",
+       c0([](cCity& c) { return QString::number(c.DockStuff.BoxThickness); }), "3"},
+      {"[City0]\nWindowState=", c0([](cCity& c) { return QString::number(bool(c.NewCityPTR)); }),
+       "1"},
+      {"[City0]\nWindowState=Docked",
+       c0([](cCity& c) -> QString { return QString::number(bool(c.NewCityPTR)) + c.StartUpState; }),
+       "1Docked"},
+      {"[City0]\nWindowState=invisible",
+       c0([](cCity& c) { return QString::number(bool(c.NewCityPTR)); }), "0"},
+      {"[City0]\nWindowState=hidden",
+       c0([](cCity& c) { return QString::number(bool(c.NewCityPTR)); }), "0"},
+      {"[City0]\nSelectedTab=9", c0([](cCity& c) { return QString::number(c.CurrentTab); }), "0"},
+      {"[City0]\nRadarMag=nan", c0([](cCity& c) { return QString::number(c.RadarMag); }), "0"},
+      {"[City0]\nRadarMag=1e308", c0([](cCity& c) { return QString::number(c.RadarMag); }), "0"},
+      {"[City0]\nRadarMag=1.50", c0([](cCity& c) { return QString::number(c.RadarMag); }), "1.5"},
+      {"[City0]\nDLUpdateInterval=0",
+       c0([](cCity& c) { return QString::number(c.DLUpdateInterval); }), "60"},
+      {"[City0]\nDLUpdMinutes=60", c0([](cCity& c) { return QString::number(c.DLUpdMinutes); }),
+       "0"},
+      {"[City0]\nCityList=../x|KMKG|T|a b|GRR|MIC121", c0([](cCity& c) { return c.CityList; }),
+       "|KMKG|T||GRR|MIC121"},
+      {"[City0]\nScriptName00=../../bin/sh", c0([](cCity& c) { return c.ScriptName[0]; }), ""},
+      {"[City0]\nSoundName00=/etc/passwd", c0([](cCity& c) { return c.SoundName[0]; }), "None"},
+      {"[City0]\nCCOk=0", c0([](cCity& c) { return QString::number(c.CCOk); }), "1"},
+      {"[City0]\nHomeCity=yes", c0([](cCity& c) { return QString::number(c.HomeCity); }), "0"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    WriteFile(QString::fromUtf8(row.file));
+    Load();
+    EXPECT_EQ(row.got(*this), QString::fromUtf8(row.expected));
+  }
+}
+
+TEST_F(PrefsTest, ACommentOnlyFileIsAFileWithoutSections) {
+  WriteFile(QString());
+  Load();
+  EXPECT_FALSE(GlobalStuff::ComputerUTC);
+  EXPECT_TRUE(GlobalStuff::ShouldFloat);
+  EXPECT_EQ(GlobalStuff::UpdInterval, 60);
+  EXPECT_EQ(GlobalStuff::CMWidth, 507);
+  ASSERT_EQ(app().arrCity.size(), 1);
+  EXPECT_EQ(city(0).Top, 50);
+  EXPECT_TRUE(city(0).NewCityPTR);
+  EXPECT_TRUE(app().HomeCityName.isEmpty());
+  EXPECT_FALSE(Preferences::LastLoad().damaged);
+}
+
+TEST_F(PrefsTest, HomeCityLastReadWinsAndTheMiniWindowIsBoundsChecked) {
+  WriteFile("[System]\nCityCount=3\n[City0]\n[City1]\nCityList=a|B|One|c|d|e\nHomeCity=TRUE\n"
+            "[City2]\n[City3]\nCityList=a|B|Three|c|d|e\nHomeCity=true\n[Floater]\nVisible=x");
+  Load();
+  EXPECT_EQ(app().HomeCityName, "Three");
+  EXPECT_EQ(GlobalStuff::FloatIndexTowCity, 3);
+  EXPECT_EQ(MiniCity, &city(3));
+  EXPECT_TRUE(MiniFloating);
+
+  WriteFile("[System]\nCityCount=-1\n[Floater]\nTop=5\nLeft=6\nVisible=TRUE");
+  Load();
+  EXPECT_TRUE(MiniOpened);
+  EXPECT_EQ(MiniCity, nullptr);
+  EXPECT_EQ(GlobalStuff::FloatTop, 5);
+
+  WriteFile("[System]\nCityCount=-1\n[Floater]\nTop=5\nVisible=false");
+  Load();
+  EXPECT_FALSE(MiniOpened);
+  EXPECT_EQ(GlobalStuff::FloatTop, 5);
+}
+
+TEST_F(PrefsTest, WriterKeysAndSectionsInOrder) {
+  WriteFile(kThreeCities);
+  Load();
+  WindowOf(city(0))->Collapsed = true; // docked
+  WindowOf(city(1))->Collapsed = true;
+  WindowOf(city(1))->Visible = false; // visibility wins: invisible
+  city(2).CreateWindow();             // visible
+  city(0).RadarMag = 1;
+  city(1).CityUTCOffset = -300;
+  UiHooks::CityManagerVisible = [] { return true; };
+  ASSERT_TRUE(GlobalStuff::WritePref());
+  const QString text = QString::fromUtf8(FileBytes());
+  EXPECT_EQ(Sections(text), QStringList({"System", "City0", "City1", "City2", "Floater",
+                                         "CityManager", "Image0", "Image1", "Image2"}));
+  using namespace PrefKeys;
+  QStringList system = {
+      CityCount,        ImageCount,   ComputerUTC, UTCConvertOK,  UTCOffset,        UpdAppStart,
+      UpdMinute,        UpdInterval,  Timeout,     Version,       NextImageNumber,  AutoImageDL,
+      OKToCheckVersion, ShouldFloat,  DialUp,      PPPDisconnect, DisconnectAlways, PPPAutoConnect,
+      UseProxy,         ProxyAddress, ProxyPort,   ProxyType,     ProxyLoginName};
+  for (const auto& host : Preferences::HostSettings()) system << host.key;
+  EXPECT_EQ(KeysOf(text, "System"), system);
+  QStringList cityKeys = {"CityList",
+                          "Top",
+                          "Left",
+                          "SelectedTab",
+                          "TempUnit",
+                          "WindUnit",
+                          "DPUnit",
+                          "WCUnit",
+                          "BarometerUnit",
+                          "VisibilityUnit",
+                          "SunTypeUnit",
+                          "SunTimeDescUnit",
+                          "TrendUnit",
+                          "Longitude",
+                          "Latitude",
+                          "UTCOffset",
+                          "FCSTURL",
+                          "RadarTop",
+                          "RadarLeft",
+                          "RadarWidth",
+                          "RadarHeight",
+                          "RadarMag",
+                          "DLAllRadar",
+                          "ExcludeHazAlert",
+                          "WindowState",
+                          "DoesDLS",
+                          "HomeCity",
+                          "DLExclude",
+                          "PrefOverride",
+                          "DLOnAppStart",
+                          "DLUpdateInterval",
+                          "DLUpdMinutes",
+                          "ShowRadar",
+                          "CCOk",
+                          "ForecastOK",
+                          "SpecialStatementsOK",
+                          "RadarCustomURL",
+                          "RadarCustomName",
+                          "DockTitle",
+                          "DockFontFace",
+                          "DockFontSize",
+                          "DockFontColor",
+                          "BoxThickness",
+                          "ShowDockIcon",
+                          "DockLine1",
+                          "DockLine2",
+                          "DockOffset1",
+                          "DockOffset2"};
+  for (int k = 0; k <= 8; ++k)
+    cityKeys << QString("ScriptName0%1").arg(k) << QString("ScriptMode0%1").arg(k);
+  for (int k = 0; k <= 8; ++k) cityKeys << QString("SoundName0%1").arg(k);
+  ASSERT_EQ(cityKeys.size(), 75);
+  for (const char* s : {"City0", "City1", "City2"}) EXPECT_EQ(KeysOf(text, s), cityKeys);
+  EXPECT_EQ(KeysOf(text, "Floater"), QStringList({"Top", "Left", "Visible"}));
+  EXPECT_EQ(KeysOf(text, "CityManager"),
+            QStringList({"Top", "Left", "Width", "Height", "Visible"}));
+  EXPECT_EQ(KeysOf(text, "Image0").size(), 11);
+  EXPECT_EQ(KeysOf(text, "Image1").size(), 12);
+  EXPECT_EQ(KeysOf(text, "Image1").last(), "radarcode");
+  EXPECT_EQ(KeysOf(text, "Image2").size(), 23);
+  prefFileItem& pf = *GlobalStuff::PrefFile;
+  EXPECT_EQ(pf.readItem("City0", "WindowState"), "docked");
+  EXPECT_EQ(pf.readItem("City1", "WindowState"), "invisible");
+  EXPECT_EQ(pf.readItem("City2", "WindowState"), "visible");
+  EXPECT_EQ(pf.readItem("City0", "RadarMag"), "1.00");
+  EXPECT_EQ(pf.readItem("City1", "RadarMag"), "0.00");
+  EXPECT_EQ(pf.readItem("City1", "UTCOffset"), "-300");
+  EXPECT_EQ(pf.readItem("System", "UTCOffset"), "330");
+  EXPECT_EQ(pf.readItem("City0", "DockFontColor"), "255:128:0");
+  EXPECT_EQ(pf.readItem("CityManager", "Visible"), "TRUE");
+  EXPECT_EQ(pf.readItem("Floater", "Visible"), "FALSE"); // hook opens no real window
+  EXPECT_EQ(pf.readItem("City0", "FCSTURL"), "http://x.test/f?a=1&b=2");
+  EXPECT_EQ(pf.readItem("Image1", "Type"), "Radar");
+
+  // No images: "ImageCount" is -1 and nothing follows CityManager.
+  Preferences::StoredImages() = QList<Preferences::ImageSection>();
+  ASSERT_TRUE(GlobalStuff::WritePref());
+  EXPECT_EQ(pf.readItem("System", "ImageCount"), "-1");
+  EXPECT_EQ(Sections(QString::fromUtf8(FileBytes())).last(), "CityManager");
+}
+
+TEST_F(PrefsTest, PasswordGoesToTheStoreOnlyAndALegacyOneMovesThere) {
+  WriteFile("[System]\nCityCount=-1\nProxyLoginPassword=cGFzcw==\nProxyLoginName=me");
+  Load();
+  EXPECT_EQ(GlobalStuff::ProxyLoginPassword, "pass");
+  EXPECT_EQ(Store->Read(CredentialStore::ProxyPasswordKey()).value_or(""), "pass");
+  EXPECT_FALSE(FileBytes().contains("ProxyLoginPassword"));
+  EXPECT_TRUE(FileBytes().contains("ProxyLoginName=me"));
+  EXPECT_FALSE(testsupport::LogContents().contains("cGFzcw"));
+  EXPECT_FALSE(testsupport::LogContents().contains("pass\""));
+
+  GlobalStuff::ProxyLoginPassword = QStringLiteral("Geheim-42");
+  ASSERT_TRUE(GlobalStuff::WritePref());
+  const QByteArray bytes = FileBytes();
+  EXPECT_FALSE(bytes.contains("Geheim-42"));
+  EXPECT_FALSE(bytes.contains(B64methods::base64_encode("Geheim-42").trimmed().toUtf8()));
+  EXPECT_FALSE(bytes.contains("ProxyLoginPassword"));
+  EXPECT_EQ(Store->Read(CredentialStore::ProxyPasswordKey()).value_or(""), "Geheim-42");
+}
+
+class RefusingStore : public MemoryCredentialStore {
+public:
+  bool Store(const QString&, const QString&) override { return false; }
+};
+
+TEST_F(PrefsTest, ALegacyPasswordTheStoreRefusesStaysInMemoryOnly) {
+  CredentialStore::SetInstance(std::make_unique<RefusingStore>());
+  WriteFile("[System]\nCityCount=-1\nProxyLoginPassword=cGFzcw==");
+  Load();
+  EXPECT_EQ(GlobalStuff::ProxyLoginPassword, "pass");
+  EXPECT_FALSE(FileBytes().contains("ProxyLoginPassword"));
+  const QString log = testsupport::LogContents();
+  EXPECT_TRUE(log.contains("must be entered again"));
+  EXPECT_FALSE(log.contains("cGFzcw"));
+}
+
+TEST_F(PrefsTest, AnUnreadableFileIsReportedAndNeverSavedOver) {
+  QDir().mkpath(PrefPath()); // a folder where the file should be
+  Load();
+  EXPECT_TRUE(testsupport::LogContents().contains("ReadPref"));
+  EXPECT_FALSE(Preferences::LastLoad().completed);
+  EXPECT_EQ(app().DefaultUnit, "F");
+  EXPECT_EQ(GlobalStuff::UpdInterval, 60);
+  EXPECT_EQ(app().TimeoutInSeconds, 20);
+  EXPECT_FALSE(GlobalStuff::WritePref());
+  EXPECT_TRUE(QFileInfo(PrefPath()).isDir());
+  EXPECT_EQ(Alerts.size(), 1);
+  QDir(PrefPath()).removeRecursively();
+}
+
+// A store whose call lets another save in, as a nested event loop would.
+class ReentrantStore : public MemoryCredentialStore {
+public:
+  bool Store(const QString& key, const QString& secret) override {
+    ++Calls;
+    if (Calls == 1) {
+      NestedAnswer = GlobalStuff::WritePref();
+      FileDuringWait = testsupport::ReadFile(PrefPath());
+    }
+    return MemoryCredentialStore::Store(key, secret);
+  }
+  int Calls = 0;
+  bool NestedAnswer = true;
+  QByteArray FileDuringWait;
+};
+
+TEST_F(PrefsTest, ASaveAskedForDuringTheStoresWaitRunsAfterIt) {
+  Load();
+  auto store = std::make_unique<ReentrantStore>();
+  ReentrantStore* raw = store.get();
+  CredentialStore::SetInstance(std::move(store));
+  EXPECT_TRUE(GlobalStuff::WritePref());
+  EXPECT_FALSE(raw->NestedAnswer);
+  EXPECT_EQ(raw->Calls, 2);
+  EXPECT_EQ(raw->FileDuringWait, (prefFileItem::CommentLine() + "\r\r").toUtf8());
+}
+
+TEST_F(PrefsTest, AFailedCommitKeepsTheFileAndAlerts) {
+  WriteFile(kThreeCities);
+  Load();
+  const QByteArray before = FileBytes();
+  GlobalStuff::PrefFile->BeforeCommit = [](const QString&) { return false; };
+  city(0).Top = 999;
+  EXPECT_FALSE(GlobalStuff::WritePref());
+  EXPECT_EQ(FileBytes(), before);
+  ASSERT_EQ(Alerts.size(), 1);
+  EXPECT_TRUE(Alerts[0].contains(PrefPath()));
+}
+
+// Throws while the chosen section is read.
+class FailingPrefFile : public prefFileItem {
+public:
+  QString readItem(const QString& section, const QString& key) const override {
+    if (section == FailIn) throw RuntimeException(QStringLiteral("injected"));
+    return prefFileItem::readItem(section, key);
+  }
+  QString FailIn;
+};
+
+TEST_F(PrefsTest, APartialLoadIsBackedUpAndNeverSavedSmaller) {
+  WriteFile(kThreeCities);
+  const QByteArray original = FileBytes();
+  ResetState();
+  auto failing = std::make_shared<FailingPrefFile>();
+  failing->FailIn = QStringLiteral("City1");
+  GlobalStuff::PrefFile = failing;
+  GlobalStuff::ReadPref();
+  EXPECT_TRUE(testsupport::LogContents().contains("ReadPref"));
+  ASSERT_EQ(app().arrCity.size(), 2); // City0 and the failing one, no empty slot
+  for (const auto& c : app().arrCity) EXPECT_TRUE(c);
+  EXPECT_FALSE(Preferences::LastLoad().completed);
+  EXPECT_EQ(app().DefaultUnit, "F");
+  EXPECT_EQ(app().TimeoutInSeconds, 45);
+
+  // A city dropped without the removal call: nothing is written.
+  failing->FailIn.clear();
+  app().arrCity.removeLast();
+  EXPECT_FALSE(GlobalStuff::WritePref());
+  EXPECT_EQ(FileBytes(), original);
+  EXPECT_TRUE(Backups().isEmpty());
+
+  PrefsRemovals::NoteCityRemoved();
+  Alerts.clear();
+  EXPECT_TRUE(GlobalStuff::WritePref());
+  ASSERT_EQ(Backups().size(), 1);
+  EXPECT_EQ(
+      testsupport::ReadFile(QDir(prefFileItem::PreferencesFolder()).filePath(Backups().first())),
+      original);
+  EXPECT_EQ(Alerts.size(), 1);
+  EXPECT_TRUE(GlobalStuff::WritePref());
+  EXPECT_EQ(Backups().size(), 1);
+}
+
+TEST_F(PrefsTest, TheApplicationReachesTheReaderAndWriterThroughItsHooks) {
+  Preferences::InstallHooks();
+  ResetState();
+  PrefsHooks::ReadPref();
+  EXPECT_EQ(app().arrCity.size(), 1);
+  EXPECT_TRUE(PrefsHooks::WritePref());
+  EXPECT_TRUE(FileBytes().contains("[City0]"));
+  PrefsHooks::ReadPref = {};
+  PrefsHooks::WritePref = {};
+}
+
+TEST_F(PrefsTest, CountsBeyondTheSectionsAreDamage) {
+  WriteFile("[System]\nCityCount=2\n[City0]\nCityList=a|B|T|c|d|e\nWindowState=invisible");
+  Load();
+  EXPECT_EQ(app().arrCity.size(), 3);
+  EXPECT_TRUE(Preferences::LastLoad().damaged);
+  EXPECT_TRUE(GlobalStuff::WritePref());
+  EXPECT_EQ(Backups().size(), 1);
+}
+
+TEST_F(PrefsTest, BinaryBytesNeitherCrashNorHang) {
+  QDir().mkpath(prefFileItem::PreferencesFolder());
+  QByteArray junk;
+  for (int i = 0; i < 4096; ++i) junk.append(char((i * 7919) % 256));
+  junk.replace("[", "[City");
+  QFile f(PrefPath());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[System]\rCityCount=3\r" + junk);
+  f.close();
+  Load();
+  EXPECT_LE(app().arrCity.size(), 1000);
+  GlobalStuff::WritePref();
+  const QString first = Dump();
+  Load();
+  EXPECT_EQ(app().DefaultUnit, "F");
+  (void)first;
+}
+
+} // namespace
