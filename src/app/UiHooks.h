@@ -44,4 +44,23 @@ inline std::function<void()> UpdateFloat;
 inline std::function<void(bool floating, cCity* city)> OpenMiniWindow;
 // Whether the City Manager exists and is shown; without a hook it is closed.
 inline std::function<bool()> CityManagerVisible;
+
+// ---- windows that the menu commands open (each installed by the window's
+// own library; with no hook the command does nothing) ----
+// Shows the City Manager, making it when needed.
+inline std::function<void()> OpenCityManager;
+// Opens the new-city assistant: the US form, or the non-US form when `nonUS`.
+inline std::function<void(bool nonUS)> StartNewCity;
+// Shows the Image Manager, making it when needed.
+inline std::function<void()> OpenImageManager;
+// Shows the application preferences window, making it when needed.
+inline std::function<void()> OpenAppPreferences;
+// Shows the About window (nothing while it is open).
+inline std::function<void()> ShowAbout;
+// Opens the proxy settings window (one at a time).
+inline std::function<void()> OpenProxySettings;
+// Closes the open mini window of the given kind, if any.
+inline std::function<void(bool floating)> CloseMiniWindow;
+// Registers the scripting service on the session bus (start-up).
+inline std::function<void()> StartScriptingService;
 } // namespace UiHooks
