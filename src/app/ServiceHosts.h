@@ -21,3 +21,12 @@ inline QString HazardHost = QStringLiteral("forecast.weather.gov");
 // The radar-image server behind a new US city's custom radar image.
 inline QString CustomRadarHost = QStringLiteral("radblast.wunderground.com");
 } // namespace GlobalStuff
+
+namespace GlobalStuff {
+// The moon-phase picture service ("/cgi-bin/phase.gif").
+inline QString MoonHost = QStringLiteral("tycho.usno.navy.mil");
+// The two locations of the version file ("ver.txt"), host and path without a
+// scheme; SetUpDirs copies them into VerCheckSites.
+inline QString VerCheckSite0 = QStringLiteral("stratovane.example.org/ver.txt");
+inline QString VerCheckSite1 = QStringLiteral("mirror.stratovane.example.org/ver.txt");
+} // namespace GlobalStuff
