@@ -21,3 +21,13 @@ void StandardImages() {
 }
 
 } // namespace ImageStuff
+
+// Least bodies until the image list's windows land.
+namespace ImageStuff {
+void DecodeImageURL(const QString&) {}
+void AddImage(const cImage& image) {
+  if (auto* manager = ImageMGRPTR.get()) manager->AppendImageRow(image);
+}
+bool RunBusy() { return ImageDLNumber != -1; }
+bool StartFullRun() { return false; }
+} // namespace ImageStuff
