@@ -42,6 +42,7 @@ protected:
     App::Instance().Version = QStringLiteral("same");
     App::Instance().OKToCheckVersion = true;
     App::Instance().TimeoutInSeconds = 2;
+    VersionWindows.clear();
     UiHooks::MakeVersionWindow = [this]() -> VersionWindowInterface* {
       VersionWindows.push_back(std::make_unique<RecordingVersionWindow>());
       return VersionWindows.back().get();
