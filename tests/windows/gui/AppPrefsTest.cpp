@@ -7,6 +7,7 @@
 #include "platform/gui/WindowBuilder.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -77,6 +78,13 @@ TEST_F(AppPrefsTest, LostFocusRewritesTheFieldAsItsNumber) {
     w->eUTCOffset->setText(QString::fromLatin1(c.typed));
     w->eUTCOffset_LostFocus();
     EXPECT_EQ(w->eUTCOffset->text(), QString::fromLatin1(c.shown)) << c.typed;
+  }
+  // The field's own loss of focus does it, not only a direct call.
+  for (QLineEdit* field : {w->eUpdateMinute, w->eUTCOffset}) {
+    field->setText(QStringLiteral("-300 word"));
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(field, &out);
+    EXPECT_EQ(field->text(), QStringLiteral("-300"));
   }
   w->eUpdateMinute->setText(QStringLiteral("abc"));
   w->ApplyButton->click();
