@@ -196,4 +196,21 @@ TEST_F(ScriptingServiceTest, ATakenNameLeavesTheSecondCopyWithoutTheService) {
   EXPECT_EQ(Gdbus(QStringLiteral("GetData"), {"ctyl"}).Out, QStringLiteral("(<@as []>,)"));
 }
 
+TEST_F(ScriptingServiceTest, TheStartUpHookRegistersOnTheSessionBusOnce) {
+  // This test's session bus is its private one; the test runs in a process of
+  // its own, so no other test shares that connection.
+  Service.reset();
+  qputenv("DBUS_SESSION_BUS_ADDRESS", Address.toUtf8());
+  ScriptingService::Install();
+  UiHooks::StartScriptingService();
+  ScriptingService* running = ScriptingService::Running();
+  ASSERT_NE(running, nullptr);
+  UiHooks::StartScriptingService();
+  EXPECT_EQ(ScriptingService::Running(), running);
+  AddCity(QStringLiteral("Testville"), true);
+  EXPECT_EQ(Gdbus(QStringLiteral("GetData"), {"TEMP"}).Out, QStringLiteral("(<'-999.0'>,)"));
+  delete running;
+  UiHooks::StartScriptingService = {};
+}
+
 } // namespace
