@@ -113,6 +113,12 @@ TEST(Text, NumberPatterns) {
       {0.75, "###0.0####", "0.75"},
       {3, "00", "03"},
       {100, "00", "100"},
+      // A leading "+" signs every value; zero is never negative.
+      {12, "+##0", "+12"},
+      {-5, "+##0", "-5"},
+      {0, "+##0", "+0"},
+      {-0.4, "+##0", "+0"},
+      {-999, "+##0", "-999"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Format(c.value, QString::fromLatin1(c.pattern)), QString::fromLatin1(c.out))
