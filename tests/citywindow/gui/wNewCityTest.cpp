@@ -667,17 +667,16 @@ TEST_F(CityWindowTest, MoonPicture) {
 
 // The window of each of the four cities, saved for a person to look at.
 TEST_F(CityWindowTest, SavesPicturesOfFourCities) {
-  GlobalStuff::MoonPicture = TestMoonPicture();
   const struct {
     const char* file;
     std::shared_ptr<ObservedCity> city;
-  } cases[] = {{"citywindow-conditions-day.png", DayCity()},
-               {"citywindow-conditions-night.png", NightCity()},
-               {"citywindow-conditions-missing.png", MissingCity()},
-               {"citywindow-conditions-long.png", LongCity()}};
+    bool moon;
+  } cases[] = {{"citywindow-conditions-day.png", DayCity(), true},
+               {"citywindow-conditions-night.png", NightCity(), true},
+               {"citywindow-conditions-missing.png", MissingCity(), false},
+               {"citywindow-conditions-long.png", LongCity(), true}};
   for (const auto& c : cases) {
-    if (std::string(c.file).find("missing") != std::string::npos)
-      GlobalStuff::MoonPicture = QImage();
+    GlobalStuff::MoonPicture = c.moon ? TestMoonPicture() : QImage();
     wNewCity* w = Open(c.city);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
