@@ -45,6 +45,18 @@ public:
   }
 };
 
+// A window that is moved while Init runs (from a page method Init calls).
+class MovedDuringInit : public wNewCity {
+public:
+  using wNewCity::wNewCity;
+  QPoint StoredDuringInit;
+  void MakeRadarList() override {
+    setGeometry(333, 333, width(), height());
+    Event_Moved();
+    StoredDuringInit = QPoint(MyCity->Left, MyCity->Top);
+  }
+};
+
 QString TextOf(const wNewCity& w, const char* name) {
   return WindowBuilder::Text(w.Control(QString::fromLatin1(name)));
 }
@@ -91,16 +103,13 @@ TEST_F(CityWindowTest, StoredPositionsOpenOnAScreen) {
 }
 
 TEST_F(CityWindowTest, MovesStoreOnlyAfterOpeningAndCloseStoresAndUnlinks) {
+  UseWindowClass<MovedDuringInit>();
   auto city = DayCity();
-  wNewCity* w = Open(city);
+  auto* w = static_cast<MovedDuringInit*>(Open(city));
   ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->StoredDuringInit, QPoint(120, 100));
   EXPECT_FALSE(w->JustOpened);
   EXPECT_EQ(city->NewCityPTR.get(), static_cast<CityWindowInterface*>(w));
-  w->JustOpened = true; // as during Init
-  w->setGeometry(200, 210, w->width(), w->height());
-  QCoreApplication::processEvents();
-  EXPECT_EQ(QPoint(city->Left, city->Top), QPoint(120, 100));
-  w->JustOpened = false;
   w->setGeometry(220, 230, w->width(), w->height());
   QCoreApplication::processEvents();
   EXPECT_EQ(QPoint(city->Left, city->Top), QPoint(220, 230));
