@@ -2,6 +2,7 @@
 #include "app/gui/StratovaneApplication.h"
 #include "city/gui/DockTile.h"
 #include "city/gui/SoundPlayer.h"
+#include "citywindow/gui/wNewCity.h"
 #include "preferences/Preferences.h"
 #include "windows/ScriptingService.h"
 #include "windows/gui/AboutBoxWin.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   StratovaneApplication application(argc, argv);
   SoundPlayer::Install();
   DockTile::Install();
+  wNewCity::Install();
   Preferences::InstallHooks();
   MiniWindow::Install();
   AppPrefs::Install();
