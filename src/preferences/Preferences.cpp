@@ -34,6 +34,10 @@ const QList<HostSetting>& HostSettings() {
        QStringLiteral("forecast.weather.gov")},
       {QStringLiteral("CustomRadarHost"), &GlobalStuff::CustomRadarHost,
        QStringLiteral("radblast.wunderground.com")},
+      {QStringLiteral("PlaceSearchHost"), &GlobalStuff::PlaceSearchHost,
+       QStringLiteral("forecast.weather.gov")},
+      {QStringLiteral("StationListHost"), &GlobalStuff::StationListHost,
+       QStringLiteral("weather.noaa.gov")},
   };
   return table;
 }
