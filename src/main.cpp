@@ -2,12 +2,16 @@
 #include "app/gui/StratovaneApplication.h"
 #include "city/gui/DockTile.h"
 #include "city/gui/SoundPlayer.h"
+#include "citysetup/gui/wCityManager.h"
+#include "citysetup/gui/wUSSetup.h"
 #include "preferences/Preferences.h"
 
 int main(int argc, char** argv) {
   StratovaneApplication application(argc, argv);
   SoundPlayer::Install();
   DockTile::Install();
+  wUSSetup::Install();
+  wCityManager::Install();
   Preferences::InstallHooks();
   GlobalStuff::WriteToConsole(QStringLiteral("StratovaneX started"));
   const int rc = application.exec();

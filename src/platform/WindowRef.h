@@ -37,6 +37,9 @@ public:
   T* get() const { return m_watched ? m_window : nullptr; }
   operator T*() const { return get(); }
   T* operator->() const { return get(); }
+  // The window as a QObject, or nullptr: enough to close a window whose
+  // class this code only names (QMetaObject::invokeMethod(w, "close")).
+  QObject* Object() const { return m_watched; }
 
 private:
   // Needs the whole class of `T`: done where the window is made.
