@@ -7,7 +7,10 @@
 #include "app/PrefsHooks.h"
 #include "app/ServiceHosts.h"
 #include "citysetup/gui/LittleArrows.h"
+#include "platform/CredentialStore.h"
 #include "platform/Date.h"
+#include "preferences/Preferences.h"
+#include "prefs/prefFileItem.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -314,4 +317,28 @@ TEST_F(CityPrefTest, DownloadingCityAndSecondOpen) {
   wCityPref* w = Open(city);
   EXPECT_EQ(wCityPref::Open(city), w);
   w->close();
+}
+
+TEST_F(CityPrefTest, RenamedCitySurvivesWritingAndReadingThePreferences) {
+  CredentialStore::SetInstance(std::make_unique<MemoryCredentialStore>());
+  Preferences::Reset();
+  GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
+  PrefsHooks::WritePref = [] { return GlobalStuff::WritePref(); };
+  // A first run: the default city.
+  GlobalStuff::ReadPref();
+  ASSERT_EQ(app.arrCity.size(), 1);
+  const std::shared_ptr<cCity> city = app.arrCity[0];
+  wCityPref* w = Open(city);
+  w->efName->setText("Lakeshore");
+  w->cbHomeCity->setChecked(true);
+  w->bSave_Action();
+  for (const auto& c : app.arrCity) c->Retire();
+  app.arrCity.clear();
+  app.HomeCityName.clear();
+  GlobalStuff::ReadPref();
+  ASSERT_EQ(app.arrCity.size(), 1);
+  EXPECT_EQ(app.arrCity[0]->Title, "Lakeshore");
+  EXPECT_EQ(app.HomeCityName, "Lakeshore");
+  GlobalStuff::PrefFile.reset();
+  CredentialStore::SetInstance(nullptr);
 }
