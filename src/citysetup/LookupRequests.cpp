@@ -88,10 +88,15 @@ void LookupRequest::DownloadDone(const QString& url, int status, const QString& 
 }
 
 void LookupRequest::DownloadError() {
-  ErrorReport::Guarded(m_className + QStringLiteral(":DownloadError"), [&] {
+  const QString where = m_className + QStringLiteral(":DownloadError");
+  ErrorReport::Guarded(where, [&] {
+    QString reason = m_watchdogReason;
+    if (reason.isEmpty() && m_pump) reason = m_pump->FailReason();
+    if (reason.isEmpty()) reason = QStringLiteral("the look-up failed");
     if (!End()) return;
-    Log::Write(m_className + QStringLiteral(":DownloadError: the look-up failed (") + m_url +
-               QLatin1Char(')'));
+    // One line per failed look-up: where, why and what was asked for.
+    Log::Write((m_watchdogReason.isEmpty() ? where : m_timerName + QStringLiteral(":Action")) +
+               QStringLiteral(": ") + reason + QStringLiteral(" (") + m_url + QLatin1Char(')'));
     if (USSetupInterface* setup = CurrentSetup()) Failed(*setup);
   });
 }
@@ -99,7 +104,7 @@ void LookupRequest::DownloadError() {
 void LookupRequest::WatchdogFired() {
   ErrorReport::Guarded(m_timerName + QStringLiteral(":Action"), [&] {
     if (m_ended) return;
-    Log::Write(m_timerName + QStringLiteral(":Action: no data for %1 ms").arg(WatchdogPeriod()));
+    m_watchdogReason = QStringLiteral("no data for %1 ms").arg(WatchdogPeriod());
     if (m_pump) {
       m_pump->SetOwner(nullptr);
       m_pump->Abort();

@@ -104,6 +104,8 @@ private:
   QString m_className;
   QString m_timerName;
   QString m_url;
+  // Set when the watchdog ends the request.
+  QString m_watchdogReason;
   std::unique_ptr<LookupPump> m_pump;
   std::unique_ptr<Timer> m_timer;
   bool m_ended = false;

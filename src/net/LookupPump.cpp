@@ -47,6 +47,7 @@ void LookupPump::StartFile(const QString& url) {
   ErrorReport::Guarded(inOperation("StartFile"), [&] {
     m_active = true;
     m_written = false;
+    m_failReason.clear();
     FileComplete = false;
     Chunked = false;
     ContentLength = 0;
@@ -174,9 +175,11 @@ void LookupPump::fail(const QString& reason) {
   m_deadline.stop();
   m_exchange.Abandon();
   StopConnection();
-  Log::Write(m_eventPrefix + QStringLiteral(": ") + reason + QStringLiteral(" (") + lurl +
-             QLatin1Char(')'));
-  if (LookupPumpOwner* owner = m_owner) owner->DownloadError();
+  m_failReason = m_eventPrefix + QStringLiteral(": ") + reason;
+  if (LookupPumpOwner* owner = m_owner)
+    owner->DownloadError();
+  else
+    Log::Write(m_failReason + QStringLiteral(" (") + lurl + QLatin1Char(')'));
 }
 
 NWSSockPump::NWSSockPump(QObject* parent)

@@ -39,6 +39,8 @@ public:
   void GetFile(const QString& url);
   // Drops the connection; nothing more is reported.
   void Abort();
+  // Why the request failed, for the owner's log line; empty until it fails.
+  const QString& FailReason() const { return m_failReason; }
 
   bool Chunked = false;
   // 0 until the header block is read, then the declared length or -1.
@@ -83,6 +85,7 @@ private:
   bool m_active = false;
   bool m_written = false;
   QTimer m_deadline;
+  QString m_failReason;
 };
 
 // The place search: a relative "Location:" is made absolute.

@@ -286,6 +286,7 @@ TEST_F(RequestTest, LineEndsBecomeCRAndIndicatorsHideInTheirOrder) {
 
 TEST_F(RequestTest, WatchdogEndsStalledAndSilentRequestsOnce) {
   app.TimeoutInSeconds = 1;
+  testsupport::ClearLog();
   NWSSock::Start(&setup, LookupUrl("stall", "/zipcity.php"));
   LatLongSock::Start(&setup, LookupUrl("silent", "/cgi-bin/nsd_lookup.pl?station=KALB"));
   NonUSSock::Start(&setup, LookupUrl("silent", "/weather/FR_cc.html"), false);
