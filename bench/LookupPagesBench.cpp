@@ -38,7 +38,7 @@ void Read(benchmark::State& state, const QString& page) {
 }
 
 void FixturePage(benchmark::State& state) {
-  QFile f(QStringLiteral(STRATOVANE_FIXTURES_DIR "/citysetup/country.html"));
+  QFile f(QStringLiteral(STRATOVANE_FIXTURES_DIR "/lookup/country.html"));
   if (!f.open(QIODevice::ReadOnly)) {
     state.SkipWithError("no fixture page");
     return;

@@ -2,6 +2,8 @@
 #include "app/gui/StratovaneApplication.h"
 #include "city/gui/DockTile.h"
 #include "city/gui/SoundPlayer.h"
+#include "citysetup/gui/wCityManager.h"
+#include "citysetup/gui/wUSSetup.h"
 #include "citywindow/gui/wNewCity.h"
 #include "preferences/Preferences.h"
 #include "windows/ScriptingService.h"
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
   SoundPlayer::Install();
   DockTile::Install();
   wNewCity::Install();
+  wUSSetup::Install();
+  wCityManager::Install();
   Preferences::InstallHooks();
   MiniWindow::Install();
   AppPrefs::Install();

@@ -18,8 +18,8 @@
 class prefFileItem;
 class wFloat;
 class wSummary;
-class wCityManager;
-class wUSSetup;
+class CityManagerInterface;
+class USSetupInterface;
 class VersionWindowInterface;
 class Timer;
 
@@ -36,13 +36,14 @@ inline bool ShouldFloat = false;
 inline int FloatIndexTowCity = 0;
 inline int FloatTop = 50;
 inline int FloatLeft = 50;
-inline WindowRef<wCityManager> CityManagerPTR;
+inline WindowRef<CityManagerInterface> CityManagerPTR;
 inline int CMTop = 0;
 inline int CMLeft = 0;
 inline int CMWidth = 0;
 inline int CMHeight = 0;
 inline bool CMVisible = false;
-inline WindowRef<wUSSetup> wUSSetupPTR;
+// The open new-city assistant, as its look-up requests see it.
+inline WindowRef<USSetupInterface> wUSSetupPTR;
 
 // ---- update schedule ---------------------------------------------------------
 inline bool UpdAppStart = false;

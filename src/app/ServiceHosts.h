@@ -20,6 +20,12 @@ inline QString ZoneForecastHost = QStringLiteral("forecast.weather.gov");
 inline QString HazardHost = QStringLiteral("forecast.weather.gov");
 // The radar-image server behind a new US city's custom radar image.
 inline QString CustomRadarHost = QStringLiteral("radblast.wunderground.com");
+// The new-city assistant's place search ("/zipcity.php") and the host put in
+// front of the site-relative links of its several-matches pages.
+inline QString PlaceSearchHost = QStringLiteral("forecast.weather.gov");
+// The station list: the country list, a country's page and a station's
+// position ("/cgi-bin/nsd_lookup.pl").
+inline QString StationListHost = QStringLiteral("weather.noaa.gov");
 } // namespace GlobalStuff
 
 namespace GlobalStuff {

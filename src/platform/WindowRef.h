@@ -37,8 +37,8 @@ public:
   T* get() const { return m_watched ? m_window : nullptr; }
   operator T*() const { return get(); }
   T* operator->() const { return get(); }
-  // The window as a QObject, for code that only needs to look inside it (a
-  // child by name) without the whole class of `T`; nullptr when gone.
+  // The window as a QObject, or nullptr when gone: enough to look inside a
+  // window (a child by name) or close it where this code only names its class.
   QObject* Object() const { return m_watched; }
 
 private:

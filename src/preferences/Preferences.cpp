@@ -38,6 +38,10 @@ const QList<HostSetting>& HostSettings() {
        QStringLiteral("stratovane.example.org/ver.txt")},
       {QStringLiteral("VerCheckSite1"), &GlobalStuff::VerCheckSite1,
        QStringLiteral("mirror.stratovane.example.org/ver.txt")},
+      {QStringLiteral("PlaceSearchHost"), &GlobalStuff::PlaceSearchHost,
+       QStringLiteral("forecast.weather.gov")},
+      {QStringLiteral("StationListHost"), &GlobalStuff::StationListHost,
+       QStringLiteral("weather.noaa.gov")},
   };
   return table;
 }

@@ -13,7 +13,7 @@ namespace lookuptest {
 
 inline QString Page(const QString& name) {
   return txt::ToCR(
-      net::PageText(testsupport::ReadFile(testsupport::FixturePath("citysetup/" + name))));
+      net::PageText(testsupport::ReadFile(testsupport::FixturePath("lookup/" + name))));
 }
 
 inline QStringList AllPageNames() {

@@ -120,6 +120,99 @@ def city_route(handler, target):
     return True
 
 
+# ---- look-up route ------------------------------------------------------------
+# /lookup/<scenario>/<path> answers the new-city assistant's look-ups with the
+# recorded pages of tests/fixtures/lookup/. The tests point the place-search
+# and station-list hosts at "127.0.0.1:<port>/lookup/<scenario>".
+LOOKUP_FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                               "..", "fixtures", "lookup")
+
+
+def lookup_file(name):
+    with open(os.path.join(LOOKUP_FIXTURES, name), "rb") as f:
+        return f.read()
+
+
+def lookup_page(path):
+    # The page a healthy service gives for a path.
+    if path.endswith("/cgi-bin/nsd_lookup.pl"):
+        return lookup_file("station.html")
+    if path.endswith("/international.html"):
+        return lookup_file("countries.html")
+    if "/weather/" in path and path.endswith("_cc.html"):
+        return lookup_file("country.html")
+    return lookup_file("us-single.html")
+
+
+def lookup_route(handler, target):
+    url = urllib.parse.urlsplit(target)
+    parts = url.path.split("/", 3)
+    if len(parts) < 4 or parts[1] != "lookup":
+        return False
+    scenario, path = parts[2], "/" + parts[3]
+    search = path.endswith("/zipcity.php")
+    if scenario == "albany":
+        # The search text must arrive percent-encoded as UTF-8, byte for byte.
+        if search and url.query != "inputstring=Albany%2C%20NY":
+            handler.respond("200 OK", lookup_file("us-error.html"))
+        else:
+            handler.respond("200 OK", lookup_page(path))
+    elif scenario == "ok" or not search and scenario in ("several1", "several2", "error"):
+        handler.respond("200 OK", lookup_page(path))
+    elif scenario == "several1":
+        handler.respond("200 OK", lookup_file("us-several-form1.html"))
+    elif scenario == "several2":
+        handler.respond("200 OK", lookup_file("us-several-form2.html"))
+    elif scenario == "error":
+        handler.respond("200 OK", lookup_file("us-error.html"))
+    elif scenario == "script":
+        handler.respond("200 OK", b"<html><script>DOCUMENT.location.replace("
+                        b"'/lookup/ok/x/p?a=1')</script></html>\r\n")
+    elif scenario == "redirect":
+        # No length: the answer is whole at its header block.
+        handler.send(b"HTTP/1.1 302 Found\r\nLocation: /lookup/ok/MapClick.php?p=1\r\n\r\n")
+        handler.wait_for_close(10)
+    elif scenario == "redirect-none":
+        handler.respond("302 Found", b"moved")
+    elif scenario == "moved":
+        handler.respond("301 Moved", lookup_file("us-single.html"),
+                        ["Location: /lookup/ok/elsewhere"])
+    elif scenario == "loop":
+        handler.respond("302 Found", b"again", ["Location: /lookup/loop/zipcity.php?again"])
+    elif scenario == "status404":
+        handler.send(b"HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n\r\n<html>gone")
+        handler.wait_for_close(10)
+    elif scenario == "stall":
+        handler.send(b"HTTP/1.1 200 OK\r\nContent-Length: 4000\r\n\r\n<html>")
+        handler.wait_for_close(30)
+    elif scenario == "silent":
+        handler.wait_for_close(30)
+    elif scenario == "dropped":
+        # Cut short of its declared length.
+        handler.send(b"HTTP/1.1 200 OK\r\nContent-Length: 4000\r\n\r\n<html>part of a page")
+        time.sleep(0.05)
+    elif scenario == "trickle":
+        body = b"<html>slow\r\npage</html>"
+        handler.send(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body))
+        for i in range(0, len(body), 6):
+            time.sleep(0.4)
+            handler.send(body[i:i + 6])
+    elif scenario == "lineends":
+        handler.respond("200 OK", b"a\r\nb\nc\rd")
+    elif scenario == "chunked":
+        handler.send(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+        for piece in CHUNK_PIECES:
+            time.sleep(0.02)
+            handler.send(piece)
+    elif scenario == "changed":
+        handler.respond("200 OK", b"<html><body>We have changed our pages.</body></html>")
+    elif scenario == "binary":
+        handler.respond("200 OK", binary_bytes(5000))
+    else:
+        handler.respond("404 Not Found", b"<html>no such scenario</html>")
+    return True
+
+
 class Handler(socketserver.BaseRequestHandler):
     def read_head(self):
         data = b""
@@ -177,7 +270,9 @@ class Handler(socketserver.BaseRequestHandler):
         path = url.path
         q = dict(urllib.parse.parse_qsl(url.query))
 
-        if city_route(self, target):
+        if lookup_route(self, target):
+            pass
+        elif city_route(self, target):
             pass
         elif path == "/echo":
             self.respond("200 OK", head, ["Content-Type: text/plain"])

@@ -139,7 +139,7 @@ public:
 
   // ---- the other pages (wNewCityTrend/Forecast/Alerts/Images.cpp) ---------------
   // Images page
-  virtual void MakeRadarList();
+  Q_INVOKABLE virtual void MakeRadarList();
   virtual void UpdateRadarTab();
   virtual bool cRadar_MouseDown(int x, int y);
   virtual void cRadar_Paint(QPainter& g);

@@ -1,0 +1,86 @@
+#pragma once
+// The City Manager: one row per city of App.arrCity with its current values,
+// sorting by a column (rows only), dragging rows to reorder the cities, and
+// the buttons Add U.S., Add Intl., Delete, Preferences and Make Home. At most
+// one exists, behind GlobalStuff::CityManagerPTR.
+
+#include "citysetup/CityManagerCommands.h"
+
+#include <QTreeWidget>
+#include <QWidget>
+
+class QPushButton;
+
+// The list: rows only move as a whole, never into one another.
+class CityList : public QTreeWidget {
+  Q_OBJECT
+public:
+  explicit CityList(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+  void rowsReordered();
+
+protected:
+  void dropEvent(QDropEvent* event) override;
+};
+
+class wCityManager : public QWidget, public CityManagerInterface {
+  Q_OBJECT
+public:
+  explicit wCityManager(QWidget* parent = nullptr);
+  ~wCityManager() override;
+
+  // Installs UiHooks::OpenCityManager, UpdateManager and CityManagerVisible.
+  static void Install();
+  // Shows the City Manager, making it when none is open.
+  static wCityManager* Open();
+
+  void Init() override;
+  void UpdateCityManager() override;
+  bool IsVisible() const override { return isVisible(); }
+
+  // ---- commands -------------------------------------------------------------------
+  void lbCities_Change();
+  void lbCities_DoubleClick();
+  // The rows were moved: App.arrCity follows them.
+  void lbCities_DragReorderRows();
+  // Sorts the rows by a column, as a click on its heading does.
+  void SortByColumn(int column, Qt::SortOrder order);
+  // Moves row `from` to row `to`, as a drag does.
+  void MoveRow(int from, int to);
+  void bAddCity_Action();
+  void pbNewIntl_Action();
+  void bDeleteCity_Action();
+  void bPrefs_Action();
+  void bMakeHome_Action();
+  void Event_Activate();
+
+  // The index in App.arrCity of a row's city (its Index cell); -1 without.
+  int CityIndexOfRow(int row) const;
+  int SelectedCityIndex() const;
+
+  int CurrentHomeCityRow = 0;
+  bool JustOpened = false;
+
+  CityList* lbCities = nullptr;
+  QPushButton* bAddCity = nullptr;
+  QPushButton* bDeleteCity = nullptr;
+  QPushButton* bPrefs = nullptr;
+  QPushButton* bMakeHome = nullptr;
+  QPushButton* pbNewIntl = nullptr;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
+
+private:
+  void placeButtons();
+  void setRowButtons();
+  void renumberRows();
+
+  Qt::SortOrder m_order = Qt::AscendingOrder;
+  int m_sortColumn = -1;
+};
