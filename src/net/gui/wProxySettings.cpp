@@ -57,13 +57,11 @@ wProxySettings::wProxySettings(const QString& supportAddress, QWidget* parent) :
   efLoginName = field("efLoginName", 125, 165, 148);
   efLoginPassword = field("efLoginPassword", 125, 193, 148);
   efLoginPassword->setEchoMode(QLineEdit::Password);
-  auto* note = Place<WindowBuilder::StaticText>(this, 20, 8, 253, 34);
-  note->setText(QStringLiteral("Proxy Support is in Beta!\nPlease report problems to ") +
-                supportAddress + QLatin1Char('.'));
-  QFont noteFont = WindowBuilder::SystemFont(11);
-  note->setFont(noteFont);
+  // Two lines across the top, in the system's alert red.
+  auto* note = Place<WindowBuilder::StaticText>(this, 12, 8, 275, 34);
+  note->setText(QStringLiteral("Proxy Support is in Beta!\nReport problems to ") + supportAddress);
+  note->setFont(WindowBuilder::SystemFont(11));
   note->setStyleSheet(QStringLiteral("color: rgb(237, 24, 30);"));
-  note->setWordWrap(true);
   Controls.Register(QStringLiteral("StaticText1"), WindowDescription::kNotInArray, note);
   pbProxySave = Place<QPushButton>(this, 108, 220, 80, 22);
   pbProxySave->setText(QStringLiteral("Save"));

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "app/gui/wRTError.h"
 #include "net/ProxySettings.h"
 #include "net/gui/wProxySettings.h"
 #include "platform/CredentialStore.h"
@@ -129,7 +130,7 @@ TEST_F(ProxyWindow, AnUnknownTypeShowsNoItemAndIsKept) {
 TEST_F(ProxyWindow, Pictures) {
   for (const int type : {5, 6}) {
     net::StoredProxy.Type = type;
-    wProxySettings w(QStringLiteral("support@stratovane.example.org"));
+    wProxySettings w(wRTError::SupportAddress);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QString name = QStringLiteral("proxy-window-%1.png")
