@@ -122,7 +122,7 @@ Outcome runOnce(const std::string& program, bool withPreferences) {
   QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   if (withPreferences)
-    QFile::copy(QStringLiteral(STRATOVANE_FIXTURES_DIR "/prefs/saved.prefs"),
+    QFile::copy(QStringLiteral(STRATOVANE_FIXTURES_DIR "/prefs/program-quit.prefs"),
                 home.path() + QStringLiteral("/.config/org.stratovane.StratovaneX"));
   const std::string pidFile = h + "/program.pid";
   std::vector<std::string> env = {"HOME=" + h,
