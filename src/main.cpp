@@ -1,4 +1,5 @@
 #include "app/GlobalStuff.h"
+#include "app/gui/Menu.h"
 #include "app/gui/StratovaneApplication.h"
 #include "city/gui/DockTile.h"
 #include "city/gui/SoundPlayer.h"
@@ -6,11 +7,14 @@
 #include "citysetup/gui/wUSSetup.h"
 #include "citywindow/gui/wNewCity.h"
 #include "preferences/Preferences.h"
+#include "program/gui/ProgramWindows.h"
 #include "windows/ScriptingService.h"
 #include "windows/gui/AboutBoxWin.h"
 #include "windows/gui/AppPrefs.h"
 #include "windows/gui/MiniWindow.h"
 #include "windows/gui/wVersionCheck.h"
+
+#include <QSystemTrayIcon>
 
 int main(int argc, char** argv) {
   StratovaneApplication application(argc, argv);
@@ -25,7 +29,13 @@ int main(int argc, char** argv) {
   wVersionCheck::Install();
   AboutBoxWin::Install();
   ScriptingService::Install();
+  ProgramWindows::Install();
+  // The tray icon carries the menus, so every command stays reachable with no
+  // window open.
+  if (QSystemTrayIcon* tray = DockTile::Instance().TrayIcon())
+    tray->setContextMenu(Menu::Instance().TrayMenu());
   GlobalStuff::WriteToConsole(QStringLiteral("StratovaneX started"));
+  application.OpenOnFirstTurn();
   const int rc = application.exec();
   GlobalStuff::WriteToConsole(QStringLiteral("StratovaneX quit"));
   return rc;

@@ -44,6 +44,29 @@ public:
   // loop while none exists.
   static void ReportUnhandledException(const std::exception& e) noexcept;
 
+  // The program comes up: folders, preferences, cities, images, start-up
+  // downloads, moon picture and the two application timers, in that order. An
+  // exception ends it at the failing step ("app:Open").
+  void Event_Open();
+  // At quit: the dial-up rule once more, then the program's own tile. Writes
+  // no preferences. Runs once, however many roads lead to quit.
+  void Event_Close();
+
+  // ---- menu handlers; each answers false (the command goes on) ----
+  bool _FileQuit_Action();
+  bool _CitiesWindow_Action(int index);
+  bool _CitiesUpdateAll_Action();
+  bool _AppleAboutStratovane_Action();
+  bool _CitiesCityManager_Action();
+  bool _FilePrefs_Action();
+  bool _FileNewCity_Action();
+  bool _CascadeCities_Action();
+  bool _DoFloat_Action();
+  bool _DoNonFloat_Action();
+  bool _mImageManager_Action();
+  bool _mRefreshImages_Action();
+  bool _FileNewNonUSCity_Action();
+
   // Creates, registers, sets up and opens a new city from the assistant's
   // values. The city is numbered one past the highest number given or read
   // since start, so no number (nor its radar files) is reused in a run.
@@ -86,4 +109,5 @@ public:
 
 private:
   static App* s_instance;
+  bool m_closed = false;
 };

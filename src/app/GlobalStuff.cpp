@@ -1,13 +1,18 @@
 #include "app/GlobalStuff.h"
 
+#include "app/App.h"
+#include "app/ServiceHosts.h"
 #include "app/UiHooks.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QtGlobal>
+#include <filesystem>
+#include <system_error>
 
 namespace GlobalStuff {
 
@@ -56,6 +61,58 @@ bool DayLightSavingsInEffect() {
     const Date now;
     return start.TotalSeconds() <= now.TotalSeconds() && now.TotalSeconds() < end.TotalSeconds();
   });
+}
+
+namespace {
+
+// Makes `path` when it is missing. Never deletes or replaces what is there.
+void makeFolder(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir()) return;
+  if (info.exists() || info.isSymLink()) {
+    Log::Write(QStringLiteral("SetUpDirs: cannot use \"") + path +
+               QStringLiteral("\": something that is not a folder is in its way"));
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(info.filesystemFilePath(), ec);
+  if (ec || !QFileInfo(path).isDir())
+    Log::Write(QStringLiteral("SetUpDirs: cannot make the folder \"") + path +
+               QStringLiteral("\": ") +
+               QString::fromStdString(ec ? ec.message() : std::string("it did not appear")));
+}
+
+} // namespace
+
+QString DataFolderPath() {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (base.isEmpty() || !QFileInfo(base).isDir()) base = QDir::homePath();
+  return QDir(base).filePath(QStringLiteral("StratovaneX Files"));
+}
+
+void SetUpDirs() {
+  ErrorReport::Guarded(QStringLiteral("app:SetUpDirs"), [&] {
+    VerCheckSites = QStringList{VerCheckSite0, VerCheckSite1};
+    VerCheckedIndex = 0;
+    const QString data = DataFolderPath();
+    makeFolder(data);
+    const QString radar = QDir(data).filePath(QStringLiteral("Radar"));
+    makeFolder(radar);
+    App::Instance().RadarFI = radar;
+    const QString scripts = QDir(DataFolderPath()).filePath(QStringLiteral("Scripts"));
+    makeFolder(scripts);
+    ScriptsFI = scripts;
+  });
+}
+
+QString StringInBetween(const QString& source, const QString& startMarker,
+                        const QString& endMarker) {
+  const qsizetype at = source.indexOf(startMarker, 0, Qt::CaseInsensitive);
+  if (at < 0) return QString();
+  const qsizetype start = at + startMarker.size();
+  const qsizetype end = source.indexOf(endMarker, start, Qt::CaseInsensitive);
+  if (end < 0) return QString();
+  return source.mid(start, end - start);
 }
 
 } // namespace GlobalStuff

@@ -109,4 +109,26 @@ std::optional<Date> UTCDateToLocal(const std::optional<Date>& utcDate);
 // up to (not including) the first Sunday of November 02:00 of this year.
 bool DayLightSavingsInEffect();
 
+// ---- data folders and shared helpers -------------------------------------------
+// The data folder: "StratovaneX Files" in the Documents folder, or in home
+// when there is none.
+QString DataFolderPath();
+// Fills VerCheckSites from the two version-file settings, then makes the
+// data folder with its "Radar" and "Scripts" folders where they are missing,
+// and sets App.RadarFI and ScriptsFI. A folder that cannot be made (or a file
+// in its way) is logged with its path and the reason; nothing is deleted.
+void SetUpDirs();
+// The text of `source` between the first `startMarker` and the next
+// `endMarker` after it, both found ignoring case; empty when either is missing.
+QString StringInBetween(const QString& source, const QString& startMarker,
+                        const QString& endMarker);
+
+// ---- menu commands shared with other callers ------------------------------------
+// Starts the download run of every city (a city already downloading refuses).
+void UpdateAll();
+// Opens the new-city assistant on its US or its non-US page, or brings the
+// open assistant to the front with its page unchanged.
+void StartNewCity();
+void StartNewNonUSCity();
+
 } // namespace GlobalStuff

@@ -4,22 +4,30 @@
 #include "app/GlobalStuff.h"
 #include "app/UiHooks.h"
 #include "net/DialUp.h"
+#include "platform/ErrorReport.h"
 
 namespace GlobalStuff {
 
 bool WeAreConnected() {
-  if (!App::Exists() || !App::Instance().DialUp) return true;
-  return DialUp::Current().PPPStatus() == DialUp::kLinkUp;
+  return ErrorReport::Guarded(QStringLiteral("WeAreConnected"), false, [&] {
+    // Off dial-up the platform is never asked.
+    if (!App::Exists() || !App::Instance().DialUp) return true;
+    return DialUp::Current().PPPStatus() == DialUp::kLinkUp;
+  });
 }
 
 void UpdateManager() {
   // The City Manager window installs the hook once it exists.
-  if (UiHooks::UpdateManager) UiHooks::UpdateManager();
+  ErrorReport::Guarded(QStringLiteral("UpdateManager"), [&] {
+    if (UiHooks::UpdateManager) UiHooks::UpdateManager();
+  });
 }
 
 void UpdateFloat() {
   // The mini windows install the hook once they exist.
-  if (UiHooks::UpdateFloat) UiHooks::UpdateFloat();
+  ErrorReport::Guarded(QStringLiteral("UpdateFloat"), [&] {
+    if (UiHooks::UpdateFloat) UiHooks::UpdateFloat();
+  });
 }
 
 void GetMoonImage() {
@@ -31,6 +39,8 @@ void GetMoonImage() {
 } // namespace GlobalStuff
 
 void App::DisconnectPPP() {
-  if (PPPShouldDisconnect && DialUp && (DisconnectAlways || SVStartedConnection))
-    DialUp::Current().PPPDisconnect();
+  ErrorReport::Guarded(QStringLiteral("app:DisconnectPPP"), [&] {
+    if (PPPShouldDisconnect && DialUp && (DisconnectAlways || SVStartedConnection))
+      DialUp::Current().PPPDisconnect();
+  });
 }

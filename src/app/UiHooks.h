@@ -67,4 +67,19 @@ inline std::function<void()> StartScriptingService;
 // Makes the version window (wVersionCheck): hidden, placed, Close disabled.
 // The window is a QObject that implements VersionWindowInterface.
 inline std::function<VersionWindowInterface*()> MakeVersionWindow;
+
+// ---- the program's own windows ----
+// Whether the mini window of the given kind is open; without a hook the
+// window references answer.
+inline std::function<bool(bool floating)> MiniWindowOpen;
+// The windows Arrange City Windows moves: a city's window (given), the City
+// Manager, or the open mini window of either kind.
+enum class ArrangedWindow { City, CityManager, FloatWindow, NonFloatWindow };
+// Moves the window's top-left corner to (left, top) and brings it to the front.
+inline std::function<void(ArrangedWindow kind, CityWindowInterface* cityWindow, int top, int left)>
+    MoveAndShowWindow;
+// Closes every window of the program (Quit), while the preferences are saved.
+inline std::function<void()> CloseAllWindows;
+// Ends the event loop (Quit); without a hook the application quits.
+inline std::function<void()> QuitApplication;
 } // namespace UiHooks

@@ -4,23 +4,26 @@
 #include "app/GlobalStuff.h"
 #include "platform/ErrorReport.h"
 
+#include <QtGlobal>
 #include <cmath>
 
 namespace UpdateSchedule {
 
 Date NextGridTime(const Date& now, int minute, int intervalMinutes) {
   if (intervalMinutes <= 0) intervalMinutes = 60;
-  Date current = now;
-  current.SetSecond(0);
-  const double limit = current.TotalSeconds() + 60;
-  Date candidate = current;
-  candidate.SetHour(candidate.Hour() - 1);
-  candidate.SetMinute(minute);
-  // Arithmetic instead of stepping: any minute or interval ends at once.
-  const double step = double(intervalMinutes) * 60;
-  double t = candidate.TotalSeconds();
-  if (t < limit) t += std::ceil((limit - t) / step) * step;
-  return Date::FromTotalSeconds(t);
+  // Whole seconds in 64 bits: any int minute and interval fit with room to
+  // spare, and k comes from one division, so no setting can make this loop.
+  const qint64 nowSeconds = qint64(std::floor(now.TotalSeconds()));
+  const qint64 currentMinute = nowSeconds - qint64(now.Second());
+  const qint64 limit = currentMinute + 60;
+  const qint64 previousHour = currentMinute - qint64(now.Minute()) * 60 - 3600;
+  const qint64 step = qint64(intervalMinutes) * 60;
+  qint64 candidate = previousHour + qint64(minute) * 60;
+  if (candidate < limit) {
+    const qint64 k = (limit - candidate + step - 1) / step;
+    candidate += k * step;
+  }
+  return Date::FromTotalSeconds(double(candidate));
 }
 
 } // namespace UpdateSchedule

@@ -330,15 +330,25 @@ void cCity::resumeWaitingCities(bool linkUp, bool everyCity) {
   const auto cities = App::Instance().arrCity;
   for (const auto& city : cities) {
     if (!city) continue;
-    if (everyCity)
-      city->PPPError(2);
-    else if (city->PostPPPUpdate) {
+    if (everyCity) {
+      // A city whose run is under way has its link and no error to show.
+      if (!city->ImDownloading) city->PPPError(2);
+    } else if (city->PostPPPUpdate) {
       if (linkUp)
         city->StartDownLoad();
       else
         city->PPPError(1);
     }
   }
+}
+
+bool cCity::AllCitiesIdle() {
+  if (!App::Exists()) return true;
+  const App& app = App::Instance();
+  if (app.PPPConnectThreadPTR) return false;
+  for (const auto& city : app.arrCity)
+    if (city && !city->IsRetired() && (city->ImDownloading || city->PostPPPUpdate)) return false;
+  return true;
 }
 
 void cCity::PPPError(int code) {
@@ -468,7 +478,9 @@ void cCity::endRun() {
     if (m_stepReceiver) m_stepReceiver->Detach();
     m_stepDownload.reset();
     m_pendingTrend.reset();
-    if (App::Exists()) App::Instance().DisconnectPPP();
+    // The link is dropped only once no city needs it any more: of two cities
+    // on one link, the last to finish hangs up.
+    if (App::Exists() && AllCitiesIdle()) App::Instance().DisconnectPPP();
     PostPPPUpdate = false;
     LastUpdateDate = Date();
     CalcCityUpdateDate();

@@ -207,6 +207,9 @@ public:
   void CurDLError();
   virtual void CancelDownload();
   void PPPError(int code = 0);
+  // No city downloads or waits for the link, and no connect attempt runs:
+  // the end of a run may then hang the link up.
+  static bool AllCitiesIdle();
   void GrabCurrentURL();
   void SingleRadarDone();
   // The Images page's Refresh: fetches the chosen radar product once. Returns

@@ -109,7 +109,7 @@ public:
 class FakeDialUp : public DialUp {
 public:
   int PPPStatus() override { return Up ? kLinkUp : 0; }
-  void PPPConnect() override { ++Connects; }
+  void PPPConnect(bool) override { ++Connects; }
   void PPPDisconnect() override { ++Disconnects; }
   static FakeDialUp* Install() {
     auto fake = std::make_unique<FakeDialUp>();

@@ -4,10 +4,12 @@
 #include "app/GlobalStuff.h"
 #include "app/Resources.h"
 #include "app/gui/wRTError.h"
+#include "net/gui/wProxySettings.h"
 #include "platform/gui/WindowBuilder.h"
 
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,6 +33,35 @@ StratovaneApplication::StratovaneApplication(int& argc, char** argv) : QApplicat
   m_app = std::make_unique<App>();
   InstallUiHooks();
   setUpSignalHandling();
+  // Close runs once, whichever road led to quit (Quit, a signal, the
+  // fatal-error window).
+  connect(this, &QCoreApplication::aboutToQuit, this, [this] {
+    if (m_app) m_app->Event_Close();
+  });
+}
+
+void StratovaneApplication::OpenOnFirstTurn() {
+  QTimer::singleShot(0, this, [this] {
+    if (m_app) m_app->Event_Open();
+  });
+}
+
+void StratovaneApplication::RequestQuit() {
+  // While the fatal-error window is open, its own quit is the only way out,
+  // and it writes no preferences.
+  if (App* app = App::InstanceOrNull()) {
+    if (ErrorWindowInterface* error = app->ErrorWindowPTR) {
+      if (auto* window = dynamic_cast<wRTError*>(error)) {
+        window->pbQuit_Action();
+        return;
+      }
+      QCoreApplication::exit(0);
+      return;
+    }
+    app->_FileQuit_Action();
+    return;
+  }
+  QCoreApplication::quit();
 }
 
 StratovaneApplication::~StratovaneApplication() {
@@ -64,6 +95,9 @@ QImage StratovaneApplication::NamedPicture(const QString& name, const QSize& siz
 void StratovaneApplication::InstallUiHooks() {
   WindowBuilder::SetPictureLookup(&StratovaneApplication::NamedPicture);
   UiHooks::MakeErrorWindow = []() -> ErrorWindowInterface* { return new wRTError(); };
+  UiHooks::CloseAllWindows = [] { QApplication::closeAllWindows(); };
+  UiHooks::OpenProxySettings = [] { wProxySettings::OpenOrShow(wRTError::SupportAddress); };
+  UiHooks::QuitApplication = [] { QCoreApplication::quit(); };
   UiHooks::ShowAlert = [](const QString& message, const QString& explanation) {
     QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
@@ -75,10 +109,10 @@ void StratovaneApplication::InstallUiHooks() {
 void StratovaneApplication::setUpSignalHandling() {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
   m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
-  connect(m_signalNotifier, &QSocketNotifier::activated, this, [] {
+  connect(m_signalNotifier, &QSocketNotifier::activated, this, [this] {
     char c;
     [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
-    QCoreApplication::quit();
+    RequestQuit();
   });
   struct sigaction sa = {};
   sa.sa_handler = onSignal;

@@ -19,6 +19,12 @@ public:
 
   bool notify(QObject* receiver, QEvent* event) override;
 
+  // Runs App.Event_Open on the event loop's first turn.
+  void OpenOnFirstTurn();
+  // What SIGTERM and SIGINT do: the Quit command, or the fatal-error
+  // window's quit while that window is open.
+  void RequestQuit();
+
   // Installs the GUI's implementations of the core's window hooks.
   static void InstallUiHooks();
   // The program's pictures by the names the window descriptions use; null

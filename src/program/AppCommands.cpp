@@ -1,0 +1,215 @@
+// The menu commands. Each reaches its window only through a hook, so a window
+// that is not there makes its command do nothing.
+
+#include "app/App.h"
+#include "app/GlobalStuff.h"
+#include "app/MenuState.h"
+#include "app/PrefsHooks.h"
+#include "app/SharedServices.h"
+#include "app/UiHooks.h"
+#include "city/CityWindowInterface.h"
+#include "city/cCity.h"
+#include "images/ImageStuff.h"
+#include "platform/ErrorReport.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+bool miniWindowOpen(bool floating) {
+  if (UiHooks::MiniWindowOpen) return UiHooks::MiniWindowOpen(floating);
+  return floating ? GlobalStuff::FloatPTR.get() != nullptr
+                  : GlobalStuff::NonFloatPTR.get() != nullptr;
+}
+
+bool cityManagerOpen() {
+  if (GlobalStuff::CityManagerPTR.get()) return true;
+  return UiHooks::CityManagerVisible && UiHooks::CityManagerVisible();
+}
+
+// The mini window's city: an index outside the list means city 0, and an
+// empty list means none.
+cCity* miniWindowCity() {
+  const auto& cities = App::Instance().arrCity;
+  if (cities.isEmpty()) return nullptr;
+  const int i = GlobalStuff::FloatIndexTowCity;
+  return (i >= 0 && i < cities.size() ? cities.at(i) : cities.first()).get();
+}
+
+void toggleMiniWindow(bool floating) {
+  if (!miniWindowOpen(floating)) {
+    // The kind that is open is the kind restored at the next start.
+    GlobalStuff::ShouldFloat = floating;
+    if (UiHooks::OpenMiniWindow) UiHooks::OpenMiniWindow(floating, miniWindowCity());
+    if (miniWindowOpen(!floating) && UiHooks::CloseMiniWindow) UiHooks::CloseMiniWindow(!floating);
+    if (floating)
+      GlobalStuff::NonFloatPTR = nullptr;
+    else
+      GlobalStuff::FloatPTR = nullptr;
+  } else {
+    GlobalStuff::ShouldFloat = false;
+    if (UiHooks::CloseMiniWindow) UiHooks::CloseMiniWindow(floating);
+    if (floating)
+      GlobalStuff::FloatPTR = nullptr;
+    else
+      GlobalStuff::NonFloatPTR = nullptr;
+  }
+}
+
+void connectionAlert() {
+  GlobalStuff::ShowStandardAlert(
+      QStringLiteral("Internet Connection Error"),
+      QStringLiteral("You need to be connected to the internet to add a new city."));
+}
+
+} // namespace
+
+bool App::_FileQuit_Action() {
+  ErrorReport::Guarded(QStringLiteral("app:FileQuit"), [&] {
+    // Saved while every window is still open, so each records its state. A
+    // quit that comes before start-up has read the file (a signal during
+    // start-up) must not replace it with the defaults.
+    if (GlobalStuff::PrefFile && PrefsHooks::WritePref) PrefsHooks::WritePref();
+    GlobalStuff::DidQuitMenu = true;
+    if (UiHooks::CloseAllWindows) UiHooks::CloseAllWindows();
+    if (UiHooks::QuitApplication)
+      UiHooks::QuitApplication();
+    else
+      QCoreApplication::quit();
+  });
+  return false;
+}
+
+bool App::_CitiesWindow_Action(int index) {
+  ErrorReport::Guarded(QStringLiteral("app:CitiesWindow"), [&] {
+    if (index < 0 || index >= arrCity.size() || !arrCity.at(index)) return;
+    arrCity.at(index)->CreateWindow();
+  });
+  return false;
+}
+
+bool App::_CitiesUpdateAll_Action() {
+  ErrorReport::Guarded(QStringLiteral("app:CitiesUpdateAll"), [] { GlobalStuff::UpdateAll(); });
+  return false;
+}
+
+bool App::_AppleAboutStratovane_Action() {
+  ErrorReport::Guarded(QStringLiteral("app:AppleAboutStratovane"), [&] {
+    if (!AboutBoxPTR.get() && UiHooks::ShowAbout) UiHooks::ShowAbout();
+  });
+  return false;
+}
+
+bool App::_CitiesCityManager_Action() {
+  ErrorReport::Guarded(QStringLiteral("app:CitiesCityManager"), [] {
+    if (UiHooks::OpenCityManager) UiHooks::OpenCityManager();
+  });
+  return false;
+}
+
+bool App::_FilePrefs_Action() {
+  ErrorReport::Guarded(QStringLiteral("app:FilePrefs"), [] {
+    if (UiHooks::OpenAppPreferences) UiHooks::OpenAppPreferences();
+  });
+  return false;
+}
+
+bool App::_FileNewCity_Action() {
+  if (GlobalStuff::WeAreConnected())
+    GlobalStuff::StartNewCity();
+  else
+    connectionAlert();
+  return false;
+}
+
+bool App::_FileNewNonUSCity_Action() {
+  if (GlobalStuff::WeAreConnected())
+    GlobalStuff::StartNewNonUSCity();
+  else
+    connectionAlert();
+  return false;
+}
+
+bool App::_CascadeCities_Action() {
+  ErrorReport::Guarded(QStringLiteral("app:CascadeCities"), [&] {
+    const auto move = [](UiHooks::ArrangedWindow kind, CityWindowInterface* window, int top,
+                         int left) {
+      if (UiHooks::MoveAndShowWindow) UiHooks::MoveAndShowWindow(kind, window, top, left);
+    };
+    int top = 50;
+    int left = 20;
+    for (int i = 0; i < arrCity.size(); ++i) {
+      const std::shared_ptr<cCity> city = arrCity.at(i);
+      CityWindowInterface* window = city ? city->NewCityPTR.get() : nullptr;
+      if (!window) continue;
+      move(UiHooks::ArrangedWindow::City, window, top, left);
+      top += 22;
+      left += 20;
+    }
+    if (cityManagerOpen()) move(UiHooks::ArrangedWindow::CityManager, nullptr, top, left);
+    // The City Manager's place stays free whether it is open or not.
+    top += 22;
+    left += 20;
+    if (miniWindowOpen(true)) move(UiHooks::ArrangedWindow::FloatWindow, nullptr, top, left);
+    if (miniWindowOpen(false)) move(UiHooks::ArrangedWindow::NonFloatWindow, nullptr, top, left);
+  });
+  return false;
+}
+
+bool App::_DoFloat_Action() {
+  ErrorReport::Guarded(QStringLiteral("app:DoFloat"), [] { toggleMiniWindow(true); });
+  return false;
+}
+
+bool App::_DoNonFloat_Action() {
+  ErrorReport::Guarded(QStringLiteral("app:DoNonFloat"), [] { toggleMiniWindow(false); });
+  return false;
+}
+
+bool App::_mImageManager_Action() {
+  if (UiHooks::OpenImageManager) UiHooks::OpenImageManager();
+  return false;
+}
+
+bool App::_mRefreshImages_Action() {
+  if (!ImageStuff::RunBusy()) ImageStuff::StartFullRun();
+  return false;
+}
+
+namespace GlobalStuff {
+
+void UpdateAll() {
+  ErrorReport::Guarded(QStringLiteral("app:UpdateAll"), [] {
+    App& app = App::Instance();
+    // Read anew for every index: a start may change the list.
+    for (int i = 0; i < app.arrCity.size(); ++i)
+      if (const std::shared_ptr<cCity> city = app.arrCity.at(i)) city->StartDownLoad();
+  });
+}
+
+void StartNewCity() {
+  ErrorReport::Guarded(QStringLiteral("StartNewCity"), [] {
+    if (UiHooks::StartNewCity) UiHooks::StartNewCity(false);
+  });
+}
+
+void StartNewNonUSCity() {
+  ErrorReport::Guarded(QStringLiteral("StartNewNonUSCity"), [] {
+    if (UiHooks::StartNewCity) UiHooks::StartNewCity(true);
+  });
+}
+
+MenuState CurrentMenuState() {
+  MenuState state;
+  state.floatOpen = miniWindowOpen(true);
+  state.nonFloatOpen = miniWindowOpen(false);
+  if (App* app = App::InstanceOrNull()) {
+    state.aboutOpen = app->AboutBoxPTR.get() != nullptr;
+    state.prefsOnline = app->PrefsOnline;
+    for (const auto& city : app->arrCity) state.cityTitles << (city ? city->Title : QString());
+  }
+  state.imagesBusy = ImageStuff::RunBusy();
+  return state;
+}
+
+} // namespace GlobalStuff

@@ -1,0 +1,68 @@
+// The application's start-up and shut-down. They reach every subsystem, so
+// they live in the program's top layer, as App members.
+
+#include "app/App.h"
+#include "app/AppTimer.h"
+#include "app/GlobalStuff.h"
+#include "app/PrefsHooks.h"
+#include "app/SharedServices.h"
+#include "app/UiHooks.h"
+#include "city/CityTimer.h"
+#include "city/cCity.h"
+#include "images/ImageStuff.h"
+#include "platform/ErrorReport.h"
+#include "prefs/prefFileItem.h"
+
+#include <QCoreApplication>
+
+void App::Event_Open() {
+  ErrorReport::Guarded(QStringLiteral("app:Open"), [&] {
+    // 1-3: the run flags that never survive a restart.
+    PrefsOnline = false;
+    Version = QStringLiteral(STRATOVANE_VERSION);
+    SVStartedConnection = false;
+    GlobalStuff::DidQuitMenu = false;
+    // 4
+    if (UiHooks::ResetDockTile) UiHooks::ResetDockTile();
+    // 5-7
+    GlobalStuff::SetUpDirs();
+    GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
+    if (PrefsHooks::ReadPref) PrefsHooks::ReadPref();
+    // 8
+    if (GlobalStuff::CMVisible && UiHooks::OpenCityManager) UiHooks::OpenCityManager();
+    // 9-10
+    ImageStuff::InitImageManager();
+    GlobalStuff::VersionChecked = false;
+    GlobalStuff::VerText.clear();
+    // 11: the list is read anew for every index, as a start may change it.
+    for (int i = 0; i < arrCity.size(); ++i) {
+      const std::shared_ptr<cCity> city = arrCity.at(i);
+      if (!city || city->DLExclude) continue;
+      if (city->PrefOverride ? city->DLOnAppStart : GlobalStuff::UpdAppStart) city->StartDownLoad();
+    }
+    // 12
+    if (GlobalStuff::AutoImageDL && !ImageStuff::RunBusy()) ImageStuff::StartFullRun();
+    // 13
+    auto* moonTimer = new MoonImageTimer(this);
+    moonTimer->SetEnabled(false);
+    moonTimer->SetPeriod(MoonImageTimer::kPeriod);
+    moonTimer->SetMode(Timer::ModeMultiple);
+    moonTimer->SetEnabled(true);
+    GlobalStuff::MoonTimerPTR = moonTimer;
+    GlobalStuff::GetMoonImage();
+    // 14
+    GlobalStuff::AppTimerPTR = new AppTimer(this);
+    // Other programs reach this one once it is fully up.
+    if (UiHooks::StartScriptingService) UiHooks::StartScriptingService();
+  });
+}
+
+void App::Event_Close() {
+  if (m_closed) return;
+  m_closed = true;
+  ErrorReport::Guarded(QStringLiteral("app:Close"), [&] {
+    // At quit the settings alone decide whether the link goes.
+    DisconnectPPP();
+    if (UiHooks::ResetDockTile) UiHooks::ResetDockTile();
+  });
+}

@@ -1,0 +1,140 @@
+#include "TestSupport.h"
+#include "app/gui/wRTError.h"
+#include "net/ProxySettings.h"
+#include "net/gui/wProxySettings.h"
+#include "platform/CredentialStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProxyWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    auto store = std::make_unique<MemoryCredentialStore>();
+    memory = store.get();
+    CredentialStore::SetInstance(std::move(store));
+    net::StoredProxy = net::StoredProxySettings();
+    net::StoredProxy.UseProxy = true;
+    net::StoredProxy.Address = QStringLiteral("proxy.example");
+    net::StoredProxy.Port = 3128;
+    net::StoredProxy.Type = 6;
+    net::StoredProxy.LoginName = QStringLiteral("ann");
+    net::StoredProxy.LoginPassword = QStringLiteral("s3cret");
+    testsupport::ClearLog();
+  }
+  void TearDown() override {
+    CredentialStore::SetInstance(nullptr);
+    net::StoredProxy = net::StoredProxySettings();
+  }
+  MemoryCredentialStore* memory = nullptr;
+};
+
+} // namespace
+
+TEST_F(ProxyWindow, OpensWithTheStoredSettings) {
+  wProxySettings w(QStringLiteral("support@example.org"));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Proxy Settings"));
+  EXPECT_EQ(w.size(), QSize(293, 248));
+  EXPECT_TRUE(w.isModal());
+  EXPECT_TRUE(w.cbUseProxy->isChecked());
+  EXPECT_EQ(w.efProxyAddress->text(), QStringLiteral("proxy.example"));
+  EXPECT_EQ(w.efProxyPort->text(), QStringLiteral("3128"));
+  EXPECT_EQ(w.pmProxyType->currentText(), QStringLiteral("HTTP"));
+  EXPECT_EQ(w.efLoginPassword->echoMode(), QLineEdit::Password);
+  EXPECT_TRUE(w.pbProxyCancel->isDefault());
+  EXPECT_FALSE(w.pbProxySave->isDefault());
+  // HTTP disables the login; SOCKS5 enables it again.
+  EXPECT_FALSE(w.efLoginName->isEnabled());
+  EXPECT_FALSE(w.efLoginPassword->isEnabled());
+  w.pmProxyType->setCurrentIndex(1);
+  EXPECT_TRUE(w.efLoginName->isEnabled());
+  EXPECT_TRUE(w.efLoginPassword->isEnabled());
+  for (const char* name : {"cbUseProxy", "StaticText1", "StaticText2", "StaticText3", "StaticText4",
+                           "StaticText5", "pmProxyType", "efProxyAddress", "efProxyPort",
+                           "efLoginName", "efLoginPassword", "pbProxySave", "pbProxyCancel"})
+    EXPECT_NE(w.Controls.Find(QString::fromLatin1(name)), nullptr) << name;
+  EXPECT_TRUE(w.Controls.Get<QLabel>(QStringLiteral("StaticText1"))
+                  ->text()
+                  .contains(QStringLiteral("support@example.org")));
+}
+
+TEST_F(ProxyWindow, PortIsTheLeadingNumber) {
+  const std::pair<const char*, int> cases[] = {
+      {"8080", 8080}, {"1080abc", 1080}, {"abc", 0}, {"", 0}, {"99999999999", 2147483647}};
+  for (const auto& [text, port] : cases)
+    EXPECT_EQ(wProxySettings::PortFromText(QString::fromLatin1(text)), port) << text;
+}
+
+TEST_F(ProxyWindow, SaveStoresEverythingAndThePasswordOnlyInTheStore) {
+  auto* w = new wProxySettings(QStringLiteral("x"));
+  w->cbUseProxy->setChecked(false);
+  w->efProxyAddress->setText(QStringLiteral(" 10.0.0.1 "));
+  w->efProxyPort->setText(QStringLiteral("1080abc"));
+  w->pmProxyType->setCurrentIndex(1);
+  w->efLoginName->setText(QStringLiteral("bob"));
+  w->efLoginPassword->setText(QStringLiteral("hunter2"));
+  QPointer<wProxySettings> alive = w;
+  w->pbProxySave->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(alive);
+  const net::StoredProxySettings& p = net::StoredProxy;
+  // Unchecked "Use Proxy" still saves the rest.
+  EXPECT_FALSE(p.UseProxy);
+  EXPECT_EQ(p.Address, QStringLiteral(" 10.0.0.1 "));
+  EXPECT_EQ(p.Port, 1080);
+  EXPECT_EQ(p.Type, 5);
+  EXPECT_EQ(p.LoginName, QStringLiteral("bob"));
+  EXPECT_EQ(p.LoginPassword, QStringLiteral("hunter2"));
+  EXPECT_EQ(memory->Read(CredentialStore::ProxyPasswordKey()), QStringLiteral("hunter2"));
+  EXPECT_FALSE(testsupport::LogContents().contains(QStringLiteral("hunter2")));
+}
+
+TEST_F(ProxyWindow, CancelEscapeAndClosingStoreNothing) {
+  for (int way = 0; way < 3; ++way) {
+    auto* w = wProxySettings::OpenOrShow(QStringLiteral("x"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_EQ(wProxySettings::OpenOrShow(QStringLiteral("x")), w) << "one window at a time";
+    w->efProxyAddress->setText(QStringLiteral("changed"));
+    w->efLoginPassword->setText(QStringLiteral("changed"));
+    QPointer<wProxySettings> alive = w;
+    if (way == 0)
+      w->pbProxyCancel->click();
+    else if (way == 1)
+      QTest::keyClick(w, Qt::Key_Escape);
+    else
+      w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive) << way;
+    EXPECT_EQ(net::StoredProxy.Address, QStringLiteral("proxy.example")) << way;
+    EXPECT_EQ(net::StoredProxy.LoginPassword, QStringLiteral("s3cret")) << way;
+    EXPECT_FALSE(memory->Contains(CredentialStore::ProxyPasswordKey())) << way;
+  }
+}
+
+TEST_F(ProxyWindow, AnUnknownTypeShowsNoItemAndIsKept) {
+  net::StoredProxy.Type = 9;
+  wProxySettings w(QStringLiteral("x"));
+  EXPECT_EQ(w.pmProxyType->currentIndex(), -1);
+  EXPECT_TRUE(w.efLoginName->isEnabled());
+  EXPECT_TRUE(w.efLoginPassword->isEnabled());
+  w.pbProxySave->click();
+  EXPECT_EQ(net::StoredProxy.Type, 9);
+}
+
+TEST_F(ProxyWindow, Pictures) {
+  for (const int type : {5, 6}) {
+    net::StoredProxy.Type = type;
+    wProxySettings w(wRTError::SupportAddress);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QString name = QStringLiteral("proxy-window-%1.png")
+                             .arg(type == 5 ? QStringLiteral("socks5") : QStringLiteral("http"));
+    EXPECT_TRUE(w.grab().save(testsupport::OutputPath(name)));
+  }
+}

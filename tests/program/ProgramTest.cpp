@@ -1,0 +1,357 @@
+#include "../city/CityTestSupport.h"
+#include "TestSupport.h"
+#include "app/AppTimer.h"
+#include "app/PrefsHooks.h"
+#include "city/CityTimer.h"
+#include "images/ImageStuff.h"
+#include "prefs/prefFileItem.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCity = QStringLiteral("miz050|KMKG|Muskegon, MI|KGRR|GRR|MIC121");
+
+class RecordingLink : public DialUp {
+public:
+  int PPPStatus() override { return Up ? kLinkUp : 0; }
+  void PPPConnect(bool) override {}
+  void PPPDisconnect() override { ++Disconnects; }
+  bool Up = true;
+  int Disconnects = 0;
+};
+
+// The program's start-up, shut-down and commands with recording hooks.
+class ProgramTest : public CityTest {
+protected:
+  void SetUp() override {
+    CityTest::SetUp();
+    Events.clear();
+    GlobalStuff::CMVisible = false;
+    GlobalStuff::UpdAppStart = false;
+    GlobalStuff::AutoImageDL = false;
+    GlobalStuff::AppTimerPTR = nullptr;
+    GlobalStuff::MoonTimerPTR = nullptr;
+    GlobalStuff::PrefFile.reset();
+    GlobalStuff::FloatIndexTowCity = 0;
+    GlobalStuff::ShouldFloat = false;
+    ImageStuff::ImageDLNumber = 5;
+    UiHooks::ResetDockTile = [this] { Events << QStringLiteral("dock"); };
+    UiHooks::OpenCityManager = [this] { Events << QStringLiteral("city manager"); };
+    UiHooks::StartScriptingService = [this] { Events << QStringLiteral("scripting"); };
+    UiHooks::MakeErrorWindow = [this]() -> ErrorWindowInterface* {
+      Events << QStringLiteral("error window");
+      return nullptr;
+    };
+    CityRequests::SetStarter([this](const CityRequest& r) -> std::unique_ptr<CityDownload> {
+      Events << QStringLiteral("download ") + QString::number(r.trackingIndex);
+      return std::make_unique<CapturedRequests::Download>(std::make_shared<bool>(false));
+    });
+    testsupport::ClearLog();
+  }
+  void TearDown() override {
+    for (auto* hook :
+         {&UiHooks::ResetDockTile, &UiHooks::CloseAllWindows, &UiHooks::QuitApplication,
+          &UiHooks::OpenCityManager, &UiHooks::StartScriptingService})
+      *hook = {};
+    UiHooks::MakeErrorWindow = {};
+    UiHooks::MiniWindowOpen = {};
+    UiHooks::OpenMiniWindow = {};
+    UiHooks::CloseMiniWindow = {};
+    UiHooks::MoveAndShowWindow = {};
+    UiHooks::CityManagerVisible = {};
+    UiHooks::StartNewCity = {};
+    UiHooks::ShowAlert = {};
+    UiHooks::ShowAbout = {};
+    PrefsHooks::ReadPref = {};
+    PrefsHooks::WritePref = {};
+    CityRequests::SetStarter({});
+    CityTest::TearDown();
+  }
+
+  QStringList Events;
+};
+
+} // namespace
+
+TEST_F(ProgramTest, OpenRunsItsStepsInOrder) {
+  GlobalStuff::CMVisible = true;
+  GlobalStuff::UpdAppStart = true;
+  GlobalStuff::VersionChecked = true;
+  GlobalStuff::VerText = QStringLiteral("9.9");
+  app().SVStartedConnection = true;
+  app().PrefsOnline = true;
+  GlobalStuff::DidQuitMenu = true;
+  PrefsHooks::ReadPref = [this] {
+    // The folders and the store exist before the preferences are read.
+    Events << QStringLiteral("read");
+    EXPECT_FALSE(app().RadarFI.isEmpty());
+    EXPECT_TRUE(GlobalStuff::PrefFile);
+    EXPECT_FALSE(app().SVStartedConnection);
+    EXPECT_FALSE(app().PrefsOnline);
+    EXPECT_FALSE(GlobalStuff::DidQuitMenu);
+    MakeCity(kCity, 0);
+    MakeCity(kCity, 1);
+    app().CalcAppUpdateDate();
+  };
+  app().Event_Open();
+  ASSERT_GE(Events.size(), 5);
+  EXPECT_EQ(Events.mid(0, 3), QStringList({QStringLiteral("dock"), QStringLiteral("read"),
+                                           QStringLiteral("city manager")}));
+  // Both cities start (the version file first, as the check was reset).
+  EXPECT_EQ(Events.count(QStringLiteral("download 0")), 2);
+  EXPECT_EQ(Events.last(), QStringLiteral("scripting"));
+  EXPECT_FALSE(GlobalStuff::VerText.isEmpty() && GlobalStuff::VersionChecked);
+  EXPECT_TRUE(GlobalStuff::VerText.isEmpty());
+  EXPECT_EQ(ImageStuff::ImageDLNumber, -1);
+
+  ASSERT_NE(GlobalStuff::MoonTimerPTR, nullptr);
+  EXPECT_EQ(GlobalStuff::MoonTimerPTR->Period(), 14400000);
+  EXPECT_EQ(GlobalStuff::MoonTimerPTR->GetMode(), Timer::ModeMultiple);
+  EXPECT_TRUE(GlobalStuff::MoonTimerPTR->IsActive());
+  ASSERT_NE(GlobalStuff::AppTimerPTR, nullptr);
+  EXPECT_EQ(GlobalStuff::AppTimerPTR->Period(), 60000);
+  EXPECT_EQ(GlobalStuff::AppTimerPTR->GetMode(), Timer::ModeMultiple);
+  EXPECT_TRUE(GlobalStuff::AppTimerPTR->IsActive());
+  EXPECT_TRUE(testsupport::LogContents().isEmpty()) << testsupport::LogContents().toStdString();
+}
+
+TEST_F(ProgramTest, StartUpDownloads) {
+  struct Row {
+    bool exclude, override_, updAppStart, onAppStart, starts;
+  };
+  const Row rows[] = {
+      {true, false, true, true, false},  {true, true, true, true, false},
+      {false, false, true, false, true}, {false, false, false, true, false},
+      {false, true, false, true, true},  {false, true, true, false, false},
+  };
+  for (const Row& r : rows) {
+    Events.clear();
+    PrefsHooks::ReadPref = [&] {
+      for (const auto& city : app().arrCity) city->Retire();
+      app().arrCity.clear();
+      auto city = MakeCity(kCity, 0);
+      city->DLExclude = r.exclude;
+      city->PrefOverride = r.override_;
+      city->DLOnAppStart = r.onAppStart;
+      GlobalStuff::UpdAppStart = r.updAppStart;
+    };
+    app().Event_Open();
+    EXPECT_EQ(Events.contains(QStringLiteral("download 0")), r.starts)
+        << r.exclude << r.override_ << r.updAppStart << r.onAppStart;
+  }
+}
+
+TEST_F(ProgramTest, AFailedPreferencesReadEndsOpenThere) {
+  GlobalStuff::UpdAppStart = true;
+  PrefsHooks::ReadPref = [this] {
+    MakeCity(kCity, 0);
+    throw RuntimeException(QStringLiteral("unreadable"));
+  };
+  app().Event_Open();
+  const QString log = testsupport::LogContents();
+  EXPECT_TRUE(log.contains(QStringLiteral("RUNTIME EXCEPTION")) &&
+              log.contains(QStringLiteral(" in app:Open")))
+      << log.toStdString();
+  EXPECT_TRUE(Events.contains(QStringLiteral("error window")));
+  EXPECT_FALSE(Events.contains(QStringLiteral("download 0")));
+  EXPECT_EQ(GlobalStuff::AppTimerPTR, nullptr);
+  EXPECT_EQ(GlobalStuff::MoonTimerPTR, nullptr);
+}
+
+TEST_F(ProgramTest, CloseHangsUpByTheTableAndRunsOnce) {
+  testsupport::WithoutApp([] {});
+  auto link = std::make_unique<RecordingLink>();
+  RecordingLink* raw = link.get();
+  DialUp::Install(std::move(link));
+  app().DialUp = true;
+  app().PPPShouldDisconnect = true;
+  app().DisconnectAlways = true;
+  // Another city still downloading does not matter at quit.
+  auto city = MakeCity(kCity, 0);
+  city->ImDownloading = true;
+  app().Event_Close();
+  app().Event_Close();
+  EXPECT_EQ(raw->Disconnects, 1);
+  EXPECT_EQ(Events.count(QStringLiteral("dock")), 1);
+  city->ImDownloading = false;
+}
+
+// ---- commands ----------------------------------------------------------------
+
+TEST_F(ProgramTest, QuitWritesThePreferencesBeforeTheWindowsClose) {
+  PrefsHooks::WritePref = [this] {
+    Events << QStringLiteral("write");
+    EXPECT_FALSE(GlobalStuff::DidQuitMenu);
+    return true;
+  };
+  UiHooks::CloseAllWindows = [this] { Events << QStringLiteral("close"); };
+  UiHooks::QuitApplication = [this] { Events << QStringLiteral("quit"); };
+  // Before start-up has read the file, a quit writes nothing.
+  app()._FileQuit_Action();
+  EXPECT_EQ(Events, QStringList({QStringLiteral("close"), QStringLiteral("quit")}));
+  Events.clear();
+  GlobalStuff::DidQuitMenu = false;
+  GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
+  EXPECT_FALSE(app()._FileQuit_Action());
+  EXPECT_EQ(Events, QStringList({QStringLiteral("write"), QStringLiteral("close"),
+                                 QStringLiteral("quit")}));
+  EXPECT_TRUE(GlobalStuff::DidQuitMenu);
+}
+
+TEST_F(ProgramTest, ArrangeCascadesAndKeepsTheCityManagersPlace) {
+  struct Move {
+    UiHooks::ArrangedWindow kind;
+    CityWindowInterface* window;
+    int top, left;
+  };
+  std::vector<Move> moves;
+  UiHooks::MoveAndShowWindow = [&](UiHooks::ArrangedWindow kind, CityWindowInterface* w, int top,
+                                   int left) {
+    moves.push_back({kind, w, top, left});
+  };
+  bool managerOpen = true;
+  UiHooks::CityManagerVisible = [&] { return managerOpen; };
+  UiHooks::MiniWindowOpen = [](bool floating) { return floating; };
+
+  app()._CascadeCities_Action();
+  ASSERT_EQ(moves.size(), 2u) << "no city window: the City Manager and the mini window";
+  EXPECT_EQ(moves[0].top, 50);
+  EXPECT_EQ(moves[1].top, 72);
+  moves.clear();
+
+  auto a = MakeCity(kCity, 0);
+  auto hidden = MakeCity(kCity, 1);
+  auto b = MakeCity(kCity, 2);
+  auto c = MakeCity(kCity, 3);
+  FakeCityWindow* wa = OpenWindow(*a);
+  FakeCityWindow* wb = OpenWindow(*b);
+  FakeCityWindow* wc = OpenWindow(*c);
+  app()._CascadeCities_Action();
+  ASSERT_EQ(moves.size(), 5u);
+  const std::pair<int, int> expected[] = {{50, 20}, {72, 40}, {94, 60}, {116, 80}, {138, 100}};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(moves[i].top, expected[i].first) << i;
+    EXPECT_EQ(moves[i].left, expected[i].second) << i;
+  }
+  EXPECT_EQ(moves[0].window, wa);
+  EXPECT_EQ(moves[1].window, wb);
+  EXPECT_EQ(moves[2].window, wc);
+  EXPECT_EQ(moves[3].kind, UiHooks::ArrangedWindow::CityManager);
+  EXPECT_EQ(moves[4].kind, UiHooks::ArrangedWindow::FloatWindow);
+
+  moves.clear();
+  managerOpen = false;
+  wc->Close();
+  app()._CascadeCities_Action();
+  ASSERT_EQ(moves.size(), 3u);
+  EXPECT_EQ(moves[2].kind, UiHooks::ArrangedWindow::FloatWindow);
+  EXPECT_EQ(moves[2].top, 116);
+  EXPECT_EQ(moves[2].left, 80);
+
+  moves.clear();
+  UiHooks::MiniWindowOpen = [](bool) { return false; };
+  wa->Close();
+  wb->Close();
+  app()._CascadeCities_Action();
+  EXPECT_TRUE(moves.empty());
+}
+
+TEST_F(ProgramTest, TheMiniWindowToggles) {
+  bool open[2] = {false, false}; // [0] non-floating, [1] floating
+  QList<QPair<bool, cCity*>> opened;
+  UiHooks::MiniWindowOpen = [&](bool floating) { return open[floating]; };
+  UiHooks::OpenMiniWindow = [&](bool floating, cCity* city) {
+    open[floating] = true;
+    opened << qMakePair(floating, city);
+  };
+  UiHooks::CloseMiniWindow = [&](bool floating) { open[floating] = false; };
+  auto a = MakeCity(kCity, 0);
+  auto b = MakeCity(kCity, 1);
+  GlobalStuff::FloatIndexTowCity = 1;
+
+  app()._DoNonFloat_Action();
+  EXPECT_TRUE(open[0]);
+  EXPECT_FALSE(GlobalStuff::ShouldFloat);
+  app()._DoFloat_Action();
+  EXPECT_TRUE(open[1]);
+  EXPECT_FALSE(open[0]) << "Floating replaces Non-Floating";
+  EXPECT_TRUE(GlobalStuff::ShouldFloat);
+  ASSERT_EQ(opened.size(), 2);
+  EXPECT_EQ(opened[1].second, b.get());
+  app()._DoFloat_Action();
+  EXPECT_FALSE(open[0] || open[1]);
+  EXPECT_FALSE(GlobalStuff::ShouldFloat);
+
+  // An index outside the list means city 0; an empty list means none.
+  GlobalStuff::FloatIndexTowCity = 7;
+  app()._DoFloat_Action();
+  EXPECT_EQ(opened.last().second, a.get());
+  app()._DoFloat_Action();
+  for (const auto& city : app().arrCity) city->Retire();
+  app().arrCity.clear();
+  app()._DoNonFloat_Action();
+  EXPECT_EQ(opened.last().second, nullptr);
+}
+
+TEST_F(ProgramTest, UpdateAllSkipsADownloadingCity) {
+  auto a = MakeCity(kCity, 0);
+  auto b = MakeCity(kCity, 1);
+  auto c = MakeCity(kCity, 2);
+  b->StartDownLoad();
+  ASSERT_TRUE(b->ImDownloading);
+  Events.clear();
+  app()._CitiesUpdateAll_Action();
+  EXPECT_EQ(Events.size(), 2);
+  EXPECT_TRUE(a->ImDownloading && c->ImDownloading);
+  // An empty list does nothing.
+  for (const auto& city : app().arrCity) city->Retire();
+  app().arrCity.clear();
+  Events.clear();
+  GlobalStuff::UpdateAll();
+  EXPECT_TRUE(Events.isEmpty());
+}
+
+TEST_F(ProgramTest, NewCityCommandsNeedTheConnection) {
+  QList<bool> assistant;
+  QStringList alerts;
+  UiHooks::StartNewCity = [&](bool nonUS) { assistant << nonUS; };
+  UiHooks::ShowAlert = [&](const QString& m, const QString& e) { alerts << m << e; };
+  auto link = std::make_unique<RecordingLink>();
+  RecordingLink* raw = link.get();
+  DialUp::Install(std::move(link));
+  app().DialUp = true;
+  raw->Up = false;
+  app()._FileNewCity_Action();
+  app()._FileNewNonUSCity_Action();
+  EXPECT_TRUE(assistant.isEmpty());
+  EXPECT_EQ(
+      alerts,
+      QStringList({QStringLiteral("Internet Connection Error"),
+                   QStringLiteral("You need to be connected to the internet to add a new city."),
+                   QStringLiteral("Internet Connection Error"),
+                   QStringLiteral("You need to be connected to the internet to add a new city.")}));
+  raw->Up = true;
+  app()._FileNewCity_Action();
+  app()._FileNewNonUSCity_Action();
+  EXPECT_EQ(assistant, QList<bool>({false, true}));
+}
+
+TEST_F(ProgramTest, ACityItemOpensItsCitysWindow) {
+  auto a = MakeCity(kCity, 0);
+  auto b = MakeCity(kCity, 1);
+  app()._CitiesWindow_Action(5);
+  app()._CitiesWindow_Action(-1);
+  EXPECT_TRUE(Windows.empty());
+  app()._CitiesWindow_Action(1);
+  ASSERT_EQ(Windows.size(), 1u);
+  EXPECT_EQ(Windows.front()->MyCity, b.get());
+}
+
+TEST_F(ProgramTest, AboutOpensThroughItsHookWhileNoneIsOpen) {
+  int shown = 0;
+  UiHooks::ShowAbout = [&] { ++shown; };
+  app()._AppleAboutStratovane_Action();
+  EXPECT_EQ(shown, 1);
+}

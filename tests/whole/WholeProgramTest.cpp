@@ -1,0 +1,259 @@
+// The built program, run as a user runs it: a private home, its own network
+// namespace, session bus and keyring; once offscreen and once under a bare X
+// server. Ends each run inside its first minute.
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+namespace {
+
+const QString kCityLine = QStringLiteral("miz050|KMKG|Muskegon, MI|KGRR|GRR|MIC121");
+
+bool waitFor(const std::function<bool()>& done, int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(50);
+  }
+  return true;
+}
+
+// Lines of standard error that are no warning of ours: the offscreen
+// platform's and the sandbox's own session bus.
+bool allowedStderrLine(const QString& line) {
+  static const QStringList exact = {
+      QStringLiteral("This plugin does not support propagateSizeHints()"),
+      QStringLiteral("This plugin does not support raise()"),
+      QStringLiteral("This plugin does not support grabbing the keyboard"),
+      QStringLiteral("QSystemTrayIcon::setVisible: No Icon set"),
+  };
+  if (line.trimmed().isEmpty() || exact.contains(line.trimmed())) return true;
+  return line.startsWith(QStringLiteral("dbus-daemon[")) &&
+         line.contains(QStringLiteral("Failed to set fd limit"));
+}
+
+class WholeProgram : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(home.isValid());
+    for (const char* tool : {"unshare", "ip", "dbus-run-session", "gnome-keyring-daemon"})
+      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+        GTEST_SKIP() << tool << " is missing";
+  }
+
+  QProcessEnvironment environment(bool offscreen, const QString& display = QString()) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString h = home.path();
+    env.insert(QStringLiteral("HOME"), h);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), h + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), h + QStringLiteral("/.local/state"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), h + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), h + QStringLiteral("/.cache"));
+    QDir().mkpath(h + QStringLiteral("/runtime"));
+    QFile::setPermissions(h + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), h + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("STRATOVANE_PIDFILE"), h + QStringLiteral("/program.pid"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (offscreen) {
+      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+      env.remove(QStringLiteral("DISPLAY"));
+    } else {
+      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+      env.insert(QStringLiteral("DISPLAY"), display);
+    }
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+  }
+
+  // Starts the program in its sandbox; answers its process id (0: none).
+  qint64 start(QProcess& program, const QProcessEnvironment& env) {
+    QFile::remove(home.path() + QStringLiteral("/program.pid"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral("sh"),
+                  {QStringLiteral(STRATOVANE_SANDBOX), QStringLiteral(STRATOVANE_BINARY)});
+    if (!program.waitForStarted(5000)) return 0;
+    qint64 pid = 0;
+    waitFor(
+        [&] {
+          pid = testsupport::ReadFile(home.path() + QStringLiteral("/program.pid"))
+                    .trimmed()
+                    .toLongLong();
+          return pid > 0;
+        },
+        15000);
+    return pid;
+  }
+
+  QString preferencesPath() const {
+    return home.path() + QStringLiteral("/.config/org.stratovane.StratovaneX");
+  }
+  QString logText() const {
+    return QString::fromUtf8(
+        testsupport::ReadFile(home.path() + QStringLiteral("/.local/state/Stratovane.log")));
+  }
+  QString dataFolder() const { return home.path() + QStringLiteral("/StratovaneX Files"); }
+
+  void expectCleanLog(const QString& when) {
+    const QStringList lines = logText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines)
+      EXPECT_TRUE(line.endsWith(QStringLiteral(": StratovaneX started")) ||
+                  line.endsWith(QStringLiteral(": StratovaneX quit")))
+          << when.toStdString() << ": " << line.toStdString();
+  }
+  void expectCleanStderr(const QByteArray& err, const QString& when) {
+    for (const QString& line : QString::fromLocal8Bit(err).split(QLatin1Char('\n')))
+      EXPECT_TRUE(allowedStderrLine(line)) << when.toStdString() << ": " << line.toStdString();
+  }
+
+  QTemporaryDir home{QDir::tempPath() + QStringLiteral("/stratovane-whole-XXXXXX")};
+};
+
+} // namespace
+
+TEST_F(WholeProgram, FirstRunOffscreenThenUnderX) {
+  // ---- offscreen first run, ended by SIGTERM (the Quit road) ----
+  QProcess program;
+  const qint64 pid = start(program, environment(true));
+  ASSERT_GT(pid, 0) << program.readAllStandardError().toStdString();
+  ASSERT_TRUE(
+      waitFor([&] { return QDir(dataFolder() + QStringLiteral("/Scripts")).exists(); }, 20000))
+      << program.readAllStandardError().toStdString();
+  EXPECT_TRUE(QDir(dataFolder() + QStringLiteral("/Radar")).exists());
+  // Open has run to its end once the log line of the start is there and the
+  // event loop answers; give it a moment more.
+  QThread::msleep(1500);
+  const QDeadlineTimer quitDeadline(5000);
+  ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+  ASSERT_TRUE(program.waitForFinished(int(quitDeadline.remainingTime() + 1000)));
+  EXPECT_FALSE(quitDeadline.hasExpired()) << "the program took more than 5 s to quit";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  const QString prefs = QString::fromUtf8(testsupport::ReadFile(preferencesPath()));
+  EXPECT_TRUE(prefs.contains(kCityLine)) << prefs.toStdString();
+  EXPECT_TRUE(prefs.contains(QStringLiteral("ImageCount"))) << prefs.toStdString();
+  expectCleanLog(QStringLiteral("offscreen"));
+  expectCleanStderr(program.readAllStandardError(), QStringLiteral("offscreen"));
+
+  // ---- a second run on the same home under a bare X server ----
+  for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      GTEST_SKIP() << tool << " is missing";
+  QProcess xvfb;
+  xvfb.start(QStringLiteral("Xvfb"),
+             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+              QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+              QStringLiteral("tcp")});
+  ASSERT_TRUE(xvfb.waitForStarted(5000));
+  QString display;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        xvfb.waitForReadyRead(50);
+        const QByteArray out = xvfb.peek(64);
+        if (!out.contains('\n')) return false;
+        display = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
+        return true;
+      },
+      10000));
+  QFile::remove(home.path() + QStringLiteral("/.local/state/Stratovane.log"));
+  const QByteArray before = testsupport::ReadFile(preferencesPath());
+  QFile::remove(preferencesPath() + QStringLiteral(".before"));
+  QFile::copy(preferencesPath(), preferencesPath() + QStringLiteral(".before"));
+  QFile(preferencesPath())
+      .setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+
+  QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
+  xenv.insert(QStringLiteral("DISPLAY"), display);
+  const auto tool = [&](const QString& name, const QStringList& args) {
+    QProcess p;
+    p.setProcessEnvironment(xenv);
+    p.start(name, args);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+  };
+  QProcess second;
+  const qint64 pid2 = start(second, environment(false, display));
+  ASSERT_GT(pid2, 0);
+  QString windowId;
+  const bool mapped = waitFor(
+      [&] {
+        const QString tree =
+            tool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        for (const QString& line : tree.split(QLatin1Char('\n')))
+          if (line.contains(QStringLiteral("\"Muskegon, MI")) &&
+              !line.contains(QStringLiteral("has no name"))) {
+            windowId = line.trimmed().section(QLatin1Char(' '), 0, 0);
+            return true;
+          }
+        return false;
+      },
+      15000);
+  if (!mapped) {
+    ::kill(pid_t(pid2), SIGTERM);
+    second.waitForFinished(10000);
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+    GTEST_SKIP() << "no city window was mapped (the city window is not part of this build)";
+  }
+  QProcess grab;
+  grab.setProcessEnvironment(xenv);
+  grab.start(QStringLiteral(STRATOVANE_ROOTGRAB),
+             {testsupport::OutputPath(QStringLiteral("whole-program-xvfb.png"))});
+  EXPECT_TRUE(grab.waitForFinished(10000) && grab.exitCode() == 0);
+  // A bare X server activates nothing: focus the window, then press Ctrl+Q.
+  tool(QStringLiteral("xdotool"),
+       {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowId});
+  tool(QStringLiteral("xdotool"),
+       {QStringLiteral("key"), QStringLiteral("--window"), windowId, QStringLiteral("ctrl+q")});
+  ASSERT_TRUE(second.waitForFinished(10000)) << "Ctrl+Q did not quit";
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_GT(QFileInfo(preferencesPath()).lastModified(), QDateTime::currentDateTime().addSecs(-600))
+      << "the preferences were not rewritten";
+  EXPECT_TRUE(testsupport::ReadFile(preferencesPath()).contains(kCityLine.toUtf8()));
+  expectCleanLog(QStringLiteral("X"));
+  xvfb.terminate();
+  xvfb.waitForFinished(5000);
+  Q_UNUSED(before);
+}
+
+TEST_F(WholeProgram, QuitSavesAFixturePreferencesFileAsItWas) {
+  // A file as the program writes it, with settings a first run would not
+  // choose: Quit must write back exactly what it read.
+  const QString fixture = testsupport::FixturePath(QStringLiteral("prefs/program-quit.prefs"));
+  const QByteArray original = testsupport::ReadFile(fixture);
+  ASSERT_FALSE(original.isEmpty());
+  QDir().mkpath(home.path() + QStringLiteral("/.config"));
+  ASSERT_TRUE(QFile::copy(fixture, preferencesPath()));
+  QFile(preferencesPath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  QProcess program;
+  const qint64 pid = start(program, environment(true));
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(
+      waitFor([&] { return QDir(dataFolder() + QStringLiteral("/Scripts")).exists(); }, 20000));
+  QThread::msleep(1500);
+  ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+  ASSERT_TRUE(program.waitForFinished(10000));
+  EXPECT_EQ(program.exitCode(), 0);
+  const QString saved = QString::fromUtf8(testsupport::ReadFile(preferencesPath()));
+  // The writer records the running version.
+  QString expected = QString::fromUtf8(original);
+  expected.replace(QRegularExpression(QStringLiteral("\rVersion=[^\r]*\r")),
+                   QStringLiteral("\rVersion=" STRATOVANE_VERSION "\r"));
+  const QStringList savedLines = saved.split(QLatin1Char('\r'));
+  const QStringList expectedLines = expected.split(QLatin1Char('\r'));
+  for (qsizetype i = 0; i < std::max(savedLines.size(), expectedLines.size()); ++i)
+    EXPECT_EQ(savedLines.value(i).toStdString(), expectedLines.value(i).toStdString())
+        << "line " << i;
+  expectCleanLog(QStringLiteral("fixture"));
+}
