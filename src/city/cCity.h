@@ -188,7 +188,8 @@ public:
   void UpdateStatus(const QString& statusText);
 
   // ---- sun data and schedule --------------------------------------------------------
-  void RecalcSunData();
+  // Virtual so that a test city can watch the window's calls.
+  virtual void RecalcSunData();
   void CalcCityUpdateDate();
   // "day" or "night" now, by the rule below, from the city's sun data.
   QString DayOrNight() const;
@@ -198,10 +199,10 @@ public:
   static bool IsDayTime(int riseSeconds, int setSeconds, int tSeconds);
 
   // ---- download run ------------------------------------------------------------------
-  void StartDownLoad();
+  virtual void StartDownLoad();
   void CurDLDone();
   void CurDLError();
-  void CancelDownload();
+  virtual void CancelDownload();
   void PPPError(int code = 0);
   void GrabCurrentURL();
   void SingleRadarDone();

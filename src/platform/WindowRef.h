@@ -37,6 +37,9 @@ public:
   T* get() const { return m_watched ? m_window : nullptr; }
   operator T*() const { return get(); }
   T* operator->() const { return get(); }
+  // The window as a QObject, for code that only needs to look inside it (a
+  // child by name) without the whole class of `T`; nullptr when gone.
+  QObject* Object() const { return m_watched; }
 
 private:
   // Needs the whole class of `T`: done where the window is made.

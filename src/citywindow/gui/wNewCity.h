@@ -1,0 +1,215 @@
+#pragma once
+// The per-city weather window: a six-page tab panel (Conditions, Trend,
+// Forecast, Ext. Forecast, Alerts, Images) over a frame with the Update Now
+// button, the download-progress strip, the status line and the alert badge.
+//
+// The window is built from its description (CityWindowTable) and is only
+// ever made by its city (cCity::CreateWindow, through the factory that
+// Install() puts behind UiHooks::MakeCityWindow). From then on the city
+// refreshes it with update codes (UpdateTab); the window writes the user's
+// choices (position, page, units, forms) back into the city.
+//
+// The frame and the Conditions page live in wNewCity.cpp; the other pages'
+// methods live in their own sources (wNewCityPages.cpp until they are
+// filled). Every method that the frame calls of a page is virtual so that a
+// test can watch the calls.
+
+#include "city/CityWindowInterface.h"
+#include "platform/Date.h"
+#include "platform/WindowDescription.h"
+#include "platform/gui/WindowBuilder.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class CWE;
+class QPainter;
+class QTreeWidget;
+class cCity;
+
+class wNewCity : public QWidget, public CityWindowInterface {
+  Q_OBJECT
+public:
+  // Builds the window and its controls for `city` (hidden). The city is kept
+  // alive while the window exists.
+  explicit wNewCity(cCity& city, QWidget* parent = nullptr);
+  ~wNewCity() override;
+
+  // Installs the factory behind UiHooks::MakeCityWindow.
+  static void Install();
+
+  // ---- state ---------------------------------------------------------------------
+  // The window's city: set at construction, never changed.
+  cCity* MyCity = nullptr;
+  // True while Init runs: moves store nothing, the trend unit buttons do
+  // nothing.
+  bool JustOpened = false;
+  // The Images page's radar picture.
+  QImage ThePicture;
+  // The window's show and minimise listener.
+  QPointer<CWE> MyCWE;
+
+  // ---- controls ------------------------------------------------------------------
+  const WindowBuilder::Controls& Registry() const { return m_controls; }
+  // The control of that name (and array index); a missing control throws, as
+  // a failed look-up by name does.
+  QObject* Control(const QString& name, qint32 index = WindowDescription::kNotInArray) const;
+  template <typename W>
+  W* Get(const QString& name, qint32 index = WindowDescription::kNotInArray) const {
+    return ControlAs<W>(Control(name, index), name);
+  }
+  WindowBuilder::TabPanel* Tabs() const;
+
+  // ---- CityWindowInterface --------------------------------------------------------
+  void Init() override;
+  void UpdateTab(int code) override;
+  void Show() override;
+  void RepaintProgress() override;
+  void SetStatusText(const QString& text) override;
+  void UpdateCityDock() override;
+  void RadarRefreshEnded() override;
+  bool IsVisible() const override;
+  bool IsCollapsed() const override;
+  void Close() override;
+
+  // ---- lifecycle ---------------------------------------------------------------------
+  void Event_Open();
+  void Event_Close();
+  void Event_Moved();
+  void Event_Activate();
+  void tpCurrentConditions_Change();
+  void bUpdateMe_Action();
+  void UpdateMe();
+  void AddMenuHandlers();
+  // Selects the first row of a City Manager list whose column 0 equals
+  // `title` (case ignored); nothing when none does.
+  static void SelectCityRow(QTreeWidget* list, const QString& title);
+
+  // ---- keys --------------------------------------------------------------------------
+  // `key` is the key's text (the arrows are characters 28 to 31, Return 13,
+  // Enter 3); `command` is the Command (Ctrl) state. True when taken.
+  bool Event_KeyDown(const QString& key, bool command);
+
+  // ---- strip and status line ---------------------------------------------------------
+  // Paints the strip on `g`, or asks the canvas to repaint when there is none.
+  void PaintcUpdate(QPainter* g = nullptr);
+  void cUpdate_Paint(QPainter& g);
+  void UpdateStatusDate();
+  bool stStatus_MouseDown(int x, int y);
+
+  // ---- sky conditions ----------------------------------------------------------------
+  void UpdateSkyConditions();
+  bool efSkyConditions_MouseDown(int x, int y);
+  void efSkyConditions_TextChange();
+  void efSkyConditions_Open();
+  void ScrollBar1_ValueChanged();
+
+  // ---- Conditions page values ----------------------------------------------------
+  void UpdateCCTab();
+  void UpdateTemp();
+  void UpdateWindChill();
+  void UpdateDewPoint();
+  void UpdateBarometer();
+  void UpdateVisibility();
+  void UpdateWind();
+  void SetWindHeigth(int lines);
+
+  // ---- unit cycling --------------------------------------------------------------------
+  bool stTemp_MouseDown(int x, int y);
+  bool stWindChill_MouseDown(int x, int y);
+  bool stWind_MouseDown(int x, int y);
+  bool stBarometer_MouseDown(int x, int y);
+  bool stDewPoint_MouseDown(int x, int y);
+  bool stVisibility_MouseDown(int x, int y);
+
+  // ---- almanac -------------------------------------------------------------------------
+  void UpdateAlmanac();
+  bool stSunTimeDesc_MouseDown(int x, int y);
+  bool stSunType_MouseDown(int x, int y);
+
+  // ---- observation icon and moon ----------------------------------------------------
+  // Draw on `g`, or ask their canvas to repaint when there is none.
+  void UpdateObsGraphic(QPainter* g = nullptr);
+  void cObsIcon_Paint(QPainter& g);
+  virtual void PaintMoon(QPainter* g = nullptr);
+  void cMoonPhase_Paint(QPainter& g);
+
+  // ---- the other pages (wNewCityTrend/Forecast/Alerts/Images.cpp) ---------------
+  // Images page
+  virtual void MakeRadarList();
+  virtual void UpdateRadarTab();
+  virtual bool cRadar_MouseDown(int x, int y);
+  virtual void cRadar_Paint(QPainter& g);
+  // Draws ThePicture scaled to cRadar on `g`, or asks for a repaint.
+  virtual void RefreshRadar(QPainter* g = nullptr);
+  virtual void pmRadarType_Change();
+  virtual void pbRadarRefresh_Action();
+  virtual bool StaticText1_MouseDown(int x, int y);
+  virtual void StaticText1_MouseEnter();
+  virtual void StaticText1_MouseExit();
+  // Sets the open radar viewer's (cCity::BigRadarPTR) title.
+  virtual void RetitleRadarViewer(const QString& title);
+  // Conditions page's minimum/maximum line
+  virtual void UpdateMinMax();
+  // Forecast and Ext. Forecast pages
+  virtual void UpdateFCSTTab();
+  virtual void UpdateFCSTExtTab();
+  // Draws forecast icon `i` on `g`, or asks FIcon(i) to repaint.
+  virtual void UpdateFCSTGraphic(int i, QPainter* g = nullptr);
+  virtual void UpdateFCSTDescription(int i);
+  virtual void UpdateAllFCSTGraphics();
+  virtual void FIcon_Paint(int index, QPainter& g);
+  virtual void FIcon_MouseEnter(int index);
+  virtual void stFT_MouseEnter(int index);
+  virtual void stFDesc_MouseEnter(int index);
+  virtual void stFTemp1_MouseEnter(int index);
+  virtual void stFTemp2_MouseEnter(int index);
+  virtual bool efFFullDesc_KeyDown(const QString& key);
+  virtual bool efFFullDesc2_KeyDown(const QString& key);
+  // Trend page
+  virtual void UpdateTrendTab();
+  virtual void RefreshTrendTab();
+  virtual void FillInTrendFields();
+  virtual void lbTrendData_Open();
+  virtual bool lbTrendData_CompareRows(int row1, int row2, int column, int& result);
+  virtual void rbEnglish_Action();
+  virtual void rbMetric_Action();
+  // Alerts page
+  virtual void UpdateAlerts();
+  virtual void bbSpecialStmts_Action();
+  virtual void bbThunderstorm_Action();
+  virtual void bbTornado_Action();
+  virtual void bbFlood_Action();
+  virtual void UpdateStatements();
+  virtual void UpdateTStorm();
+  virtual void UpdateTornado();
+  virtual void UpdateFlood();
+  virtual bool cAlertPicture_MouseDown(int x, int y);
+  virtual bool eWW_KeyDown(const QString& key);
+  virtual QString EnglishDate(const Date& date);
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  template <typename W> static W* ControlAs(QObject* control, const QString& name) {
+    auto* w = dynamic_cast<W*>(control);
+    if (!w) ThrowWrongKind(name);
+    return w;
+  }
+  [[noreturn]] static void ThrowWrongKind(const QString& name);
+  WindowBuilder::EventHandlers Handlers();
+  // Where the window goes for a stored position: each axis on which the
+  // title bar would land on no screen (or at 0 or less) becomes 50.
+  QPoint PlaceFor(qint64 left, qint64 top) const;
+
+  std::shared_ptr<cCity> m_keepCity;
+  WindowBuilder::Controls m_controls;
+  bool m_closing = false;
+};
