@@ -197,6 +197,7 @@ inline std::shared_ptr<ObservedCity> LongCity() {
       "OVC250 M20/M24 A2912 <b>bold</b>");
   c->SunTimeDescUnit = QStringLiteral("CY");
   c->MySunTime = std::make_shared<Observatory>(Today(12, 0), 53.25, -4.53, 0);
+  c->FloodStatements = {QStringLiteral("Coastal Flood Warning|Flooding of low-lying roads.")};
   c->NextUpdateDate = Today(9, 0);
   c->CurrentDownloadNumber = 27;
   for (int step = 1; step <= cCity::kLastStep; ++step) c->DLStatus[step] = QStringLiteral("green");

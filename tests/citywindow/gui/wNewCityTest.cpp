@@ -45,6 +45,18 @@ public:
   }
 };
 
+// A window that is moved while Init runs (from a page method Init calls).
+class MovedDuringInit : public wNewCity {
+public:
+  using wNewCity::wNewCity;
+  QPoint StoredDuringInit;
+  void MakeRadarList() override {
+    setGeometry(333, 333, width(), height());
+    Event_Moved();
+    StoredDuringInit = QPoint(MyCity->Left, MyCity->Top);
+  }
+};
+
 QString TextOf(const wNewCity& w, const char* name) {
   return WindowBuilder::Text(w.Control(QString::fromLatin1(name)));
 }
@@ -91,16 +103,13 @@ TEST_F(CityWindowTest, StoredPositionsOpenOnAScreen) {
 }
 
 TEST_F(CityWindowTest, MovesStoreOnlyAfterOpeningAndCloseStoresAndUnlinks) {
+  UseWindowClass<MovedDuringInit>();
   auto city = DayCity();
-  wNewCity* w = Open(city);
+  auto* w = static_cast<MovedDuringInit*>(Open(city));
   ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->StoredDuringInit, QPoint(120, 100));
   EXPECT_FALSE(w->JustOpened);
   EXPECT_EQ(city->NewCityPTR.get(), static_cast<CityWindowInterface*>(w));
-  w->JustOpened = true; // as during Init
-  w->setGeometry(200, 210, w->width(), w->height());
-  QCoreApplication::processEvents();
-  EXPECT_EQ(QPoint(city->Left, city->Top), QPoint(120, 100));
-  w->JustOpened = false;
   w->setGeometry(220, 230, w->width(), w->height());
   QCoreApplication::processEvents();
   EXPECT_EQ(QPoint(city->Left, city->Top), QPoint(220, 230));
@@ -667,17 +676,16 @@ TEST_F(CityWindowTest, MoonPicture) {
 
 // The window of each of the four cities, saved for a person to look at.
 TEST_F(CityWindowTest, SavesPicturesOfFourCities) {
-  GlobalStuff::MoonPicture = TestMoonPicture();
   const struct {
     const char* file;
     std::shared_ptr<ObservedCity> city;
-  } cases[] = {{"citywindow-conditions-day.png", DayCity()},
-               {"citywindow-conditions-night.png", NightCity()},
-               {"citywindow-conditions-missing.png", MissingCity()},
-               {"citywindow-conditions-long.png", LongCity()}};
+    bool moon;
+  } cases[] = {{"citywindow-conditions-day.png", DayCity(), true},
+               {"citywindow-conditions-night.png", NightCity(), true},
+               {"citywindow-conditions-missing.png", MissingCity(), false},
+               {"citywindow-conditions-long.png", LongCity(), true}};
   for (const auto& c : cases) {
-    if (std::string(c.file).find("missing") != std::string::npos)
-      GlobalStuff::MoonPicture = QImage();
+    GlobalStuff::MoonPicture = c.moon ? TestMoonPicture() : QImage();
     wNewCity* w = Open(c.city);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
