@@ -151,7 +151,8 @@ TEST_F(ViewersTest, ControlsAndMinimumByKind) {
 }
 
 TEST_F(ViewersTest, StoredRotationTurnsThePicture) {
-  const QImage file = Asymmetric(30, 20);
+  const int w = 240, h = 160;
+  const QImage file = Asymmetric(w, h);
   for (int stored : {0, 1, 2, 3, 7, -1}) {
     SCOPED_TRACE(stored);
     auto image = Image(QStringLiteral("custom"), QStringLiteral("C00002"), file);
@@ -159,10 +160,11 @@ TEST_F(ViewersTest, StoredRotationTurnsThePicture) {
     wBigImage* v = wBigImage::OpenFor(image);
     const QImage shown = v->Canvas()->MyOrigPict();
     const int normal = ((stored % 4) + 4) % 4;
-    EXPECT_EQ(shown.size(), normal % 2 ? QSize(20, 30) : QSize(30, 20));
-    // Where the file's top-left and bottom-left pixels went.
-    const QPoint topLeft[] = {{0, 0}, {19, 0}, {29, 19}, {0, 29}};
-    const QPoint bottomLeft[] = {{0, 19}, {0, 0}, {29, 0}, {19, 29}};
+    EXPECT_EQ(shown.size(), normal % 2 ? QSize(h, w) : QSize(w, h));
+    // Where the file's top-left and bottom-left pixels went: 3 is one turn
+    // anticlockwise.
+    const QPoint topLeft[] = {{0, 0}, {h - 1, 0}, {w - 1, h - 1}, {0, w - 1}};
+    const QPoint bottomLeft[] = {{0, h - 1}, {0, 0}, {w - 1, 0}, {h - 1, w - 1}};
     EXPECT_EQ(shown.pixel(topLeft[normal]), qRgb(1, 2, 3));
     EXPECT_EQ(shown.pixel(bottomLeft[normal]), qRgb(4, 5, 6));
     Save(v, QStringLiteral("wBigImage-rotation-%1.png").arg(stored));
