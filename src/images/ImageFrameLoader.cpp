@@ -3,14 +3,11 @@
 #include "app/ServiceHosts.h"
 #include "images/AnimatedGIF.h"
 #include "images/GifLoop.h"
-#include "images/SatelliteQuery.h"
+#include "images/SatellitePage.h"
 #include "images/cImage.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
-#include "platform/PlainName.h"
 #include "platform/Text.h"
-
-#include <QUrl>
 
 namespace {
 
@@ -39,17 +36,12 @@ bool ImageFrameLoader::RoomFor(const QImage& frame) {
 
 std::optional<QStringList> ImageFrameLoader::SiteFrameAddresses(const QString& radarCode,
                                                                 const QString& product) {
-  QString reason;
-  if (!radarCode.isEmpty() && !PlainName::IsPlain(radarCode, false, &reason)) {
-    Log::Write(QStringLiteral("Radar code \"") + radarCode + QStringLiteral("\" refused: ") +
-               reason);
-    return std::nullopt;
-  }
-  const QString site = QString::fromLatin1(QUrl::toPercentEncoding(radarCode.right(3).toUpper()));
+  const std::optional<QString> site = ImageCodes::SiteOf(radarCode);
+  if (!site) return std::nullopt;
   QStringList addresses;
   for (int i = 0; i < 8; ++i)
     addresses.append(QStringLiteral("http://") + GlobalStuff::RegionalHost +
-                     QStringLiteral("/ridge/lite/") + product + QLatin1Char('/') + site +
+                     QStringLiteral("/ridge/lite/") + product + QLatin1Char('/') + *site +
                      QLatin1Char('_') + QString::number(i) + QStringLiteral(".png"));
   return addresses;
 }
@@ -121,11 +113,9 @@ void ImageFrameLoader::BadDIR() {
 void ImageFrameLoader::GotGOESHTTP(const QString& page) {
   if (!active()) return;
   GOESURL.clear();
-  QString reason;
-  const auto address = GlobalStuff::SatellitePictureURL(page, &reason);
+  // Refused addresses are logged by the reader.
+  const auto address = SatellitePage::PictureAddress(page);
   if (!address) {
-    Log::Write(QStringLiteral("Satellite frame ") + QString::number(GOESFrameNumber) +
-               QStringLiteral(": ") + reason);
     BadDIR();
     return;
   }

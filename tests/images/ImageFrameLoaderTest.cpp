@@ -218,7 +218,7 @@ TEST_F(ImageFrameLoaderTest, RefusedRadarCodeFailsAtOnce) {
   EXPECT_TRUE(socket.requests.isEmpty());
   EXPECT_EQ(alerts, QStringList{kBeginFailed});
   ExpectBackAtStill();
-  EXPECT_TRUE(testsupport::LogContents().contains("../x"));
+  EXPECT_TRUE(testsupport::LogContents().contains("Radar code refused"));
 }
 
 gifwriter::Loop Loop(int images) {
@@ -394,41 +394,6 @@ TEST_F(ImageFrameLoaderTest, ClosingAbortsAndDropsLateAnswers) {
   EXPECT_EQ(socket.requests.size(), 2);
   EXPECT_TRUE(alerts.isEmpty());
   EXPECT_EQ(playback.FrameTimer().GetMode(), Timer::ModeOff);
-}
-
-TEST(SatellitePictureURL, PageAddresses) {
-  GlobalStuff::SatelliteHost = QStringLiteral("127.0.0.1:8080");
-  struct Case {
-    const char* page;
-    const char* url; // nullptr: refused
-  };
-  const Case cases[] = {
-      {"<IMG SRC=\"/sat/a.JPG\">", "http://127.0.0.1:8080/sat/a.jpg"},
-      {"<img src='/goes/x y.jpg'>", nullptr},
-      {"<img src=\"/goes/%41~b.jpg\">", "http://127.0.0.1:8080/goes/%2541~b.jpg"},
-      {"<img src=\"/goes/a\"b<c.jpg\">", "http://127.0.0.1:8080/goes/a%22b%3Cc.jpg"},
-      {"<IMG SRC=/sat/a.jpg>", "http://127.0.0.1:8080/sat/a.jpg"},
-      {"<IMG SRC=\"//evil.test/a.jpg\">", nullptr},
-      {"<IMG SRC=\"@evil.test/a.jpg\">", nullptr},
-      {"<IMG SRC=\"/a@b.jpg\">", nullptr},
-      {"<IMG SRC=\"/a\\b.jpg\">", nullptr},
-      {"<IMG SRC=\"/a\rb.jpg\">", nullptr},
-      {"<IMG SRC=\"http://evil.test/a.jpg\">", nullptr},
-      {"<IMG SRC=\"/a.png\">", nullptr},
-      {"no picture here .jpg", nullptr},
-      {"", nullptr},
-  };
-  for (const Case& c : cases) {
-    QString reason;
-    const auto url = GlobalStuff::SatellitePictureURL(QString::fromLatin1(c.page), &reason);
-    if (c.url) {
-      ASSERT_TRUE(url) << c.page << ": " << reason.toStdString();
-      EXPECT_EQ(*url, QString::fromLatin1(c.url)) << c.page;
-    } else {
-      EXPECT_FALSE(url) << c.page << " gave " << url.value_or(QString()).toStdString();
-      EXPECT_FALSE(reason.isEmpty());
-    }
-  }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "images/gui/wBigImage.h"
 
 #include "app/App.h"
+#include "images/ImageFrameSocket.h"
 #include "images/PictureRotation.h"
 #include "images/ScaleRules.h"
 #include "images/gui/CScroller.h"
@@ -64,10 +65,11 @@ wBigImage::wBigImage(QWidget* parent)
 wBigImage::~wBigImage() {
   m_loader.Close();
   m_loader.SetRequests(nullptr);
+  m_sock.reset();
 }
 
 void wBigImage::newSocket() {
-  m_sock = MakeFrameSocket ? MakeFrameSocket(*this) : nullptr;
+  m_sock = MakeFrameSocket ? MakeFrameSocket(*this) : std::make_unique<ImageFrameSocket>(m_loader);
   m_loader.SetRequests(m_sock.get());
 }
 
@@ -161,9 +163,8 @@ void wBigImage::Event_Close() {
     StorePosition(geometry());
     StoreSize(geometry());
   }
+  // Aborts the request under way; the socket itself goes with the window.
   m_loader.Close();
-  m_sock.reset();
-  m_loader.SetRequests(nullptr);
   if (MyCallingImage) {
     MyCallingImage->MyImageDisplay = nullptr;
     MyCallingImage.reset();

@@ -1,8 +1,10 @@
 #include "images/gui/wBigRadar.h"
 
 #include "city/cCity.h"
+#include "images/BigRadarDownloader.h"
 #include "images/ScaleRules.h"
 #include "images/gui/CScroller.h"
+#include "net/ProxyHTTPSocket.h"
 #include "platform/ErrorReport.h"
 
 #include <QPushButton>
@@ -27,6 +29,26 @@ ViewerLayout RadarLayout() {
 }
 
 constexpr QSize kMinimum{400, 340};
+
+// A new downloader and socket per frame. The socket of the answer being
+// handled is still on the stack when the next frame is asked for, so it goes
+// later; the last one goes with the viewer, which ends its request.
+class DownloaderRequests : public RadarFrameRequests {
+public:
+  explicit DownloaderRequests(wBigRadar& viewer) : m_viewer(viewer) {}
+  bool RequestFrame(const QString& url, int trackingIndex) override {
+    std::unique_ptr<ProxyHTTPSocket> socket =
+        BigRadarDownloader::Request(&m_viewer, url, trackingIndex);
+    if (!socket) return false;
+    if (m_socket) m_socket.release()->deleteLater();
+    m_socket = std::move(socket);
+    return true;
+  }
+
+private:
+  wBigRadar& m_viewer;
+  std::unique_ptr<ProxyHTTPSocket> m_socket;
+};
 constexpr int kMaximumSide = 32000;
 
 // Half of what is left over, rounded down (also when nothing is left).
@@ -127,7 +149,9 @@ void wBigRadar::Event_Close() {
 }
 
 void wBigRadar::StartLoader() {
-  if (!m_requests && MakeFrameRequests) m_requests = MakeFrameRequests(*this);
+  if (!m_requests)
+    m_requests =
+        MakeFrameRequests ? MakeFrameRequests(*this) : std::make_unique<DownloaderRequests>(*this);
   m_loader.SetRequests(m_requests.get());
   m_loader.GotDIR();
 }

@@ -5,6 +5,7 @@
 // city window closes; the city refers to it through BigRadarPTR.
 
 #include "images/RadarFrameLoader.h"
+#include "images/RadarFrameViewerInterface.h"
 #include "images/gui/BigViewer.h"
 
 #include <functional>
@@ -12,7 +13,7 @@
 
 class cCity;
 
-class wBigRadar : public BigViewer {
+class wBigRadar : public BigViewer, public RadarFrameViewerInterface {
   Q_OBJECT
 public:
   // Creates the viewer of `city` (the caller handles an open one), stores it
@@ -39,16 +40,16 @@ public:
 
   // The frame downloader's answers.
   void GotDIR() { m_loader.GotDIR(); }
-  void GotPICT(const QImage& picture) { m_loader.GotPICT(picture); }
-  void BadPICT() { m_loader.BadPICT(); }
+  void GotPICT(const QImage& picture) override { m_loader.GotPICT(picture); }
+  void BadPICT() override { m_loader.BadPICT(); }
 
   RadarFrameLoader& Loader() { return m_loader; }
   const QImage& CurrentPicture() const { return Playback().CurrentPicture; }
 
   std::shared_ptr<cCity> MyCallingCity;
 
-  // Makes the frame requests of a viewer (a downloader and a socket per
-  // frame, reporting to the viewer).
+  // Makes the frame requests of a viewer; by default a downloader and a
+  // socket per frame, reporting to the viewer.
   using FrameRequestMaker = std::function<std::unique_ptr<RadarFrameRequests>(wBigRadar& viewer)>;
   static inline FrameRequestMaker MakeFrameRequests;
 

@@ -66,6 +66,16 @@ public:
   std::shared_ptr<int> aborts = std::make_shared<int>(0);
 };
 
+class FakeRadarRequests : public RadarFrameRequests {
+public:
+  bool RequestFrame(const QString& url, int) override {
+    urls.append(url);
+    return !noFile;
+  }
+  QStringList urls;
+  bool noFile = false;
+};
+
 class ViewersTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -79,6 +89,12 @@ protected:
       auto socket = std::make_unique<FakeSocket>();
       socket->aborts = aborts;
       return socket;
+    };
+    // No test reaches out: frame requests fail unless a test says otherwise.
+    wBigRadar::MakeFrameRequests = [](wBigRadar&) {
+      auto requests = std::make_unique<FakeRadarRequests>();
+      requests->noFile = true;
+      return requests;
     };
   }
   void TearDown() override {
@@ -475,15 +491,6 @@ TEST_F(ViewersTest, RadarViewerIgnoresStillPicturesOnceAnimating) {
   EXPECT_EQ(v->Canvas()->MyOrigPict().size(), QSize(70, 50));
   Save(v, QStringLiteral("wBigRadar-back-at-still.png"));
 }
-
-class FakeRadarRequests : public RadarFrameRequests {
-public:
-  bool RequestFrame(const QString& url, int) override {
-    urls.append(url);
-    return true;
-  }
-  QStringList urls;
-};
 
 TEST_F(ViewersTest, ViewersPlaying) {
   // The radar viewer with three frames.
