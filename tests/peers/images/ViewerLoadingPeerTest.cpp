@@ -10,6 +10,7 @@
 #include "app/ServiceHosts.h"
 #include "app/UiHooks.h"
 #include "city/cCity.h"
+#include "images/SatelliteQuery.h"
 #include "images/cImage.h"
 #include "images/gui/CScroller.h"
 #include "images/gui/wBigImage.h"
@@ -31,11 +32,22 @@ int FrameNumber(const QImage& frame) {
   return n - 1;
 }
 
+// The mosaic and satellite fixtures carry theirs as a dark bar of step x (n + 1)
+// pixels, sampled in the middle of each step (the JPEGs are not exact).
+int BarNumber(const QImage& frame, int step, int y) {
+  int n = 0;
+  while (n * step + step / 2 < frame.width() && qGray(frame.pixel(n * step + step / 2, y)) < 80)
+    ++n;
+  return n - 1;
+}
+
 const QString kFrameFailed = QStringLiteral(
     "Animation Alert|There was an error while loading the animation.\rTry increasing "
     "Stratovane's memory");
 const QString kRadarFailed =
     QStringLiteral("Animation Error|There was an error while loading the animation.");
+const QString kBeginFailed =
+    QStringLiteral("Animation Error|There was an error while beginning the animation.");
 const QString kOneFrame =
     QStringLiteral("Animation Error|Not enough memory to load more than one frame.");
 
@@ -87,6 +99,39 @@ protected:
     QImage still(60, 40, QImage::Format_RGB32);
     still.fill(Qt::darkBlue);
     still.save(folder + QStringLiteral("/C00001"), "PNG");
+    images.append(image);
+    wBigImage* v = wBigImage::OpenFor(image);
+    v->pbAnimate_Action();
+    return v;
+  }
+
+  // An image viewer of a mosaic or satellite image, its Animate pressed.
+  wBigImage* Animate(const QString& type, const QString& scenario, const QString& code = {}) {
+    GlobalStuff::RegionalHost = Host(scenario);
+    GlobalStuff::SatelliteHost = Host(scenario);
+    auto image = std::make_shared<cImage>();
+    image->Type = type;
+    image->ImageID = QStringLiteral("C00002");
+    image->RadarCode = code;
+    SatInfo& info = *image->ImageSatInfo;
+    info.SatSat = QStringLiteral("G");
+    info.SatLat = QStringLiteral("40");
+    info.SatLong = QStringLiteral("-90");
+    info.SatMap = info.SatZoom = QStringLiteral("1");
+    info.SatType = QStringLiteral("ir");
+    info.SatPalette = QStringLiteral("p");
+    info.SatColor = QStringLiteral("c");
+    info.SatQuality = QStringLiteral("90");
+    info.SatWidth = QStringLiteral("80");
+    info.SatHeight = QStringLiteral("40");
+    info.SatURL = GlobalStuff::MakeSatURL(info);
+    image->ImageLeft = image->ImageTop = 30;
+    image->ImageWidth = 400;
+    image->ImageHeight = 340;
+    image->ImageScale = 1.0;
+    QImage still(60, 40, QImage::Format_RGB32);
+    still.fill(Qt::darkBlue);
+    still.save(folder + QStringLiteral("/C00002"), "PNG");
     images.append(image);
     wBigImage* v = wBigImage::OpenFor(image);
     v->pbAnimate_Action();
@@ -148,6 +193,77 @@ TEST_F(ViewerLoadingPeerTest, ImageViewerSiteLoop) {
     } else {
       EXPECT_EQ(v->pbAnimate->text(), "Animate");
       EXPECT_TRUE(v->pbAnimate->isEnabled());
+      EXPECT_EQ(v->Canvas()->MyOrigPict().pixel(0, 0), QColor(Qt::darkBlue).rgb());
+    }
+    EXPECT_EQ(TemporaryFiles(), 0);
+    v->close();
+    peers::FlushDeletes();
+  }
+}
+
+TEST_F(ViewerLoadingPeerTest, ImageViewerMosaicLoop) {
+  wBigImage* v = Animate(QStringLiteral("radar"), QStringLiteral("ok"), QStringLiteral("spla"));
+  AnimationPlayback& p = v->Playback();
+  ASSERT_TRUE(peers::WaitUntil([&] { return Ended(p); }, 10000));
+  EXPECT_TRUE(alerts.isEmpty());
+  ASSERT_EQ(p.AnimationLoop.size(), 12);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(BarNumber(p.AnimationLoop.at(i), 5, 1), i);
+  EXPECT_EQ(v->pbAnimate->text(), "Stop");
+  v->close();
+  peers::FlushDeletes();
+
+  struct Case {
+    const char* scenario;
+    const char* code;
+    QString alert;
+  };
+  const Case failing[] = {
+      {"ok", "NATL", kOneFrame},                                 // a loop of one image
+      {"404~Loop_southplains_loop.gif", "SPLA", kBeginFailed},   // no loop
+      {"garbage~Loop_southplains_loop.gif", "SPLA", kOneFrame},  // no GIF
+      {"stall~Loop_southplains_loop.gif", "SPLA", kBeginFailed}, // silence
+  };
+  for (const Case& c : failing) {
+    SCOPED_TRACE(c.scenario);
+    alerts.clear();
+    v = Animate(QStringLiteral("radar"), QString::fromLatin1(c.scenario),
+                QString::fromLatin1(c.code));
+    ASSERT_TRUE(peers::WaitUntil([&] { return Ended(v->Playback()); }, 10000));
+    EXPECT_EQ(alerts, QStringList{c.alert});
+    EXPECT_EQ(v->pbAnimate->text(), "Animate");
+    EXPECT_EQ(v->Canvas()->MyOrigPict().pixel(0, 0), QColor(Qt::darkBlue).rgb());
+    EXPECT_EQ(TemporaryFiles(), 0);
+    v->close();
+    peers::FlushDeletes();
+  }
+}
+
+TEST_F(ViewerLoadingPeerTest, ImageViewerSatelliteLoop) {
+  struct Case {
+    const char* scenario;
+    int plays; // 0: back at the still picture
+    QStringList alerts;
+  };
+  const Case cases[] = {
+      {"ok", 10, {}},
+      {"garbage~sat_f3.jpg", 3, {}},
+      {"404~sat_f3.jpg", 3, {kFrameFailed}},
+      {"500~past-1", 0, {kBeginFailed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    alerts.clear();
+    wBigImage* v = Animate(QStringLiteral("satellite"), QString::fromLatin1(c.scenario));
+    AnimationPlayback& p = v->Playback();
+    ASSERT_TRUE(peers::WaitUntil([&] { return Ended(p); }, 15000));
+    EXPECT_EQ(alerts, c.alerts);
+    if (c.plays) {
+      ASSERT_EQ(p.AnimationLoop.size(), c.plays);
+      // The oldest picture in front.
+      for (int i = 0; i < c.plays; ++i)
+        EXPECT_EQ(BarNumber(p.AnimationLoop.at(i), 6, 3), c.plays - 1 - i);
+    } else {
+      EXPECT_EQ(v->pbAnimate->text(), "Animate");
       EXPECT_EQ(v->Canvas()->MyOrigPict().pixel(0, 0), QColor(Qt::darkBlue).rgb());
     }
     EXPECT_EQ(TemporaryFiles(), 0);
