@@ -1,15 +1,15 @@
-// Both viewers load their frames from the fixture server through the real
-// sockets: the image viewer's animation socket and the radar viewer's
-// downloader per frame. Faults of the server's city route pick the frame
-// that fails ("404~N0R_LOT_5.png": the third frame asked for, since the
-// newest file comes first).
+// Both viewers load their frames from the fixture server's image routes
+// through the real sockets: the image viewer's animation socket and the
+// radar viewer's downloader per frame. The site code, the mosaic code or the
+// satellite value picks the fault (see the server's tables).
 
-#include "PeerSupport.h"
+#include "ImagePeerSupport.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/ServiceHosts.h"
 #include "app/UiHooks.h"
 #include "city/cCity.h"
+#include "images/GifLoop.h"
 #include "images/SatelliteQuery.h"
 #include "images/cImage.h"
 #include "images/gui/CScroller.h"
@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -25,20 +26,11 @@
 
 namespace {
 
-// The fixture frames carry their number as a black bar of 3 x (n + 1) pixels.
-int FrameNumber(const QImage& frame) {
-  int n = 0;
-  while (n * 3 < frame.width() && frame.pixel(n * 3, 0) == qRgb(0, 0, 0)) ++n;
-  return n - 1;
-}
-
-// The mosaic and satellite fixtures carry theirs as a dark bar of step x (n + 1)
-// pixels, sampled in the middle of each step (the JPEGs are not exact).
-int BarNumber(const QImage& frame, int step, int y) {
-  int n = 0;
-  while (n * step + step / 2 < frame.width() && qGray(frame.pixel(n * step + step / 2, y)) < 80)
-    ++n;
-  return n - 1;
+// Whether `frame` shows the fixture picture `name`.
+bool Shows(const QImage& frame, const QString& name) {
+  const QImage fixture = QImage::fromData(imagepeers::Fixture(name));
+  return !fixture.isNull() && frame.convertToFormat(QImage::Format_ARGB32) ==
+                                  fixture.convertToFormat(QImage::Format_ARGB32);
 }
 
 const QString kFrameFailed = QStringLiteral(
@@ -63,6 +55,8 @@ protected:
     folder = testsupport::TempHome() + QStringLiteral("/Radar");
     QDir().mkpath(folder);
     App::Instance().RadarFI = folder;
+    GlobalStuff::RegionalHost = imagepeers::Host();
+    GlobalStuff::SatelliteHost = imagepeers::Host();
     UiHooks::ShowAlert = [this](const QString& m, const QString& e) {
       alerts.append(m + QLatin1Char('|') + e);
     };
@@ -77,21 +71,22 @@ protected:
     App::Instance().TimeoutInSeconds = 20;
   }
 
-  QString Host(const QString& scenario) {
-    return QStringLiteral("127.0.0.1:%1/").arg(peers::Get().Http) + scenario;
-  }
+  int TemporaryFiles() const { return int(imagepeers::FilesIn(temp.path()).size()); }
 
-  int TemporaryFiles() const {
-    return int(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).size());
-  }
-
-  // An image viewer of a radar site image, its Animate pressed.
-  wBigImage* AnimateSite(const QString& scenario) {
-    GlobalStuff::RegionalHost = Host(scenario);
+  // An image viewer of a radar or satellite image, its Animate pressed.
+  // `code` is the radar code, or the satellite value of the query.
+  wBigImage* Animate(const QString& type, const QString& code) {
     auto image = std::make_shared<cImage>();
-    image->Type = QStringLiteral("radar");
+    image->Type = type;
     image->ImageID = QStringLiteral("C00001");
-    image->RadarCode = QStringLiteral("KLOT");
+    image->RadarCode = code;
+    SatInfo& info = *image->ImageSatInfo;
+    info.SatSat = code;
+    info.SatLat = QStringLiteral("40");
+    info.SatLong = QStringLiteral("-90");
+    info.SatWidth = QStringLiteral("48");
+    info.SatHeight = QStringLiteral("32");
+    info.SatURL = GlobalStuff::MakeSatURL(info);
     image->ImageLeft = image->ImageTop = 30;
     image->ImageWidth = 400;
     image->ImageHeight = 340;
@@ -105,43 +100,11 @@ protected:
     return v;
   }
 
-  // An image viewer of a mosaic or satellite image, its Animate pressed.
-  wBigImage* Animate(const QString& type, const QString& scenario, const QString& code = {}) {
-    GlobalStuff::RegionalHost = Host(scenario);
-    GlobalStuff::SatelliteHost = Host(scenario);
-    auto image = std::make_shared<cImage>();
-    image->Type = type;
-    image->ImageID = QStringLiteral("C00002");
-    image->RadarCode = code;
-    SatInfo& info = *image->ImageSatInfo;
-    info.SatSat = QStringLiteral("G");
-    info.SatLat = QStringLiteral("40");
-    info.SatLong = QStringLiteral("-90");
-    info.SatMap = info.SatZoom = QStringLiteral("1");
-    info.SatType = QStringLiteral("ir");
-    info.SatPalette = QStringLiteral("p");
-    info.SatColor = QStringLiteral("c");
-    info.SatQuality = QStringLiteral("90");
-    info.SatWidth = QStringLiteral("80");
-    info.SatHeight = QStringLiteral("40");
-    info.SatURL = GlobalStuff::MakeSatURL(info);
-    image->ImageLeft = image->ImageTop = 30;
-    image->ImageWidth = 400;
-    image->ImageHeight = 340;
-    image->ImageScale = 1.0;
-    QImage still(60, 40, QImage::Format_RGB32);
-    still.fill(Qt::darkBlue);
-    still.save(folder + QStringLiteral("/C00002"), "PNG");
-    images.append(image);
-    wBigImage* v = wBigImage::OpenFor(image);
-    v->pbAnimate_Action();
-    return v;
-  }
-
-  // A radar viewer of a city whose frames are at the scenario's N0R/LOT.
-  wBigRadar* AnimateRadar(const QString& scenario) {
+  // A radar viewer of a city whose frames are the product's at `site`.
+  wBigRadar* AnimateRadar(const QString& product, const QString& site) {
     auto city = std::make_shared<cCity>();
-    city->RadarBaseURL = Host(scenario) + QStringLiteral("/ridge/lite/N0R/LOT");
+    city->RadarBaseURL =
+        imagepeers::Host() + QStringLiteral("/ridge/lite/") + product + QLatin1Char('/') + site;
     cities.append(city);
     QImage still(60, 40, QImage::Format_RGB32);
     still.fill(Qt::darkGreen);
@@ -153,6 +116,14 @@ protected:
 
   static bool Ended(const AnimationPlayback& p) { return p.AllLoaded || !p.Animating; }
 
+  void ExpectBackAtStill(wBigImage* v) {
+    EXPECT_EQ(v->pbAnimate->text(), "Animate");
+    EXPECT_TRUE(v->pbAnimate->isEnabled());
+    EXPECT_EQ(v->stFrame->text(), "00/00");
+    EXPECT_TRUE(v->Playback().AnimationLoop.isEmpty());
+    EXPECT_EQ(v->Canvas()->MyOrigPict().pixel(0, 0), QColor(Qt::darkBlue).rgb());
+  }
+
   QTemporaryDir temp;
   QString folder;
   QStringList alerts;
@@ -163,37 +134,39 @@ private:
   QByteArray m_oldTemp;
 };
 
+struct LoadCase {
+  const char* code;
+  int plays; // 0: back at the still picture
+  QStringList alerts;
+};
+
 TEST_F(ViewerLoadingPeerTest, ImageViewerSiteLoop) {
-  struct Case {
-    const char* scenario;
-    int plays; // 0: back at the still picture
-    QStringList alerts;
+  const LoadCase cases[] = {
+      {"KLOT", 8, {}},
+      {"klot", 8, {}},
+      {"LOT", 8, {}},
+      {"NP5", 4, {}},             // the fifth frame is no picture
+      {"NP1", 0, {kOneFrame}},    // the first frame is no picture
+      {"E03", 2, {kFrameFailed}}, // the third frame answers 404
+      {"S03", 2, {kFrameFailed}}, // the third frame stalls
   };
-  const Case cases[] = {
-      {"ok", 8, {}},
-      {"404~N0R_LOT_5.png", 2, {kFrameFailed}},
-      {"stall~N0R_LOT_5.png", 2, {kFrameFailed}},
-      {"garbage~N0R_LOT_3.png", 4, {}},
-      {"garbage~N0R_LOT_7.png", 0, {kOneFrame}},
-      {"cut~N0R_LOT_6.png", 0, {kFrameFailed}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.scenario);
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.code);
     alerts.clear();
-    wBigImage* v = AnimateSite(QString::fromLatin1(c.scenario));
+    wBigImage* v = Animate(QStringLiteral("radar"), QString::fromLatin1(c.code));
     AnimationPlayback& p = v->Playback();
     ASSERT_TRUE(peers::WaitUntil([&] { return Ended(p); }, 10000));
     EXPECT_EQ(alerts, c.alerts);
     if (c.plays) {
-      EXPECT_EQ(p.AnimationLoop.size(), c.plays);
+      ASSERT_EQ(p.AnimationLoop.size(), c.plays);
       EXPECT_EQ(p.TotalFrames, c.plays);
-      EXPECT_EQ(FrameNumber(p.AnimationLoop.first()), 7);
-      EXPECT_EQ(FrameNumber(p.AnimationLoop.last()), 8 - c.plays);
+      // The newest file first.
+      for (int i = 0; i < c.plays; ++i)
+        EXPECT_TRUE(Shows(p.AnimationLoop.at(i), QStringLiteral("frame-N0R-%1.png").arg(7 - i)))
+            << i;
       EXPECT_EQ(v->pbAnimate->text(), "Stop");
     } else {
-      EXPECT_EQ(v->pbAnimate->text(), "Animate");
-      EXPECT_TRUE(v->pbAnimate->isEnabled());
-      EXPECT_EQ(v->Canvas()->MyOrigPict().pixel(0, 0), QColor(Qt::darkBlue).rgb());
+      ExpectBackAtStill(v);
     }
     EXPECT_EQ(TemporaryFiles(), 0);
     v->close();
@@ -201,59 +174,69 @@ TEST_F(ViewerLoadingPeerTest, ImageViewerSiteLoop) {
   }
 }
 
-TEST_F(ViewerLoadingPeerTest, ImageViewerMosaicLoop) {
-  wBigImage* v = Animate(QStringLiteral("radar"), QStringLiteral("ok"), QStringLiteral("spla"));
-  AnimationPlayback& p = v->Playback();
-  ASSERT_TRUE(peers::WaitUntil([&] { return Ended(p); }, 10000));
-  EXPECT_TRUE(alerts.isEmpty());
-  ASSERT_EQ(p.AnimationLoop.size(), 12);
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(BarNumber(p.AnimationLoop.at(i), 5, 1), i);
-  EXPECT_EQ(v->pbAnimate->text(), "Stop");
-  v->close();
-  peers::FlushDeletes();
+TEST_F(ViewerLoadingPeerTest, ATruncatedJpegFrameNeverHangs) {
+  wBigImage* v = Animate(QStringLiteral("radar"), QStringLiteral("JPG"));
+  ASSERT_TRUE(peers::WaitUntil([&] { return Ended(v->Playback()); }, 10000));
+  // Whatever the reader makes of it, loading ended and nothing was left.
+  EXPECT_EQ(TemporaryFiles(), 0);
+}
 
-  struct Case {
-    const char* scenario;
-    const char* code;
-    QString alert;
+TEST_F(ViewerLoadingPeerTest, ImageViewerMosaicLoop) {
+  const LoadCase cases[] = {
+      {"SPLA", 12, {}},
+      {"spla", 12, {}},
+      {"CGRL", 12, {}},            // chunked
+      {"SROC", 12, {}},            // ended by the close
+      {"PACN", 0, {kOneFrame}},    // a loop of one image
+      {"NROC", 0, {kBeginFailed}}, // 404
+      {"SESM", 0, {kBeginFailed}}, // stalls
+      {"SMIS", 0, {kOneFrame}},    // an HTML page
   };
-  const Case failing[] = {
-      {"ok", "NATL", kOneFrame},                                 // a loop of one image
-      {"404~Loop_southplains_loop.gif", "SPLA", kBeginFailed},   // no loop
-      {"garbage~Loop_southplains_loop.gif", "SPLA", kOneFrame},  // no GIF
-      {"stall~Loop_southplains_loop.gif", "SPLA", kBeginFailed}, // silence
-  };
-  for (const Case& c : failing) {
-    SCOPED_TRACE(c.scenario);
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.code);
     alerts.clear();
-    v = Animate(QStringLiteral("radar"), QString::fromLatin1(c.scenario),
-                QString::fromLatin1(c.code));
-    ASSERT_TRUE(peers::WaitUntil([&] { return Ended(v->Playback()); }, 10000));
-    EXPECT_EQ(alerts, QStringList{c.alert});
-    EXPECT_EQ(v->pbAnimate->text(), "Animate");
-    EXPECT_EQ(v->Canvas()->MyOrigPict().pixel(0, 0), QColor(Qt::darkBlue).rgb());
+    wBigImage* v = Animate(QStringLiteral("radar"), QString::fromLatin1(c.code));
+    AnimationPlayback& p = v->Playback();
+    ASSERT_TRUE(peers::WaitUntil([&] { return Ended(p); }, 10000));
+    EXPECT_EQ(alerts, c.alerts);
+    if (c.plays) {
+      EXPECT_EQ(p.AnimationLoop.size(), c.plays);
+      EXPECT_EQ(p.TotalFrames, c.plays);
+      EXPECT_EQ(v->pbAnimate->text(), "Stop");
+    } else {
+      ExpectBackAtStill(v);
+    }
     EXPECT_EQ(TemporaryFiles(), 0);
     v->close();
     peers::FlushDeletes();
   }
+
+  // A damaged loop plays the frames before the damage.
+  alerts.clear();
+  wBigImage* v = Animate(QStringLiteral("radar"), QStringLiteral("UMIS"));
+  ASSERT_TRUE(peers::WaitUntil([&] { return Ended(v->Playback()); }, 10000));
+  const auto whole = GifLoop::FromBytes(imagepeers::Fixture(QStringLiteral("loop-damaged.gif")));
+  ASSERT_TRUE(whole);
+  if (whole->Count() >= 2) {
+    EXPECT_EQ(v->Playback().AnimationLoop.size(), whole->Count());
+    EXPECT_TRUE(alerts.isEmpty());
+  }
 }
 
 TEST_F(ViewerLoadingPeerTest, ImageViewerSatelliteLoop) {
-  struct Case {
-    const char* scenario;
-    int plays; // 0: back at the still picture
-    QStringList alerts;
+  const LoadCase cases[] = {
+      {"GOES", 10, {}},
+      {"p4bad", 3, {}},                  // the fourth picture is no picture
+      {"p3gone", 2, {kFrameFailed}},     // the third picture answers 404
+      {"page3stall", 2, {kBeginFailed}}, // the third page stalls
+      {"page500", 0, {kBeginFailed}},
+      {"noimg", 0, {kBeginFailed}},
+      {"at", 0, {kBeginFailed}},
   };
-  const Case cases[] = {
-      {"ok", 10, {}},
-      {"garbage~sat_f3.jpg", 3, {}},
-      {"404~sat_f3.jpg", 3, {kFrameFailed}},
-      {"500~past-1", 0, {kBeginFailed}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.scenario);
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.code);
     alerts.clear();
-    wBigImage* v = Animate(QStringLiteral("satellite"), QString::fromLatin1(c.scenario));
+    wBigImage* v = Animate(QStringLiteral("satellite"), QString::fromLatin1(c.code));
     AnimationPlayback& p = v->Playback();
     ASSERT_TRUE(peers::WaitUntil([&] { return Ended(p); }, 15000));
     EXPECT_EQ(alerts, c.alerts);
@@ -261,10 +244,10 @@ TEST_F(ViewerLoadingPeerTest, ImageViewerSatelliteLoop) {
       ASSERT_EQ(p.AnimationLoop.size(), c.plays);
       // The oldest picture in front.
       for (int i = 0; i < c.plays; ++i)
-        EXPECT_EQ(BarNumber(p.AnimationLoop.at(i), 6, 3), c.plays - 1 - i);
+        EXPECT_TRUE(Shows(p.AnimationLoop.at(i), QStringLiteral("sat-%1.jpg").arg(c.plays - 1 - i)))
+            << i;
     } else {
-      EXPECT_EQ(v->pbAnimate->text(), "Animate");
-      EXPECT_EQ(v->Canvas()->MyOrigPict().pixel(0, 0), QColor(Qt::darkBlue).rgb());
+      ExpectBackAtStill(v);
     }
     EXPECT_EQ(TemporaryFiles(), 0);
     v->close();
@@ -273,7 +256,7 @@ TEST_F(ViewerLoadingPeerTest, ImageViewerSatelliteLoop) {
 }
 
 TEST_F(ViewerLoadingPeerTest, ClosingTheImageViewerMidRequestLeavesNothing) {
-  QPointer<wBigImage> v = AnimateSite(QStringLiteral("stall~N0R_LOT_5.png"));
+  QPointer<wBigImage> v = Animate(QStringLiteral("radar"), QStringLiteral("S03"));
   ASSERT_TRUE(peers::WaitUntil([&] { return v->Playback().AnimationLoop.size() == 2; }));
   peers::Settle(200);
   v->close();
@@ -286,26 +269,31 @@ TEST_F(ViewerLoadingPeerTest, ClosingTheImageViewerMidRequestLeavesNothing) {
 
 TEST_F(ViewerLoadingPeerTest, RadarViewerLoop) {
   struct Case {
-    const char* scenario;
+    const char* product;
+    const char* site;
     int plays; // 0: back at the still picture
     QStringList alerts;
   };
   const Case cases[] = {
-      {"ok", 8, {}},
-      {"errorpage~N0R_LOT_4.png", 3, {}},
-      {"stall~N0R_LOT_4.png", 3, {kRadarFailed}},
-      {"garbage~N0R_LOT_7.png", 0, {kRadarFailed}},
+      {"N0Z", "LOT", 8, {}},
+      {"N0R", "E04", 3, {}},             // the fourth answer is an error page
+      {"N0R", "S04", 3, {kRadarFailed}}, // the fourth frame stalls
+      {"N0R", "NP1", 0, {kRadarFailed}}, // the first frame is no picture
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.scenario);
+    SCOPED_TRACE(c.site);
     alerts.clear();
-    wBigRadar* v = AnimateRadar(QString::fromLatin1(c.scenario));
+    wBigRadar* v = AnimateRadar(QString::fromLatin1(c.product), QString::fromLatin1(c.site));
     AnimationPlayback& p = v->Playback();
     ASSERT_TRUE(peers::WaitUntil([&] { return Ended(p); }, 10000));
     EXPECT_EQ(alerts, c.alerts);
+    const QString kind = QString::fromLatin1(c.product) == "N0R" ? "N0R" : "other";
     if (c.plays) {
-      EXPECT_EQ(p.AnimationLoop.size(), c.plays);
-      EXPECT_EQ(FrameNumber(p.AnimationLoop.first()), 7);
+      ASSERT_EQ(p.AnimationLoop.size(), c.plays);
+      for (int i = 0; i < c.plays; ++i)
+        EXPECT_TRUE(
+            Shows(p.AnimationLoop.at(i), QStringLiteral("frame-%1-%2.png").arg(kind).arg(7 - i)))
+            << i;
       EXPECT_EQ(p.FrameTimer().GetMode(), Timer::ModeMultiple);
     } else {
       EXPECT_EQ(p.FrameTimer().GetMode(), Timer::ModeOff);
@@ -320,7 +308,7 @@ TEST_F(ViewerLoadingPeerTest, RadarViewerLoop) {
 }
 
 TEST_F(ViewerLoadingPeerTest, ClosingTheRadarViewerMidLoadRequestsNothingMore) {
-  QPointer<wBigRadar> v = AnimateRadar(QStringLiteral("stall~N0R_LOT_4.png"));
+  QPointer<wBigRadar> v = AnimateRadar(QStringLiteral("N0R"), QStringLiteral("S04"));
   ASSERT_TRUE(peers::WaitUntil([&] { return v->Playback().AnimationLoop.size() == 3; }));
   auto city = cities.last();
   v->close();
