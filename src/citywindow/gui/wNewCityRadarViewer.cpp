@@ -2,10 +2,7 @@
 
 #include "citywindow/gui/wNewCity.h"
 
-#include "app/GlobalStuff.h"
 #include "city/cCity.h"
-
-#if __has_include("images/gui/wBigRadar.h")
 #include "images/gui/wBigRadar.h"
 
 bool wNewCity::OpenRadarViewer(const QRect& geometry) {
@@ -26,19 +23,6 @@ void wNewCity::RaiseRadarViewer() {
 }
 
 void wNewCity::RetitleRadarViewer(const QString& title) {
-  if (wBigRadar* viewer = MyCity->BigRadarPTR)
-    viewer->setWindowTitle(title + QStringLiteral(" Radar"));
+  // The frame hands the whole title ("<city> Radar").
+  if (wBigRadar* viewer = MyCity->BigRadarPTR) viewer->setWindowTitle(title);
 }
-
-#else
-// Without the viewer class there is no viewer to open, feed or retitle.
-
-bool wNewCity::OpenRadarViewer(const QRect&) {
-  GlobalStuff::WriteToConsole(QStringLiteral("The radar viewer is not available"));
-  return false;
-}
-void wNewCity::FeedRadarViewer(const QImage&) {}
-void wNewCity::RaiseRadarViewer() {}
-void wNewCity::RetitleRadarViewer(const QString&) {}
-
-#endif

@@ -24,10 +24,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#if __has_include("images/gui/wBigRadar.h")
 #include "images/gui/wBigRadar.h"
-#define STRATOVANE_HAVE_RADAR_VIEWER 1
-#endif
 
 using namespace citywindowtest;
 using WindowBuilder::Listbox;
@@ -662,7 +659,6 @@ TEST_F(CityWindowPages, RefreshWithNothingToFetchStaysIdle) {
   EXPECT_TRUE(w->Get<QWidget>(S("pmRadarType"))->isEnabled());
 }
 
-#ifdef STRATOVANE_HAVE_RADAR_VIEWER
 TEST_F(CityWindowPages, TheRadarViewerOpensOnceAndIsFed) {
   auto city = NewCity(S("Viewer City"));
   city->CityNumber = 1;
@@ -677,16 +673,18 @@ TEST_F(CityWindowPages, TheRadarViewerOpensOnceAndIsFed) {
   ASSERT_FALSE(viewer.isNull());
   EXPECT_EQ(viewer->windowTitle(), S("Viewer City Radar"));
   EXPECT_DOUBLE_EQ(city->RadarMag, 0.01);
+  EXPECT_EQ(viewer->geometry().size(), QSize(630, 440));
   // A second click only raises it.
   EXPECT_TRUE(w->cRadar_MouseDown(5, 5));
   EXPECT_EQ(static_cast<wBigRadar*>(city->BigRadarPTR), viewer.data());
+  city->Title = S("Renamed");
   w->UpdateTab(92);
+  EXPECT_EQ(viewer->windowTitle(), S("Renamed Radar"));
   // Every new picture of the page reaches it.
   w->Get<QComboBox>(S("pmRadarType"))->setCurrentIndex(0);
   EXPECT_EQ(viewer->CurrentPicture().size(), QSize(346, 252));
   delete viewer.data();
 }
-#endif
 
 // ---- pictures -----------------------------------------------------------------------------
 
