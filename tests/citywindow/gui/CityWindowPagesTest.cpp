@@ -154,6 +154,11 @@ TEST_F(CityWindowPages, AFreshWindowShowsThePagesOpeningState) {
     EXPECT_EQ(icon->Index, i);
     EXPECT_NE(dynamic_cast<wNewCity::stFDesc*>(w->Control(S("stFDesc"), i)), nullptr);
   }
+  // A member made from its array's template takes member 0's index and place.
+  const wNewCity::stFDesc fromTemplate(nullptr);
+  EXPECT_EQ(fromTemplate.Index, 0);
+  EXPECT_EQ(fromTemplate.geometry(), QRect(33, 141, 64, 39));
+  EXPECT_TRUE(fromTemplate.wordWrap());
 }
 
 // ---- trend --------------------------------------------------------------------------------
