@@ -7,6 +7,10 @@
 // RefreshCityWindow: the codes a complete city sends its open window
 // (0, 2, 1, 3, 4, 94, 98, 99, 97); RefreshAndPaintCityWindow adds a full
 // repaint of the window. Aim: under 5 ms per window on one core.
+// RefreshFullCityWindow: the same codes for a city whose every page is full
+// (72 trend rows, ten forecast periods, statements of all four kinds, a
+// 600 x 550 radar picture); RefreshFullAndRenderPage adds one render of the
+// shown page (the Trend page). Aim: under 5 ms per window on one core.
 //
 // Pin it to one core to compare with the aims: taskset -c 0.
 
@@ -14,14 +18,17 @@
 #include "app/GlobalStuff.h"
 #include "app/gui/StratovaneApplication.h"
 #include "astro/Observatory.h"
+#include "city/TrendData.h"
 #include "city/cCity.h"
 #include "citywindow/gui/wNewCity.h"
 #include "parse/MetarDecoder.h"
 #include "platform/Date.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPainter>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -102,6 +109,100 @@ void RefreshCityWindow(benchmark::State& state) { Refresh(state, false); }
 void RefreshAndPaintCityWindow(benchmark::State& state) { Refresh(state, true); }
 BENCHMARK(RefreshCityWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RefreshAndPaintCityWindow)->Unit(benchmark::kMicrosecond);
+
+// The pages of a complete city: 72 hourly trend rows with every summary
+// line, ten forecast periods, statements of all four kinds and the chosen
+// radar product's file (600 x 550 PNG) in `radarFolder`.
+void FillPages(cCity& c, const QString& radarFolder) {
+  c.CityNumber = 1;
+  c.RadarCode = QStringLiteral("KGRR");
+  c.RadarType = 1;
+  auto trend = std::make_shared<TrendData>();
+  const char* winds[] = {"NW 12", "W 8 G20", "Calm", "SW 15", "N 4"};
+  for (int i = 0; i < 72; ++i) {
+    TrendEntry e;
+    e.TrendTime = Date::FromFields(2026, 12, 17, 7 - i);
+    e.TrendTemp = 34 - (i % 9) * 1.5;
+    e.TrendDew = 25 - (i % 5);
+    e.TrendPressure = 30.05 - (i % 6) * 0.03;
+    e.TrendWind = QString::fromLatin1(winds[i % 5]);
+    e.TrendWeather = QStringLiteral("Light Snow");
+    trend->TrendTable.append(e);
+  }
+  trend->TableMin = 22;
+  trend->TableMax = 34;
+  trend->TrendMin6 = 28;
+  trend->TrendMax6 = 34;
+  trend->TrendDate6 = Date::FromFields(2026, 12, 17, 6, 55);
+  trend->TrendMin24 = 21.5;
+  trend->TrendMax24 = 39;
+  trend->TrendDate24 = trend->TrendDate6;
+  trend->Trace3 = 0;
+  trend->Trace3Date = trend->TrendDate6;
+  trend->Trace6 = 0.12;
+  trend->Trace6Date = trend->TrendDate6;
+  trend->Trace24 = 0.48;
+  trend->Trace24Date = trend->TrendDate6;
+  c.MyTrendData = trend;
+  const char* icons[] = {"p01", "p11", "p26", "p14", "p32", "p03", "p20", "p44", "p05", "p12"};
+  c.FCSTList.clear();
+  for (int i = 0; i < 10; ++i) {
+    ForecastDay d;
+    d.DayDesc = QStringLiteral("Day %1").arg(i);
+    d.LongDayDesc = QStringLiteral("Long day %1").arg(i);
+    d.ShortDesc = QStringLiteral("Snow Likely");
+    d.LongDesc = QStringLiteral("Snow likely, mainly after noon. Cloudy, with a high near 33.");
+    d.IconName = QString::fromLatin1(icons[i]);
+    d.LowTemp = i % 2 ? 20 + i : -999;
+    d.HiTemp = i % 2 ? -999 : 35 + i;
+    d.POP = i * 10;
+    c.FCSTList.append(d);
+  }
+  const Date expiry = Date::FromFields(2026, 12, 18, 12, 0);
+  c.SpecialStatements = {QStringLiteral("Winter Weather Advisory|Snow.")};
+  c.SpecialExpDate = {expiry};
+  c.NonAlertStatements = {QStringLiteral("Hazardous Weather Outlook|Outlook.")};
+  c.NonAlertExpDate = {expiry};
+  c.TStormString = {QStringLiteral("Severe Thunderstorm Watch|Storms.")};
+  c.TStormExpDate = {expiry};
+  c.TornadoString = {QStringLiteral("Tornado Warning|Take cover.")};
+  c.TornadoExpDate = {expiry};
+  c.FloodStatements = {QStringLiteral("Flood Warning|Rivers.")};
+  c.FloodExpDate = {expiry};
+  QImage radar(600, 550, QImage::Format_ARGB32);
+  radar.fill(QColor(20, 24, 30));
+  {
+    QPainter p(&radar);
+    p.setBrush(QColor(0, 200, 0));
+    p.drawEllipse(QPointF(300, 275), 150, 100);
+  }
+  radar.save(QDir(radarFolder).filePath(QStringLiteral("1kgrr10")), "PNG");
+}
+
+void RefreshFull(benchmark::State& state, bool render) {
+  QTemporaryDir radarFolder;
+  App::Instance().RadarFI = radarFolder.path();
+  auto city = CompleteCity();
+  FillPages(*city, radarFolder.path());
+  city->CurrentTab = 1;
+  city->CreateWindow();
+  auto* w = dynamic_cast<wNewCity*>(city->NewCityPTR.get());
+  QCoreApplication::processEvents();
+  QImage page(w->size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    for (int code : {0, 2, 1, 3, 4, 94, 98, 99, 97}) city->UpdateWindow(code);
+    if (render) {
+      w->render(&page);
+      benchmark::DoNotOptimize(page.constBits());
+    }
+  }
+  delete w;
+  App::Instance().RadarFI.clear();
+}
+void RefreshFullCityWindow(benchmark::State& state) { RefreshFull(state, false); }
+void RefreshFullAndRenderPage(benchmark::State& state) { RefreshFull(state, true); }
+BENCHMARK(RefreshFullCityWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefreshFullAndRenderPage)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

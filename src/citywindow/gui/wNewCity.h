@@ -19,7 +19,9 @@
 #include "platform/WindowDescription.h"
 #include "platform/gui/WindowBuilder.h"
 
+#include <QDateTime>
 #include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -27,7 +29,9 @@
 
 class CWE;
 class QPainter;
+class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class cCity;
 
 class wNewCity : public QWidget, public CityWindowInterface {
@@ -191,6 +195,50 @@ public:
   virtual bool eWW_KeyDown(const QString& key);
   virtual QString EnglishDate(const Date& date);
 
+  // ---- forecast cell arrays ------------------------------------------------------
+  // The five control arrays of the forecast pages: members 0-4 stand on
+  // Forecast, 5-9 on Ext. Forecast, member i showing period i. A member is
+  // its base control with its array index, which every event of it passes
+  // to the window's handler unchanged.
+  template <typename Base> class ForecastCell : public Base {
+  public:
+    // Constructor(index): the member with that index, as the builder makes
+    // every member of a window.
+    ForecastCell(qint32 index, QWidget* parent) : Base(parent), Index(index) {}
+    const qint32 Index;
+  };
+  // Each array's Constructor() makes a member from the array's template:
+  // index 0 at member 0's place, size and text style; nothing in the program
+  // makes one so.
+  class FIcon : public ForecastCell<WindowBuilder::Canvas> {
+  public:
+    using ForecastCell::ForecastCell;
+    explicit FIcon(QWidget* parent);
+  };
+  class stFT : public ForecastCell<WindowBuilder::StaticText> {
+  public:
+    using ForecastCell::ForecastCell;
+    explicit stFT(QWidget* parent);
+  };
+  class stFDesc : public ForecastCell<WindowBuilder::StaticText> {
+  public:
+    using ForecastCell::ForecastCell;
+    explicit stFDesc(QWidget* parent);
+  };
+  class stFTemp1 : public ForecastCell<WindowBuilder::StaticText> {
+  public:
+    using ForecastCell::ForecastCell;
+    explicit stFTemp1(QWidget* parent);
+  };
+  class stFTemp2 : public ForecastCell<WindowBuilder::StaticText> {
+  public:
+    using ForecastCell::ForecastCell;
+    explicit stFTemp2(QWidget* parent);
+  };
+  // Has the window builder make the five arrays' members of every city
+  // window in their classes; done once, before the first window is built.
+  static bool RegisterForecastCells();
+
 protected:
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
@@ -209,7 +257,35 @@ private:
   // title bar would land on no screen (or at 0 or less) becomes 50.
   QPoint PlaceFor(qint64 left, qint64 top) const;
 
+  // ---- page helpers (wNewCityTrend/Forecast/Alerts/Images/RadarViewer.cpp) --------
+  // Empties one forecast page (members `first` to `first` + 4 and its
+  // full-text field) and fills it from the city's periods.
+  void FillForecastPage(int first, const QString& field);
+  // A statement button, set to open its menu at once and to stay pressed.
+  QToolButton* StatementButton(const QString& name) const;
+  // The heading of the button's chosen menu entry.
+  QString ChosenStatement(QToolButton* button) const;
+  // Shows the chosen statement of a kind (StatementTexts::Kind).
+  void ShowStatement(int kind, const QString& location);
+  // The picture of a radar file; none when it does not read as one.
+  QImage RadarFilePicture(const QString& path);
+  // The city's radar viewer: opened at `geometry` with ThePicture, fed a
+  // new picture, brought to the front.
+  bool OpenRadarViewer(const QRect& geometry);
+  void FeedRadarViewer(const QImage& picture);
+  void RaiseRadarViewer();
+
   std::shared_ptr<cCity> m_keepCity;
   WindowBuilder::Controls m_controls;
   bool m_closing = false;
+  // The trend list's rows by the row number the list gave each when it was
+  // added (what CompareRows names), whatever the sort has done since.
+  QList<QTreeWidgetItem*> m_trendRows;
+  // The last radar file read: the page reads it again only when it changed.
+  struct RadarFileCache {
+    QString Path;
+    qint64 Size = -1;
+    QDateTime Modified;
+    QImage Picture;
+  } m_radarCache;
 };

@@ -588,6 +588,65 @@ void BindEvent(QObject* object, ControlClass cls, const QString& event,
   throw RuntimeException(ClassName(cls) + QStringLiteral(" raises no ") + event);
 }
 
+struct DeclaredMaker {
+  QByteArray WindowClass;
+  QString DeclaredClass;
+  ClassMaker Make;
+};
+
+QList<DeclaredMaker>& DeclaredMakers() {
+  static QList<DeclaredMaker> makers;
+  return makers;
+}
+
+// Whether `object` can stand for a control of `cls` (what ApplyClassSettings
+// takes it for).
+bool IsOfClass(const QObject* object, ControlClass cls) {
+  switch (cls) {
+  case ControlClass::Canvas:
+    return dynamic_cast<const Canvas*>(object);
+  case ControlClass::StaticText:
+    return dynamic_cast<const StaticText*>(object);
+  case ControlClass::PushButton:
+    return dynamic_cast<const QPushButton*>(object);
+  case ControlClass::BevelButton:
+    return dynamic_cast<const QToolButton*>(object);
+  case ControlClass::CheckBox:
+    return dynamic_cast<const QCheckBox*>(object);
+  case ControlClass::RadioButton:
+    return dynamic_cast<const QRadioButton*>(object);
+  case ControlClass::EditField:
+    return dynamic_cast<const QPlainTextEdit*>(object) || dynamic_cast<const QLineEdit*>(object);
+  case ControlClass::PopupMenu:
+    return dynamic_cast<const QComboBox*>(object);
+  case ControlClass::Listbox:
+    return dynamic_cast<const Listbox*>(object);
+  default:
+    return false;
+  }
+}
+
+// The object a window's own maker makes for the description, or nullptr when
+// it has none.
+QObject* MakeDeclared(QWidget* window, const ControlDescription& d, qint32 index) {
+  if (d.DeclaredClass.isEmpty()) return nullptr;
+  for (const DeclaredMaker& m : DeclaredMakers()) {
+    if (m.DeclaredClass != d.DeclaredClass || !window->inherits(m.WindowClass.constData()))
+      continue;
+    QObject* object = m.Make(window, index);
+    if (!object) return nullptr;
+    if (!IsOfClass(object, d.Class)) {
+      delete object;
+      throw RuntimeException(QStringLiteral("The class ") + d.DeclaredClass +
+                             QStringLiteral(" is no ") + ClassName(d.Class));
+    }
+    if (auto* w = qobject_cast<QWidget*>(object); w && w->parentWidget() != window)
+      w->setParent(window);
+    return object;
+  }
+  return nullptr;
+}
+
 QObject* Create(QWidget* window, Controls& controls, const ControlDescription& d,
                 const Settings& settings, const EventHandlers& handlers) {
   const Read r(settings);
@@ -596,7 +655,8 @@ QObject* Create(QWidget* window, Controls& controls, const ControlDescription& d
   // The parent first: a description naming a parent or page the window lacks
   // builds nothing.
   QWidget* parent = d.Class == ControlClass::Timer ? window : ParentFor(window, controls, r, name);
-  QObject* object = MakeObject(d.Class, r, window);
+  QObject* object = MakeDeclared(window, d, index);
+  if (!object) object = MakeObject(d.Class, r, window);
   object->setObjectName(name);
   object->setProperty(kIndexProperty, index);
   try {
@@ -785,6 +845,15 @@ QObject* CreateControlFromBlob(QWidget* window, Controls& controls,
                                const EventHandlers& handlers) {
   const Settings settings = Decode(description.Class, blob);
   return Create(window, controls, description, settings, handlers);
+}
+
+void SetClassMaker(const QString& windowClass, const QString& declaredClass, ClassMaker maker) {
+  QList<DeclaredMaker>& makers = DeclaredMakers();
+  const QByteArray cls = windowClass.toLatin1();
+  makers.removeIf([&](const DeclaredMaker& m) {
+    return m.WindowClass == cls && m.DeclaredClass == declaredClass;
+  });
+  if (maker) makers.append({cls, declaredClass, std::move(maker)});
 }
 
 bool Build(QWidget* window, const Description& description, Controls& controls,

@@ -95,6 +95,15 @@ private:
   QList<QObject*> m_all;
 };
 
+// A window may declare its own class for some of its controls (a control
+// array's class): a description whose DeclaredClass has a maker for the
+// window's class is made by that maker, which must return an object of the
+// class the description names (a maker's Canvas subclass for a Canvas). The
+// builder then treats it as that class. `windowClass` is matched with
+// QObject::inherits, so a window's subclasses share its makers.
+using ClassMaker = std::function<QObject*(QWidget* window, qint32 index)>;
+void SetClassMaker(const QString& windowClass, const QString& declaredClass, ClassMaker maker);
+
 // Applies a layout description to a top-level window: title, content size,
 // minimum and maximum, frame kind, title-bar buttons, background and
 // placement. Returns the layout's `Visible`, for the owner to act on.

@@ -493,3 +493,48 @@ TEST(WindowBuilder, EveryClassBuildsWithEveryProperty) {
   EXPECT_EQ(made, 17);
   EXPECT_FALSE(window.grab().isNull());
 }
+
+namespace {
+class OwnCanvas : public Canvas {
+public:
+  OwnCanvas(qint32 index, QWidget* parent) : Canvas(parent), Index(index) {}
+  qint32 Index;
+};
+class MakerWindow : public QWidget {
+  Q_OBJECT
+};
+} // namespace
+
+TEST(WindowBuilder, DeclaredClassesComeFromTheWindowsMakers) {
+  SetClassMaker(QStringLiteral("MakerWindow"), QStringLiteral("OwnCanvas"),
+                [](QWidget* window, qint32 index) { return new OwnCanvas(index, window); });
+  SetClassMaker(QStringLiteral("MakerWindow"), QStringLiteral("NotALabel"),
+                [](QWidget* window, qint32) { return new Canvas(window); });
+  MakerWindow window;
+  Controls controls;
+  ControlDescription d =
+      Control(ControlClass::Canvas, QStringLiteral("cells"), Bounds(5, 6, 7, 8), 3);
+  d.DeclaredClass = QStringLiteral("OwnCanvas");
+  auto* made = dynamic_cast<OwnCanvas*>(CreateControl(&window, controls, d, {}));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Index, 3);
+  EXPECT_EQ(IndexOf(made), 3);
+  EXPECT_EQ(WindowBounds(made), QRect(5, 6, 7, 8));
+  EXPECT_EQ(controls.Find(QStringLiteral("cells"), 3), made);
+
+  // Another window class gets the plain class.
+  QWidget other;
+  Controls otherControls;
+  EXPECT_EQ(dynamic_cast<OwnCanvas*>(CreateControl(&other, otherControls, d, {})), nullptr);
+
+  // A maker whose object is not of the described class builds nothing.
+  ControlDescription label =
+      Control(ControlClass::StaticText, QStringLiteral("label"), Bounds(0, 0, 10, 10));
+  label.DeclaredClass = QStringLiteral("NotALabel");
+  EXPECT_THROW(CreateControl(&window, controls, label, {}), RuntimeException);
+  EXPECT_EQ(controls.Find(QStringLiteral("label")), nullptr);
+  SetClassMaker(QStringLiteral("MakerWindow"), QStringLiteral("OwnCanvas"), {});
+  SetClassMaker(QStringLiteral("MakerWindow"), QStringLiteral("NotALabel"), {});
+}
+
+#include "WindowBuilderTest.moc"
