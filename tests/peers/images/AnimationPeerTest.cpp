@@ -12,6 +12,7 @@
 #include "images/BigRadarDownloader.h"
 #include "images/ImageAnimationHTTPSock.h"
 #include "net/ProxyHTTPSocket.h"
+#include "platform/ErrorReport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -421,5 +422,45 @@ TEST_F(MoonPicture, OnlyAReadablePictureReplacesItAndClearsDirty) {
       EXPECT_EQ(GlobalStuff::MoonPicture, old);
     }
     EXPECT_TRUE(FilesIn(TempFolder()).isEmpty());
+  }
+}
+
+namespace {
+QString g_failAt;
+void FailAt(const QString& location) {
+  if (location == g_failAt) throw RuntimeException(QStringLiteral("made to fail"));
+}
+} // namespace
+
+TEST_F(AnimationSocket, ARequestWhoseStartFailsStillEndsInItsCall) {
+  const struct {
+    const char* location;
+    const char* call;
+  } rows[] = {{"ImageAnimationHTTPSock:GetRadarPict", "BadPICT"},
+              {"ImageAnimationHTTPSock:GetRadarGIF", "BadDIR"},
+              {"ImageAnimationHTTPSock:GetGOESHTTP", "BadDIR"},
+              {"ImageAnimationHTTPSock:GetGOESPict", "BadPICT"}};
+  m_window->GOESURL = Http(QString(), QStringLiteral("/sat/past-1.jpg"));
+  m_window->FileNames = QStringList{Http(QString(), QStringLiteral("/ridge/lite/N0R/LOT_1.png"))};
+  m_window->RadarDLPTR = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.location);
+    m_calls.clear();
+    g_failAt = QString::fromLatin1(row.location);
+    ErrorReport::Probe = FailAt;
+    const QString what = QString::fromLatin1(row.location).section(u':', 1);
+    if (what == QLatin1String("GetRadarPict"))
+      m_socket->GetRadarPict();
+    else if (what == QLatin1String("GetRadarGIF"))
+      m_socket->GetRadarGIF(QStringLiteral("SPLA"));
+    else if (what == QLatin1String("GetGOESHTTP"))
+      m_socket->GetGOESHTTP();
+    else
+      m_socket->GetGOESPict();
+    ErrorReport::Probe = nullptr;
+    EXPECT_TRUE(m_calls.isEmpty());
+    ASSERT_TRUE(WaitForCall());
+    peers::Settle(100);
+    EXPECT_EQ(m_calls, QStringList{QString::fromLatin1(row.call)});
   }
 }

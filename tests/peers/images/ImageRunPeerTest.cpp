@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "images/ImageHTTPSock.h"
+#include "platform/ErrorReport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -304,4 +305,47 @@ TEST_F(ImageSocket, AClosedManagerIsLeftAloneAndAClosedViewerIsNotCalled) {
   EXPECT_TRUE(m_manager.Refresh.isEmpty());
   EXPECT_TRUE(m_ends.isEmpty());
   EXPECT_EQ(testsupport::ReadFile(RadarPath("C00030")), Fixture("still.png"));
+}
+
+namespace {
+QString g_failAt;
+int g_failures = 0;
+void FailOnce(const QString& location) {
+  if (location == g_failAt && g_failures == 0) {
+    ++g_failures;
+    throw RuntimeException(QStringLiteral("made to fail"));
+  }
+}
+} // namespace
+
+TEST_F(ImageSocket, AFailedStartEndsItsImageAndAFailedStepEndsTheRun) {
+  AddImage(QStringLiteral("custom"), QStringLiteral("C00040"),
+           Url(QString(), QStringLiteral("/custom/still.png")));
+  AddImage(QStringLiteral("custom"), QStringLiteral("C00041"),
+           Url(QString(), QStringLiteral("/custom/still-2.png")));
+  ErrorReport::Probe = FailOnce;
+  g_failAt = QStringLiteral("ImageHTTPSock:GetRadarPict");
+  g_failures = 0;
+  for (auto& image : ImageStuff::arrImage) image->ShouldDownload = true;
+  ImageStuff::DownloadAll();
+  const bool ended = WaitForRunEnd();
+  ErrorReport::Probe = nullptr;
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(m_ends, (QStringList{"C00040", "C00041"}));
+  EXPECT_FALSE(ImageStuff::arrImage[0]->CurrentlyDownloading);
+  EXPECT_FALSE(QFile::exists(RadarPath("C00040")));
+  EXPECT_EQ(testsupport::ReadFile(RadarPath("C00041")), Fixture("still-2.png"));
+  EXPECT_TRUE(testsupport::LogContents().contains(QStringLiteral("ImageHTTPSock:GetRadarPict")));
+
+  m_ends.clear();
+  m_manager.Refresh.clear();
+  ErrorReport::Probe = FailOnce;
+  g_failAt = QStringLiteral("DownloadAll");
+  g_failures = 0;
+  for (auto& image : ImageStuff::arrImage) image->ShouldDownload = true;
+  ImageStuff::DownloadAll();
+  ErrorReport::Probe = nullptr;
+  EXPECT_EQ(ImageStuff::ImageDLNumber, -1);
+  EXPECT_EQ(m_manager.Refresh, QList<bool>{true});
+  EXPECT_FALSE(ImageStuff::MyImageSock->IsDownloading);
 }
