@@ -1,6 +1,8 @@
 #include "app/GlobalStuff.h"
+#include "app/UiHooks.h"
 #include "app/gui/Menu.h"
 #include "app/gui/StratovaneApplication.h"
+#include "city/CityWindowInterface.h"
 #include "city/gui/DockTile.h"
 #include "city/gui/SoundPlayer.h"
 #include "citysetup/gui/wCityManager.h"
@@ -21,6 +23,12 @@ int main(int argc, char** argv) {
   SoundPlayer::Install();
   DockTile::Install();
   wNewCity::Install();
+  // Every city window carries the program's menu bar, above its controls.
+  UiHooks::MakeCityWindow = [make = UiHooks::MakeCityWindow](cCity& city) {
+    CityWindowInterface* window = make(city);
+    Menu::Instance().InstallIn(dynamic_cast<QWidget*>(window));
+    return window;
+  };
   wUSSetup::Install();
   wCityManager::Install();
   Preferences::InstallHooks();

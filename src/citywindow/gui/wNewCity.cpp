@@ -1,7 +1,5 @@
 #include "citywindow/gui/wNewCity.h"
 
-#include "app/gui/Menu.h"
-
 #include "app/ConditionIcons.h"
 #include "app/GlobalStuff.h"
 #include "app/ObservationTexts.h"
@@ -80,12 +78,7 @@ wNewCity::~wNewCity() {
 }
 
 void wNewCity::Install() {
-  UiHooks::MakeCityWindow = [](cCity& city) -> CityWindowInterface* {
-    auto* window = new wNewCity(city);
-    // The city window carries the program's menu bar.
-    Menu::Instance().InstallIn(window);
-    return window;
-  };
+  UiHooks::MakeCityWindow = [](cCity& city) -> CityWindowInterface* { return new wNewCity(city); };
 }
 
 QObject* wNewCity::Control(const QString& name, qint32 index) const {
