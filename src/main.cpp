@@ -2,12 +2,14 @@
 #include "app/gui/StratovaneApplication.h"
 #include "city/gui/DockTile.h"
 #include "city/gui/SoundPlayer.h"
+#include "images/gui/wImageManager.h"
 #include "preferences/Preferences.h"
 
 int main(int argc, char** argv) {
   StratovaneApplication application(argc, argv);
   SoundPlayer::Install();
   DockTile::Install();
+  wImageManager::Install();
   Preferences::InstallHooks();
   GlobalStuff::WriteToConsole(QStringLiteral("StratovaneX started"));
   const int rc = application.exec();
