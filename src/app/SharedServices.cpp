@@ -2,6 +2,8 @@
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
+#include "app/MoonSock.h"
+#include "app/ServiceHosts.h"
 #include "app/UiHooks.h"
 #include "net/DialUp.h"
 
@@ -23,9 +25,17 @@ void UpdateFloat() {
 }
 
 void GetMoonImage() {
-  // The moon-picture receiver is not built yet: the picture stays due, so the
-  // dial-up thread or the next tick asks again.
-  MoonDirty = true;
+  // Offline or without a temporary file the picture stays due: the dial-up
+  // thread or the next tick asks again.
+  if (!WeAreConnected()) {
+    MoonDirty = true;
+    return;
+  }
+  const App* app = App::InstanceOrNull();
+  const int timeout = app ? app->TimeoutInSeconds : 20;
+  if (!MoonSock::Request(
+          QStringLiteral("http://") + MoonHost + QStringLiteral("/cgi-bin/phase.gif"), timeout))
+    MoonDirty = true;
 }
 
 } // namespace GlobalStuff

@@ -217,6 +217,12 @@ void AnimationPlayback::ShowPercent(int percent) {
   changed();
 }
 
+void AnimationPlayback::ShowCount(int shown, int total) {
+  if (m_closed) return;
+  frameLabel(shown, total);
+  changed();
+}
+
 void AnimationPlayback::backToStill() {
   m_timer.SetMode(Timer::ModeOff);
   AnimationLoop.clear();

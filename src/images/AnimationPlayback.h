@@ -82,6 +82,8 @@ public:
   bool InsertFrameAtFront(const QImage& frame);
   // The download's progress in the frame label, 0% to 100%.
   void ShowPercent(int percent);
+  // The frame label as "shown/total", each with at least two digits.
+  void ShowCount(int shown, int total);
   // The end of loading. With enough frames they play, after the failure's
   // alert if there was one. With fewer: one alert (the failure's own, else
   // the viewer's "Animation Error") and the viewer goes back to its still

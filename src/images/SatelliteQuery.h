@@ -5,6 +5,7 @@
 #include "images/SatInfo.h"
 
 #include <QString>
+#include <optional>
 
 namespace GlobalStuff {
 
@@ -18,5 +19,14 @@ inline QString SatelliteHost = QStringLiteral("weather.msfc.nasa.gov");
 // Values are percent-encoded, except "+", which the stored values already use
 // for a blank ("GOES-E+CONUS").
 QString MakeSatURL(const SatInfo& info);
+
+// The picture a satellite result page names: the text after its first
+// "IMG SRC=" (and the quote after it) up to the first ".jpg", as
+// "http://<SatelliteHost><path>jpg". The path comes from outside: it must
+// begin with one "/" and hold no blank, control character, "@" or "\";
+// other characters outside a path are percent-encoded. Nothing (with the
+// reason) for a page without "IMG SRC=", without ".jpg" after it, or with a
+// refused path.
+std::optional<QString> SatellitePictureURL(const QString& page, QString* reason = nullptr);
 
 } // namespace GlobalStuff

@@ -1,6 +1,10 @@
 #include "images/cImage.h"
 
 #include "app/ServiceHosts.h"
+#include "platform/Log.h"
+#include "platform/PlainName.h"
+
+#include <QUrl>
 
 bool cImage::IsRadar() const {
   return Type.compare(QLatin1String("radar"), Qt::CaseInsensitive) == 0;
@@ -18,11 +22,23 @@ const ImageCodes::Mosaic* ImageCodes::FindMosaic(const QString& code) {
   return nullptr;
 }
 
+std::optional<QString> ImageCodes::SiteOf(const QString& code) {
+  QString reason;
+  if (!code.isEmpty() && !PlainName::IsPlain(code, false, &reason)) {
+    Log::Write(QStringLiteral("Radar code refused: ") + reason);
+    return std::nullopt;
+  }
+  return QString::fromLatin1(QUrl::toPercentEncoding(code.right(3).toUpper()));
+}
+
 void cImage::MakeRadarFileCode() {
   if (const auto* mosaic = ImageCodes::FindMosaic(RadarCode)) {
     URL = GlobalStuff::RegionalHost + QLatin1String(mosaic->path);
     return;
   }
-  URL = GlobalStuff::RegionalHost + QStringLiteral("/ridge/lite/N0R/") +
-        RadarCode.right(3).toUpper() + QStringLiteral("_0.png");
+  // A code that could leave the path gives no address, so its download fails.
+  const std::optional<QString> site = ImageCodes::SiteOf(RadarCode);
+  URL = site ? GlobalStuff::RegionalHost + QStringLiteral("/ridge/lite/N0R/") + *site +
+                   QStringLiteral("_0.png")
+             : QString();
 }

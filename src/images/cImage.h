@@ -19,7 +19,8 @@ public:
   virtual void AttachPicture() = 0;
 };
 
-class cImage {
+// Records live in shared handles (the list, the shared socket's MyImage).
+class cImage : public std::enable_shared_from_this<cImage> {
 public:
   QString URL;
   QString Description;
@@ -77,4 +78,8 @@ inline constexpr Mosaic Mosaics[] = {
 };
 // The mosaic of `code` (ignoring case), or nullptr for a radar site.
 const Mosaic* FindMosaic(const QString& code);
+// The site part of a radar site's file names: the last three characters of
+// `code` in upper case (the whole code when shorter), percent-encoded. Nothing,
+// with the reason logged, when a non-empty code is not a plain name.
+std::optional<QString> SiteOf(const QString& code);
 } // namespace ImageCodes

@@ -1,0 +1,80 @@
+#include "app/MoonSock.h"
+
+#include "app/GlobalStuff.h"
+#include "net/ProxyHTTPSocket.h"
+#include "platform/ErrorReport.h"
+#include "platform/Log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryFile>
+
+MoonSock::MoonSock() = default;
+
+MoonSock::~MoonSock() {
+  if (m_file) {
+    const QString path = m_file->fileName();
+    m_file.reset();
+    QFile::remove(path);
+  }
+}
+
+bool MoonSock::Request(const QString& url, int timeoutSeconds) {
+  auto receiver = std::make_shared<MoonSock>();
+  receiver->m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() +
+                                                      QStringLiteral("/stratovane-moon-XXXXXX"));
+  if (!receiver->m_file->open()) return false;
+  // The download writes beside the name and renames over it.
+  receiver->m_file->close();
+  const QString file = receiver->m_file->fileName();
+  // Owned by the application until it answers; then released by its receiver.
+  auto* socket =
+      new ProxyHTTPSocket(receiver, timeoutSeconds, kTrackingIndex, QCoreApplication::instance());
+  receiver->m_socket = socket;
+  socket->GetFile(url, file);
+  return true;
+}
+
+void MoonSock::finish() {
+  if (m_file) {
+    const QString path = m_file->fileName();
+    m_file.reset();
+    QFile::remove(path);
+  }
+  // The socket holds this receiver: it goes once the current call is over.
+  if (m_socket) m_socket->deleteLater();
+}
+
+void MoonSock::DataReceived(int) {}
+
+void MoonSock::PageReceived(int, const QString&, const QString&) {}
+
+void MoonSock::FileDownloaded(int status, const QString&, const QString& file) {
+  ErrorReport::Guarded(QStringLiteral("MoonSock:DownloadDone"), [&] {
+    QImage picture;
+    if (status >= 200 && status <= 299) {
+      QImageReader reader(file);
+      reader.setDecideFormatFromContent(true);
+      reader.read(&picture);
+    }
+    if (picture.isNull()) {
+      // An error page or a damaged picture keeps the one we have.
+      Log::Write(QStringLiteral("Moon picture: the answer (status ") + QString::number(status) +
+                 QStringLiteral(") is not a picture; it is fetched again later"));
+      GlobalStuff::MoonDirty = true;
+    } else {
+      GlobalStuff::MoonPicture = picture;
+      GlobalStuff::MoonDirty = false;
+    }
+    finish();
+  });
+}
+
+void MoonSock::SocketDownloadError(int) {
+  ErrorReport::Guarded(QStringLiteral("MoonSock:SocketDownloadError"), [&] {
+    GlobalStuff::MoonDirty = true;
+    finish();
+  });
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The receiver of the moon-phase picture download. Only a readable picture
+// from a 2xx answer replaces GlobalStuff::MoonPicture and clears MoonDirty;
+// any other outcome keeps the picture and sets MoonDirty, so the picture is
+// fetched again later. The receiver holds the temporary file of its request
+// and deletes it on every outcome, and releases its socket once it has
+// answered.
+
+#include "net/ProxyHTTPSocketCallbacks.h"
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class ProxyHTTPSocket;
+class QTemporaryFile;
+
+class MoonSock : public ProxyHTTPSocketCallbacks {
+public:
+  // The tracking index of the moon-picture download.
+  static constexpr int kTrackingIndex = 100;
+
+  MoonSock();
+  ~MoonSock() override;
+
+  // Starts the download of `url` into a new temporary file, with a new socket
+  // that lives until it has answered (or the application goes). False, with
+  // nothing started, when no temporary file can be had.
+  static bool Request(const QString& url, int timeoutSeconds);
+
+  void DataReceived(int bytes) override;
+  void FileDownloaded(int status, const QString& headers, const QString& file) override;
+  void SocketDownloadError(int code) override;
+  void PageReceived(int status, const QString& headers, const QString& content) override;
+
+private:
+  // The request is over: its file is deleted and its socket released.
+  void finish();
+
+  std::unique_ptr<QTemporaryFile> m_file;
+  QPointer<ProxyHTTPSocket> m_socket;
+};

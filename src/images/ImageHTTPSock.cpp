@@ -1,0 +1,201 @@
+#include "images/ImageHTTPSock.h"
+
+#include "app/App.h"
+#include "images/PictureFile.h"
+#include "images/SatellitePage.h"
+#include "platform/ErrorReport.h"
+#include "platform/Log.h"
+#include "platform/PlainName.h"
+
+#include <QFile>
+#include <cstdio>
+
+ImageTimer::ImageTimer(QObject* parent) : Timer(parent) {}
+
+void ImageTimer::Action() {
+  ErrorReport::Guarded(QStringLiteral("ImageTimer:Action"), [&] {
+    if (MyHTTPImageSocket) MyHTTPImageSocket->BadDownload();
+  });
+}
+
+ImageHTTPSock::ImageHTTPSock(QObject* parent) : QuobSock(parent) {
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:Constructor"), [&] {
+    MyImageTimer = new ImageTimer(this);
+    MyImageTimer->SetMode(Timer::ModeOff);
+    // Read once: a later change of the setting reaches the next start only.
+    MyImageTimer->SetPeriod(PictureFile::TimeoutSeconds() * 1000);
+    MyImageTimer->MyHTTPImageSocket = this;
+  });
+}
+
+ImageHTTPSock::~ImageHTTPSock() {
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:Destructor"), [&] {
+    if (MyImageTimer) {
+      MyImageTimer->SetMode(Timer::ModeOff);
+      MyImageTimer->MyHTTPImageSocket = nullptr;
+    }
+    Abort();
+    if (!m_staging.isEmpty()) QFile::remove(m_staging);
+  });
+}
+
+void ImageHTTPSock::GetPict() {
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:GetRadarPict"), [&] {
+    if (!MyImage) throw NilObjectException(QStringLiteral("MyImage"));
+    MyGoodDownload = true;
+    IsDownloading = true;
+    const quint64 serial = ++m_serial;
+
+    QString reason;
+    const QString folder = App::InstanceOrNull() ? App::Instance().RadarFI : QString();
+    const std::optional<QString> target =
+        PlainName::PathInside(folder, MyImage->ImageID, false, &reason);
+    if (!target) {
+      Log::Write(QStringLiteral("Image \"") + MyImage->ImageID +
+                 QStringLiteral("\" not downloaded: ") + reason);
+      // Ends as failed from the event loop, so a run over many refused images
+      // does not nest one end inside the other.
+      QMetaObject::invokeMethod(
+          this,
+          [this, serial] {
+            if (serial == m_serial && IsDownloading) BadDownload();
+          },
+          Qt::QueuedConnection);
+      return;
+    }
+    m_target = *target;
+    // The body lands under a name no identifier can have (a leading dot), and
+    // replaces the picture only once it has been read as a picture.
+    m_staging = folder + QStringLiteral("/.") + MyImage->ImageID + QStringLiteral(".download");
+    QFile::remove(m_staging);
+
+    MyImageTimer->SetMode(Timer::ModeSingle);
+    if (MyImage->IsSatellite()) {
+      if (SatMode == QLatin1String("http"))
+        GetFile(MyImage->ImageSatInfo ? MyImage->ImageSatInfo->SatURL : QString());
+      else
+        DownloadFile(DecodedSatURL, m_staging);
+    } else {
+      // Any kind other than satellite downloads and ends like a custom image.
+      DownloadFile(MyImage->URL, m_staging);
+    }
+  });
+}
+
+void ImageHTTPSock::AbortThis() {
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:AbortThis"), [&] {
+    if (!IsDownloading) return;
+    finishImage();
+  });
+}
+
+bool ImageHTTPSock::installPicture() {
+  if (m_staging.isEmpty() || m_target.isEmpty()) return false;
+  if (!PictureFile::IsReadablePicture(m_staging)) {
+    Log::Write(QStringLiteral("Image \"") + (MyImage ? MyImage->ImageID : QString()) +
+               QStringLiteral("\": the answer is not a picture; the previous one stays"));
+    return false;
+  }
+  // rename() replaces the old picture in one step.
+  return std::rename(QFile::encodeName(m_staging).constData(),
+                     QFile::encodeName(m_target).constData()) == 0;
+}
+
+void ImageHTTPSock::GoodDownload(const QString& text) {
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:GoodDownload"), [&] {
+    MyImageTimer->SetMode(Timer::ModeOff);
+    if (!MyImage) return;
+    if (MyImage->IsSatellite() && SatMode == QLatin1String("http")) {
+      // The page names the picture; no address means no second request.
+      const std::optional<QString> address = SatellitePage::PictureAddress(text);
+      DecodedSatURL = address.value_or(QString());
+      if (!address) {
+        BadDownload();
+        return;
+      }
+      SatMode = QStringLiteral("pict");
+      Abort();
+      GetPict();
+      return;
+    }
+    if (!installPicture()) {
+      BadDownload();
+      return;
+    }
+    finishImage();
+  });
+}
+
+void ImageHTTPSock::BadDownload() {
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:BadDownload"), [&] {
+    // A late watchdog or error of an image that has ended changes nothing.
+    if (!IsDownloading) return;
+    finishImage();
+  });
+}
+
+void ImageHTTPSock::finishImage() {
+  MyImageTimer->SetMode(Timer::ModeOff);
+  IsDownloading = false;
+  ++m_serial;
+  Abort();
+  if (!m_staging.isEmpty()) QFile::remove(m_staging);
+  m_staging.clear();
+  m_target.clear();
+  // Last: ImageFinished moves the run on, which may start the next image on
+  // this socket before it returns.
+  const std::shared_ptr<cImage> image = MyImage;
+  if (image) image->ImageFinished();
+}
+
+void ImageHTTPSock::ProxyIncompatibleVersion() {
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:ProxyIncompatibleVersion"),
+                       [&] { BadDownload(); });
+}
+
+void ImageHTTPSock::ProxyConnected() {}
+
+void ImageHTTPSock::ProxyBadPassword() {
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:ProxyBadPassword"), [&] { BadDownload(); });
+}
+
+void ImageHTTPSock::Cancelled() {
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:Cancelled"), [&] { BadDownload(); });
+}
+
+void ImageHTTPSock::LoginFailed() {
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:LoginFailed"), [&] { BadDownload(); });
+}
+
+void ImageHTTPSock::NeedLoginPass() {
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:NeedLoginPass"), [&] { BadDownload(); });
+}
+
+void ImageHTTPSock::RequestConnected() {}
+
+void ImageHTTPSock::RequestError() {
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:Error"), [&] { BadDownload(); });
+}
+
+void ImageHTTPSock::ReceivedHeaders(int status, const QString&) {
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:ReceivedHeaders"), [&] {
+    if (status != 200) MyGoodDownload = false;
+  });
+}
+
+void ImageHTTPSock::MoreData() {
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:MoreData"), [&] {
+    if (!IsDownloading) return;
+    MyImageTimer->SetMode(Timer::ModeOff);
+    MyImageTimer->SetMode(Timer::ModeSingle);
+  });
+}
+
+void ImageHTTPSock::DLFinished(const QString& text) {
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:DLFinished"), [&] {
+    if (MyGoodDownload)
+      GoodDownload(text);
+    else
+      BadDownload();
+  });
+}

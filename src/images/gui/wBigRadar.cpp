@@ -1,0 +1,138 @@
+#include "images/gui/wBigRadar.h"
+
+#include "city/cCity.h"
+#include "images/ScaleRules.h"
+#include "images/gui/CScroller.h"
+#include "platform/ErrorReport.h"
+
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+ViewerLayout RadarLayout() {
+  ViewerLayout l;
+  l.Size = QSize(630, 664);
+  l.Canvas = QRect(5, 5, 620, 620);
+  l.Animate = QRect(101, 636, 61, 18);
+  l.Rock = QRect(171, 636, 59, 18);
+  l.Frame = QRect(270, 639, 40, 12);
+  l.Arrows = QRect(252, 633, 13, 23);
+  l.ArrowsLabel = QRect(237, 633, 14, 27);
+  l.Separator = QRect(91, 626, 4, 36);
+  l.ScalePopup = QRect(68, 635, 21, 18);
+  l.ScaleField = QRect(12, 635, 50, 19);
+  return l;
+}
+
+constexpr QSize kMinimum{400, 340};
+constexpr int kMaximumSide = 32000;
+
+// Half of what is left over, rounded down (also when nothing is left).
+int Centred(int screen, int window) {
+  return int(std::floor((double(screen) - double(window)) / 2.0));
+}
+
+} // namespace
+
+QRect wBigRadar::PlacementFor(const cCity& city, QSize screen) {
+  const int width = std::clamp(city.RadarWidth == 0 ? kDefaultSize.width() : city.RadarWidth,
+                               kMinimum.width(), kMaximumSide);
+  const int height = std::clamp(city.RadarHeight == 0 ? kDefaultSize.height() : city.RadarHeight,
+                                kMinimum.height(), kMaximumSide);
+  const int top = city.RadarTop == 0 ? Centred(screen.height(), height) + 14 : city.RadarTop;
+  const int left = city.RadarLeft == 0 ? Centred(screen.width(), width) : city.RadarLeft;
+  return QRect(left, top, width, height);
+}
+
+wBigRadar* wBigRadar::OpenForCity(const std::shared_ptr<cCity>& city, const QImage& picture,
+                                  const QString& title, const QRect& geometry) {
+  if (!city) return nullptr;
+  auto* viewer = new wBigRadar();
+  viewer->show();
+  city->BigRadarPTR = viewer;
+  viewer->JustOpened = true;
+  viewer->MyCallingCity = city;
+  viewer->CurrentScale = 1.0;
+  viewer->setGeometry(geometry.x(), geometry.y(),
+                      std::clamp(geometry.width(), kMinimum.width(), kMaximumSide),
+                      std::clamp(geometry.height(), kMinimum.height(), kMaximumSide));
+  viewer->SetCityTitle(title);
+  viewer->AttachPicture(picture);
+  viewer->SetTheScale(ScaleRules::OpeningScale(city->RadarMag));
+  viewer->InitAnimationButtons();
+  viewer->JustOpened = false;
+  return viewer;
+}
+
+wBigRadar::wBigRadar(QWidget* parent)
+    : BigViewer(ViewerKind::Radar, RadarLayout(), parent), m_loader(Playback(), [this] {
+        return MyCallingCity ? MyCallingCity->RadarBaseURL : QString();
+      }) {
+  setWindowTitle(QStringLiteral("Radar"));
+  setMinimumSize(kMinimum);
+}
+
+wBigRadar::~wBigRadar() {
+  m_loader.Close();
+  m_loader.SetRequests(nullptr);
+}
+
+void wBigRadar::SetCityTitle(const QString& title) {
+  setWindowTitle(title + QStringLiteral(" Radar"));
+}
+
+void wBigRadar::AttachPicture(const QImage& picture) {
+  ErrorReport::Guarded(QStringLiteral("wBigRadar:AttachPicture"), [&] {
+    if (Playback().Animating) return;
+    m_still = picture;
+    Playback().CurrentPicture = picture;
+    Canvas()->AttachPicture(picture);
+  });
+}
+
+void wBigRadar::InitAnimationButtons() {
+  ErrorReport::Guarded(QStringLiteral("wBigRadar:InitAnimationButtons"), [&] {
+    Playback().SetUp(MyCallingCity && !MyCallingCity->RadarBaseURL.isEmpty());
+  });
+}
+
+void wBigRadar::StoreScale(double scale) {
+  if (MyCallingCity) MyCallingCity->RadarMag = scale;
+}
+
+void wBigRadar::StorePosition(const QRect& geometry) {
+  if (!MyCallingCity) return;
+  MyCallingCity->RadarTop = geometry.top();
+  MyCallingCity->RadarLeft = geometry.left();
+}
+
+void wBigRadar::StoreSize(const QRect& geometry) {
+  if (!MyCallingCity) return;
+  MyCallingCity->RadarWidth = geometry.width();
+  MyCallingCity->RadarHeight = geometry.height();
+}
+
+void wBigRadar::Event_Close() {
+  // An answer still under way finds the loader closed and requests nothing.
+  m_loader.Close();
+  m_loader.SetRequests(nullptr);
+  m_requests.reset();
+  if (MyCallingCity) {
+    MyCallingCity->BigRadarPTR = nullptr;
+    MyCallingCity.reset();
+  }
+  m_still = QImage();
+}
+
+void wBigRadar::StartLoader() {
+  if (!m_requests && MakeFrameRequests) m_requests = MakeFrameRequests(*this);
+  m_loader.SetRequests(m_requests.get());
+  m_loader.GotDIR();
+}
+
+void wBigRadar::ShowStill() {
+  Playback().CurrentPicture = m_still;
+  Canvas()->AttachPicture(m_still);
+}
