@@ -1,6 +1,7 @@
 #include "images/ImageStuff.h"
 
 #include "app/GlobalStuff.h"
+#include "images/ImageHTTPSock.h"
 #include "platform/Log.h"
 #include "platform/PlainName.h"
 #include "platform/Text.h"
@@ -153,8 +154,7 @@ void AddImage(const cImage& image) {
   if (auto* manager = ImageMGRPTR.get()) manager->AppendImageRow(image);
 }
 
-// Until the shared socket lands, no socket is ever made, so none is busy.
-bool SocketBusy() { return false; }
+bool SocketBusy() { return MyImageSock && MyImageSock->IsDownloading; }
 
 bool RunBusy() { return SocketBusy() || ImageDLNumber != -1; }
 

@@ -4,6 +4,7 @@
 #include "app/PrefsHooks.h"
 #include "app/UiHooks.h"
 #include "images/gui/wAddImage.h"
+#include "images/gui/wBigImage.h"
 #include "platform/Text.h"
 #include "platform/gui/WindowBuilder.h"
 
@@ -140,7 +141,7 @@ void wImageManager::ShowViewer(const std::shared_ptr<cImage>& image) {
     BringForward(viewer);
     return;
   }
-  // The viewer opens here once it lands.
+  wBigImage::OpenFor(image);
 }
 
 void wImageManager::lbImages_DoubleClick() {
