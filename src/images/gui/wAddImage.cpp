@@ -168,6 +168,10 @@ void wAddImage::InitAddImage() {
   } else if (TempcImage->IsSatellite()) {
     pmType->setCurrentIndex(2);
     ApplyType(2);
+  } else {
+    // A kind no control knows keeps the layout (Custom); its address shows
+    // there, so that a Save does not wipe it.
+    efURL->setText(TempcImage->URL);
   }
   if (TempcImage->ImageID.startsWith(QLatin1Char('W'), Qt::CaseInsensitive)) {
     pmType->setEnabled(false);

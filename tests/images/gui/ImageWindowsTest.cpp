@@ -503,6 +503,16 @@ TEST_F(ImageWindows, EditorSwitchToCustomShowsTheURL) {
   EXPECT_EQ(e->efURL->text(), QString());
 }
 
+TEST_F(ImageWindows, EditorKeepsTheURLOfAnUnknownType) {
+  auto odd = Add(QStringLiteral("C00001"), QStringLiteral("animated"), QStringLiteral("odd"));
+  auto* e = OpenEditor(odd);
+  EXPECT_EQ(e->pmType->currentIndex(), 0);
+  EXPECT_EQ(e->efURL->text(), QStringLiteral("http://127.0.0.1/C00001"));
+  e->pbSave_Action();
+  EXPECT_EQ(odd->Type, QStringLiteral("custom"));
+  EXPECT_EQ(odd->URL, QStringLiteral("http://127.0.0.1/C00001"));
+}
+
 TEST_F(ImageWindows, EditorSatelliteWindowChain) {
   auto* e = OpenEditor(nullptr);
   e->pmType->setCurrentIndex(2);
