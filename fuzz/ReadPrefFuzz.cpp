@@ -6,6 +6,7 @@
 #include "app/GlobalStuff.h"
 #include "app/ServiceHosts.h"
 #include "city/cCity.h"
+#include "images/ImageStuff.h"
 #include "platform/CredentialStore.h"
 #include "platform/Date.h"
 #include "preferences/Preferences.h"
@@ -54,10 +55,16 @@ QString Dump() {
     for (int k = 0; k < cCity::kEventSlots; ++k)
       d << c->ScriptName[size_t(k)] << c->SoundName[size_t(k)];
   }
-  const auto& images = Preferences::StoredImages();
-  if (images)
-    for (const auto& section : *images)
-      for (const auto& [k, v] : section) d << k + "=" + v;
+  for (const auto& im : ImageStuff::arrImage) {
+    const SatInfo& si = *im->ImageSatInfo;
+    d << im->Description << im->ImageID << im->Type << im->URL << im->RadarCode
+      << QString::number(im->ImageHeight) << QString::number(im->ImageWidth)
+      << QString::number(im->ImageTop) << QString::number(im->ImageLeft)
+      << QString::number(im->Rotation) << QString::number(im->ImageScale, 'g', 17)
+      << QString::number(im->ImageUpdateMinutes) << QString::number(im->ShouldDownload) << si.SatSat
+      << si.SatWidth << si.SatLong << si.SatLat << si.SatMap << si.SatZoom << si.SatType
+      << si.SatPalette << si.SatColor << si.SatQuality << si.SatURL << si.SatHeight;
+  }
   return d.join(QLatin1Char('|'));
 }
 

@@ -20,7 +20,7 @@ class wFloat;
 class wSummary;
 class wCityManager;
 class wUSSetup;
-class wVersionCheck;
+class VersionWindowInterface;
 class Timer;
 
 namespace GlobalStuff {
@@ -77,7 +77,9 @@ inline bool VersionChecked = false;
 inline QString VerText;
 inline int VerCheckedIndex = 0;
 inline QStringList VerCheckSites;
-inline WindowRef<wVersionCheck> ThreadVerWindow;
+// The version window (wVersionCheck): set by App::VerVerify, emptied only by
+// the window's Close button (or when the window object is gone).
+inline WindowRef<VersionWindowInterface> ThreadVerWindow;
 
 // ---- application timers, quit flag, folders, image counter -------------------
 inline Timer* AppTimerPTR = nullptr;

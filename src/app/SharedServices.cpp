@@ -44,7 +44,3 @@ void App::DisconnectPPP() {
   if (PPPShouldDisconnect && DialUp && (DisconnectAlways || SVStartedConnection))
     DialUp::Current().PPPDisconnect();
 }
-
-void App::VerVerify() {
-  // The version check window compares GlobalStuff::VerText once it exists.
-}

@@ -10,6 +10,7 @@ class QImage;
 class RuntimeException;
 class cCity;
 class CityWindowInterface;
+class VersionWindowInterface;
 
 // The fatal-error window as the error reporter sees it.
 class ErrorWindowInterface {
@@ -63,4 +64,7 @@ inline std::function<void()> OpenProxySettings;
 inline std::function<void(bool floating)> CloseMiniWindow;
 // Registers the scripting service on the session bus (start-up).
 inline std::function<void()> StartScriptingService;
+// Makes the version window (wVersionCheck): hidden, placed, Close disabled.
+// The window is a QObject that implements VersionWindowInterface.
+inline std::function<VersionWindowInterface*()> MakeVersionWindow;
 } // namespace UiHooks

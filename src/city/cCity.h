@@ -131,6 +131,9 @@ public:
   int BestConditionNumber = 0;
   double BestConditionsTime = 0;
   QString DayCheckString;
+  // The condition picture name the scripting interface last answered; only
+  // that interface writes and reads it.
+  QString ConditionsIcon;
   std::shared_ptr<MetarDecoder> MyMetar;
   std::shared_ptr<TrendData> MyTrendData;
   std::shared_ptr<Observatory> MySunTime;

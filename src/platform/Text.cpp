@@ -162,8 +162,12 @@ QString Format(double value, const QString& pattern) {
     return Format(std::isfinite(percent) ? percent : 0.0, pat) + QLatin1Char('%');
   }
   bool sign = false;
+  bool plus = false;
   if (pat.startsWith(QLatin1Char('-'))) {
     sign = true;
+    pat.remove(0, 1);
+  } else if (pat.startsWith(QLatin1Char('+'))) {
+    plus = true;
     pat.remove(0, 1);
   }
   const qsizetype point = pat.indexOf(QLatin1Char('.'));
@@ -198,7 +202,10 @@ QString Format(double value, const QString& pattern) {
   QString out = whole;
   if (!frac.isEmpty()) out += QLatin1Char('.') + frac;
   if (out.isEmpty() || out == QLatin1String(".")) out = QStringLiteral("0");
-  if (sign && value < 0 && !isZero) out.prepend(QLatin1Char('-'));
+  if ((sign || plus) && value < 0 && !isZero)
+    out.prepend(QLatin1Char('-'));
+  else if (plus)
+    out.prepend(QLatin1Char('+'));
   return out;
 }
 

@@ -50,6 +50,8 @@ double Val(const QString& source);
 // Writes `value` through a number pattern such as "-###.0", "###0.00":
 // "0" always-shown digit, "#" digit shown only when significant, "." the
 // decimal point, a leading "-" a minus sign shown before negatives only, a
+// leading "+" a sign shown before every value ("+##0": 12 gives "+12", -5
+// gives "-5", 0 gives "+0"), a
 // trailing "%" the value times 100 followed by a percent sign ("#%": 1.5 gives
 // "150%").
 // The value is rounded to the pattern's last digit;

@@ -2,6 +2,8 @@
 
 #include "app/PrefsHooks.h"
 #include "app/ServiceHosts.h"
+#include "images/ImageStuff.h"
+#include "images/SatelliteQuery.h"
 #include "prefs/PrefsRemovals.h"
 
 #include <QRegularExpression>
@@ -11,11 +13,6 @@ namespace Preferences {
 LoadRecord& LastLoad() {
   static LoadRecord record;
   return record;
-}
-
-std::optional<QList<ImageSection>>& StoredImages() {
-  static std::optional<QList<ImageSection>> images;
-  return images;
 }
 
 const QList<HostSetting>& HostSettings() {
@@ -34,6 +31,13 @@ const QList<HostSetting>& HostSettings() {
        QStringLiteral("forecast.weather.gov")},
       {QStringLiteral("CustomRadarHost"), &GlobalStuff::CustomRadarHost,
        QStringLiteral("radblast.wunderground.com")},
+      {QStringLiteral("SatelliteHost"), &GlobalStuff::SatelliteHost,
+       QStringLiteral("weather.msfc.nasa.gov")},
+      {QStringLiteral("MoonHost"), &GlobalStuff::MoonHost, QStringLiteral("tycho.usno.navy.mil")},
+      {QStringLiteral("VerCheckSite0"), &GlobalStuff::VerCheckSite0,
+       QStringLiteral("stratovane.example.org/ver.txt")},
+      {QStringLiteral("VerCheckSite1"), &GlobalStuff::VerCheckSite1,
+       QStringLiteral("mirror.stratovane.example.org/ver.txt")},
   };
   return table;
 }
@@ -58,7 +62,7 @@ void InstallHooks() {
 
 void Reset() {
   LastLoad() = LoadRecord();
-  StoredImages().reset();
+  ImageStuff::arrImage.clear();
   PrefsRemovals::Reset();
 }
 

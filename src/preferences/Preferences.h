@@ -36,12 +36,6 @@ struct LoadRecord {
 };
 LoadRecord& LastLoad();
 
-// The image sections as read, written back unchanged: the image list of the
-// program keeps no records of its own yet. Empty optional: the standard image
-// list ("ImageCount" empty).
-using ImageSection = QList<QPair<QString, QString>>;
-std::optional<QList<ImageSection>>& StoredImages();
-
 // The host settings of the "System" section, one row per setting.
 struct HostSetting {
   QString key;

@@ -12,6 +12,7 @@
 #include "app/ServiceHosts.h"
 #include "app/UiHooks.h"
 #include "city/cCity.h"
+#include "images/ImageStuff.h"
 #include "net/ProxySettings.h"
 #include "platform/CredentialStore.h"
 #include "platform/Exceptions.h"
@@ -109,9 +110,12 @@ private:
 
 // A count key ("CityCount", "ImageCount"): the highest section index, -1 to
 // 999; anything else becomes the highest index the file holds.
+// A count that is no number at all ("abc") is bad too: read as 0 it would
+// drop every section after the first at the next save.
 int CountValue(const Reader& r, const QString& key, const QString& prefix, const QString& text) {
+  static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?[0-9])"));
   const std::optional<qint64> n = Reader::Whole(text);
-  if (n && *n >= -1 && *n <= kCountMax) return int(*n);
+  if (n && *n >= -1 && *n <= kCountMax && number.match(text).hasMatch()) return int(*n);
   LogBad(System, key, text);
   int highest = -1;
   for (int index : r.SectionIndices(prefix))
@@ -186,8 +190,7 @@ void FirstRun(App& app) {
   GlobalStuff::CMVisible = false;
   GlobalStuff::AutoImageDL = false;
   GlobalStuff::NextImageNumber = 0;
-  // The image list stays the standard one until it is saved.
-  Preferences::StoredImages().reset();
+  ImageStuff::StandardImages();
   app.CalcAppUpdateDate();
 
   auto city = std::make_shared<cCity>();
@@ -393,50 +396,54 @@ void ReadCity(const Reader& r, App& app, int i) {
     c.CreateWindow();
 }
 
-// The image list keeps no records of its own yet: each section is kept as
-// read (its values checked) and written back unchanged.
-Preferences::ImageSection ReadImage(const Reader& r, int i) {
+// One image section. Values are checked as the other sections' are; a bad
+// one reads as the key's absent value.
+std::shared_ptr<cImage> ReadImage(const Reader& r, int i) {
   const QString S = ImagePrefix + QString::number(i);
-  Preferences::ImageSection section;
-  auto add = [&](const QString& key, const QString& value) { section.append({key, value}); };
-  add(ImageKeys[0], r.Text(S, ImageKeys[0]));
-  add(ImageKeys[1], PlainOr(S, ImageKeys[1], r.Text(S, ImageKeys[1]), QString(), false));
-  const QString type = r.Text(S, ImageKeys[2]);
-  add(ImageKeys[2], type);
-  add(ImageKeys[3], r.Text(S, ImageKeys[3]));
-  add(ImageKeys[4], QString::number(r.Int(S, ImageKeys[4], 0, 0, kSizeMax)));
-  add(ImageKeys[5], QString::number(r.Int(S, ImageKeys[5], 0, 0, kSizeMax)));
-  add(ImageKeys[6], QString::number(r.Int(S, ImageKeys[6], 0, kPosMin, kPosMax)));
-  add(ImageKeys[7], QString::number(r.Int(S, ImageKeys[7], 0, kPosMin, kPosMax)));
-  add(ImageKeys[8], QString::number(r.Int(S, ImageKeys[8], 0, 0, 3)));
-  add(ImageKeys[9], txt::Str(r.Number(S, ImageKeys[9], 0, 100)));
-  add(ImageKeys[10], QString::number(r.Int(S, ImageKeys[10], 0)));
-  if (txt::Equals(type, QStringLiteral("radar"))) {
+  auto image = std::make_shared<cImage>();
+  image->Description = r.Text(S, ImageKeys[0]);
+  image->ImageID = PlainOr(S, ImageKeys[1], r.Text(S, ImageKeys[1]), QString(), false);
+  image->Type = r.Text(S, ImageKeys[2]);
+  image->URL = r.Text(S, ImageKeys[3]);
+  image->ImageHeight = r.Int(S, ImageKeys[4], 0, 0, kSizeMax);
+  image->ImageWidth = r.Int(S, ImageKeys[5], 0, 0, kSizeMax);
+  image->ImageTop = r.Int(S, ImageKeys[6], 0, kPosMin, kPosMax);
+  image->ImageLeft = r.Int(S, ImageKeys[7], 0, kPosMin, kPosMax);
+  image->Rotation = r.Int(S, ImageKeys[8], 0, 0, 3);
+  image->ImageScale = r.Number(S, ImageKeys[9], 0, 100);
+  image->ShouldDownload = false;
+  image->ImageUpdateMinutes = r.Int(S, ImageKeys[10], 0);
+  if (image->IsRadar()) {
     const QString code = r.Text(S, RadarCodeKey);
     if (!IsCode(code)) LogBad(S, RadarCodeKey, code);
-    add(RadarCodeKey, IsCode(code) ? code : QString());
-  } else if (txt::Equals(type, QStringLiteral("satellite"))) {
-    for (const QString& key : SatKeys) add(key, r.Text(S, key));
+    image->RadarCode = IsCode(code) ? code : QString();
+    image->MakeRadarFileCode();
+  } else if (image->IsSatellite()) {
+    auto info = std::make_shared<SatInfo>();
+    QString* fields[] = {&info->SatColor, &info->SatHeight,  &info->SatLat,     &info->SatLong,
+                         &info->SatMap,   &info->SatPalette, &info->SatQuality, &info->SatSat,
+                         &info->SatType,  &info->SatURL,     &info->SatWidth,   &info->SatZoom};
+    for (size_t k = 0; k < std::size(SatKeys); ++k) *fields[k] = r.Text(S, SatKeys[k]);
+    image->ImageSatInfo = info;
   }
-  return section;
+  return image;
 }
 
 void ReadImages(const Reader& r) {
   Preferences::LoadRecord& load = Preferences::LastLoad();
-  auto& images = Preferences::StoredImages();
   const QString text = r.Text(System, ImageCount);
   if (text.isEmpty()) {
-    images.reset();
+    // Whatever image sections the file holds: the standard list.
+    ImageStuff::StandardImages();
     return;
   }
   const int highest = CountValue(r, ImageCount, ImagePrefix, text);
   load.imagesNamed = highest + 1;
   const QSet<int> present = r.SectionIndices(ImagePrefix);
-  images = QList<Preferences::ImageSection>();
   for (int i = 0; i <= highest; ++i) {
     if (!present.contains(i) && highest > 0) load.damaged = true;
-    images->append(ReadImage(r, i));
-    load.imagesTaken = int(images->size());
+    ImageStuff::arrImage.append(ReadImage(r, i));
+    load.imagesTaken = int(ImageStuff::arrImage.size());
   }
 }
 

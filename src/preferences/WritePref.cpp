@@ -10,6 +10,7 @@
 #include "app/UiHooks.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
+#include "images/ImageStuff.h"
 #include "platform/CredentialStore.h"
 #include "platform/Date.h"
 #include "platform/Exceptions.h"
@@ -44,6 +45,39 @@ QString WindowStateOf(const cCity& city) {
 
 QString ColourText(const QColor& colour) {
   return QStringLiteral("%1:%2:%3").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+}
+
+void WriteImage(prefFileItem& pf, const QString& s, const cImage& image) {
+  pf.appendItem(s, ImageKeys[0], image.Description);
+  pf.appendItem(s, ImageKeys[1], image.ImageID);
+  pf.appendItem(s, ImageKeys[2], image.Type);
+  pf.appendItem(s, ImageKeys[3], image.URL);
+  pf.appendItem(s, ImageKeys[4], Int(image.ImageHeight));
+  pf.appendItem(s, ImageKeys[5], Int(image.ImageWidth));
+  pf.appendItem(s, ImageKeys[6], Int(image.ImageTop));
+  pf.appendItem(s, ImageKeys[7], Int(image.ImageLeft));
+  pf.appendItem(s, ImageKeys[8], Int(image.Rotation));
+  pf.appendItem(s, ImageKeys[9], txt::Str(image.ImageScale));
+  pf.appendItem(s, ImageKeys[10], Int(image.ImageUpdateMinutes));
+  if (image.IsRadar()) {
+    pf.appendItem(s, RadarCodeKey, image.RadarCode);
+  } else if (image.IsSatellite()) {
+    // Every record is made with its parameters; should one lack them, the
+    // save writes empty values rather than failing every later save.
+    SatInfo empty;
+    const SatInfo* info = image.ImageSatInfo.get();
+    if (!info) {
+      Log::Write(QStringLiteral("WritePref: the satellite image \"%1\" has no parameters; "
+                                "they are saved empty")
+                     .arg(image.ImageID));
+      info = &empty;
+    }
+    const QString* fields[] = {&info->SatColor,   &info->SatHeight, &info->SatLat,
+                               &info->SatLong,    &info->SatMap,    &info->SatPalette,
+                               &info->SatQuality, &info->SatSat,    &info->SatType,
+                               &info->SatURL,     &info->SatWidth,  &info->SatZoom};
+    for (size_t k = 0; k < std::size(SatKeys); ++k) pf.appendItem(s, SatKeys[k], *fields[k]);
+  }
 }
 
 void WriteCity(prefFileItem& pf, const QString& s, const cCity& c) {
@@ -159,17 +193,25 @@ bool WriteOnce() {
     }
     for (const auto& city : app.arrCity)
       if (!city) throw NilObjectException(QStringLiteral("empty slot in the city list"));
+    const auto& images = ImageStuff::arrImage;
+    if (int(images.size()) < load.imagesTaken - PrefsRemovals::ImagesRemoved()) {
+      Alert(QStringLiteral("The preferences were not saved."),
+            QStringLiteral("The image list holds fewer images than were read from %1; the file "
+                           "was left as it is.")
+                .arg(pf.fileInfo));
+      return false;
+    }
+    for (const auto& image : images)
+      if (!image) throw NilObjectException(QStringLiteral("empty slot in the image list"));
     if (!BackUpDamagedFile(pf)) return false;
 
-    const auto& images = Preferences::StoredImages();
     const int highestCity = cityCount - 1;
+    const int highestImage = int(images.size()) - 1;
 
     pf.clear();
     const QString& S = System;
     pf.appendItem(S, CityCount, Int(highestCity));
-    // An image list never stored (first run, or an empty count read) stays
-    // the standard list.
-    pf.appendItem(S, ImageCount, images ? Int(images->size() - 1) : QString());
+    pf.appendItem(S, ImageCount, Int(highestImage));
     pf.appendBoolean(S, ComputerUTC, GlobalStuff::ComputerUTC);
     pf.appendBoolean(S, UTCConvertOK, GlobalStuff::UTCConvertOK);
     pf.appendItem(S, UTCOffset, Int(GlobalStuff::UTCOffset));
@@ -209,12 +251,8 @@ bool WriteOnce() {
     pf.appendBoolean(CityManager, Visible,
                      UiHooks::CityManagerVisible && UiHooks::CityManagerVisible());
 
-    if (images) {
-      for (int i = 0; i < images->size(); ++i) {
-        const QString section = ImagePrefix + QString::number(i);
-        for (const auto& [key, value] : images->at(i)) pf.appendItem(section, key, value);
-      }
-    }
+    for (int i = 0; i <= highestImage; ++i)
+      WriteImage(pf, ImagePrefix + QString::number(i), *images[i]);
     pf.setCreatorType(QStringLiteral("QXR7"), QStringLiteral("pref"));
 
     // The only wait of a save: the text is complete before it starts, and a

@@ -1,4 +1,5 @@
 #include "platform/Text.h"
+#include "TestSupport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -53,49 +54,23 @@ TEST(Text, ValReadsTheLeadingNumberAndNeverThrows) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(Val(QString::fromLatin1(c.in)), c.out) << c.in;
 }
 
-// QCoreApplication adopts the user's LC_NUMERIC. Machines often have no locale
-// with a decimal comma, nor the locale sources, so the test compiles a tiny
-// one from a character map and a numeric section of its own.
+// QCoreApplication adopts the user's LC_NUMERIC; the numbers of reports and
+// preferences must not follow it.
 TEST(Text, NumbersIgnoreTheUsersDecimalComma) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  QFile charmap(dir.filePath(QStringLiteral("ascii.cm")));
-  ASSERT_TRUE(charmap.open(QIODevice::WriteOnly));
-  charmap.write("<code_set_name> ASCII\n<mb_cur_max> 1\n<mb_cur_min> 1\nCHARMAP\n");
-  for (int c = 1; c < 128; ++c)
-    charmap.write(QStringLiteral("<U%1> /x%2\n")
-                      .arg(c, 4, 16, QLatin1Char('0'))
-                      .arg(c, 2, 16, QLatin1Char('0'))
-                      .toUpper()
-                      .toLatin1());
-  charmap.write("END CHARMAP\n");
-  charmap.close();
-  QFile def(dir.filePath(QStringLiteral("comma.def")));
-  ASSERT_TRUE(def.open(QIODevice::WriteOnly));
-  def.write("LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\n"
-            "END LC_NUMERIC\n");
-  def.close();
-  QProcess localedef;
-  localedef.start(QStringLiteral("localedef"),
-                  {QStringLiteral("-c"), QStringLiteral("-f"), charmap.fileName(),
-                   QStringLiteral("-i"), def.fileName(), dir.filePath(QStringLiteral("comma"))});
-  localedef.waitForFinished(5000);
-
-  const QByteArray previous = std::setlocale(LC_NUMERIC, nullptr);
-  qputenv("LOCPATH", dir.path().toLocal8Bit());
-  const bool switched = std::setlocale(LC_NUMERIC, "comma") != nullptr;
-  qunsetenv("LOCPATH");
-  if (!switched) GTEST_SKIP() << "localedef could not build a decimal-comma locale";
-
-  const double pressure = Val(QStringLiteral("29.92"));
-  const double negative = Val(QStringLiteral("-0.5e1"));
-  const QString formatted = Format(29.92, QStringLiteral("###0.00"));
-  std::setlocale(LC_NUMERIC, previous.constData());
+  double pressure = 0;
+  double negative = 0;
+  QString formatted;
+  {
+    testsupport::DecimalCommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << "localedef could not build a decimal-comma locale";
+    pressure = Val(QStringLiteral("29.92"));
+    negative = Val(QStringLiteral("-0.5e1"));
+    formatted = Format(29.92, QStringLiteral("###0.00"));
+  }
   EXPECT_DOUBLE_EQ(pressure, 29.92);
   EXPECT_DOUBLE_EQ(negative, -5);
   EXPECT_EQ(formatted, QStringLiteral("29.92"));
 }
-
 TEST(Text, NumberPatterns) {
   struct Case {
     double value;
@@ -138,6 +113,12 @@ TEST(Text, NumberPatterns) {
       {0.75, "###0.0####", "0.75"},
       {3, "00", "03"},
       {100, "00", "100"},
+      // A leading "+" signs every value; zero is never negative.
+      {12, "+##0", "+12"},
+      {-5, "+##0", "-5"},
+      {0, "+##0", "+0"},
+      {-0.4, "+##0", "+0"},
+      {-999, "+##0", "-999"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Format(c.value, QString::fromLatin1(c.pattern)), QString::fromLatin1(c.out))

@@ -1,3 +1,4 @@
+#include "images/ImageStuff.h"
 #include "preferences/PrefKeys.h"
 #include "preferences/Preferences.h"
 
@@ -216,11 +217,16 @@ public:
         d << c->ScriptName[size_t(k)] << QString::number(c->ScriptMode[size_t(k)])
           << c->SoundName[size_t(k)];
     }
-    const auto& images = Preferences::StoredImages();
-    d << (images ? QString::number(images->size()) : QStringLiteral("standard"));
-    if (images)
-      for (const auto& section : *images)
-        for (const auto& [k, v] : section) d << k + "=" + v;
+    for (const auto& im : ImageStuff::arrImage) {
+      const SatInfo& si = *im->ImageSatInfo;
+      d << im->Description << im->ImageID << im->Type << im->URL << im->RadarCode
+        << QString::number(im->ImageHeight) << QString::number(im->ImageWidth)
+        << QString::number(im->ImageTop) << QString::number(im->ImageLeft)
+        << QString::number(im->Rotation) << QString::number(im->ImageScale, 'g', 17)
+        << QString::number(im->ImageUpdateMinutes) << QString::number(im->ShouldDownload)
+        << si.SatSat << si.SatWidth << si.SatLong << si.SatLat << si.SatMap << si.SatZoom
+        << si.SatType << si.SatPalette << si.SatColor << si.SatQuality << si.SatURL << si.SatHeight;
+    }
     return d.join(QLatin1Char('|'));
   }
 
@@ -275,7 +281,10 @@ TEST_F(PrefsTest, FirstRunBuildsTheDefaultsAndWritesOnlyTheStoresNewFile) {
   EXPECT_FALSE(CMVisible);
   EXPECT_EQ(QList<int>({FloatTop, FloatLeft}), QList<int>({50, 50}));
   EXPECT_FALSE(MiniOpened);
-  EXPECT_FALSE(Preferences::StoredImages().has_value());
+  // The standard image only.
+  ASSERT_EQ(ImageStuff::arrImage.size(), 1);
+  EXPECT_EQ(ImageStuff::arrImage[0]->ImageID, "W00001");
+  EXPECT_EQ(GlobalStuff::NextImageNumber, 0);
   ASSERT_EQ(app().arrCity.size(), 1);
   cCity& c = city(0);
   EXPECT_EQ(QStringList({c.NWAZone, c.ICAOCode, c.Title, c.RadarCode, c.CWA, c.FIPS}),
@@ -340,8 +349,19 @@ TEST_F(PrefsTest, ReadsTheFileAsTheKeysSay) {
   EXPECT_FALSE(MiniFloating);
   EXPECT_EQ(MiniCity, &city(0));
   EXPECT_EQ(app().DefaultUnit, "F");
-  ASSERT_TRUE(Preferences::StoredImages().has_value());
-  EXPECT_EQ(Preferences::StoredImages()->size(), 3);
+  ASSERT_EQ(ImageStuff::arrImage.size(), 3);
+  const cImage& custom = *ImageStuff::arrImage[0];
+  EXPECT_EQ(custom.URL, "http://x.test/a.gif");
+  EXPECT_EQ(QList<int>({custom.ImageTop, custom.ImageLeft, custom.ImageWidth, custom.ImageHeight,
+                        custom.Rotation, custom.ImageUpdateMinutes}),
+            QList<int>({1, 2, 200, 100, 1, 30}));
+  EXPECT_EQ(custom.ImageScale, 1.5);
+  // A radar image's address is rebuilt from its code, whatever the file held.
+  EXPECT_EQ(ImageStuff::arrImage[1]->URL, "radar.weather.gov/ridge/lite/N0R/GRR_0.png");
+  const SatInfo& sat = *ImageStuff::arrImage[2]->ImageSatInfo;
+  EXPECT_EQ(QStringList({sat.SatColor, sat.SatZoom, sat.SatURL, sat.SatSat}),
+            QStringList({"1", "4", "http://s.test/q", ""}));
+  for (const auto& image : ImageStuff::arrImage) EXPECT_FALSE(image->ShouldDownload);
 }
 
 struct Row {
@@ -403,7 +423,8 @@ TEST_F(PrefsTest, ReaderRowsAndBadValues) {
       {"[System]\nCityCount=-1", sys("Cities"), "0"},
       {"[System]\nCityCount=-5\n[City0]\n[City1]", sys("Cities"), "2"},
       {"[System]\nCityCount=99999999999", sys("Cities"), "0"},
-      {"[System]\nCityCount=abc", sys("Cities"), "1"},
+      {"[System]\nCityCount=abc", sys("Cities"), "0"},
+      {"[System]\nCityCount=abc\n[City0]\n[City1]", sys("Cities"), "2"},
       {"[System]\nCityCount=5000\n[City3]", sys("Cities"), "4"},
       {"", sys("Cities"), "1"},
       {"[City0]\nTempUnit=fc", c0([](cCity& c) { return c.CurrentTempUnit; }), "F"},
@@ -584,7 +605,8 @@ TEST_F(PrefsTest, WriterKeysAndSectionsInOrder) {
   EXPECT_EQ(pf.readItem("Image1", "Type"), "Radar");
 
   // No images: "ImageCount" is -1 and nothing follows CityManager.
-  Preferences::StoredImages() = QList<Preferences::ImageSection>();
+  for (int i = 0; i < ImageStuff::arrImage.size(); ++i) PrefsRemovals::NoteImageRemoved();
+  ImageStuff::arrImage.clear();
   ASSERT_TRUE(GlobalStuff::WritePref());
   EXPECT_EQ(pf.readItem("System", "ImageCount"), "-1");
   EXPECT_EQ(Sections(QString::fromUtf8(FileBytes())).last(), "CityManager");
@@ -761,3 +783,95 @@ TEST_F(PrefsTest, BinaryBytesNeitherCrashNorHang) {
 }
 
 } // namespace
+
+namespace {
+struct FixtureCase {
+  const char* file;
+  // A damaged file is backed up beside itself before the first save.
+  bool damaged;
+  // Reasons the load must log.
+  std::vector<const char*> logged;
+};
+} // namespace
+
+// Every fixture file through load, save and load again: the second load gives
+// the settings of the first and a second save the same bytes; a damaged file
+// leaves its reasons in the log and a backup beside it.
+TEST_F(PrefsTest, FixtureFilesSurviveLoadSaveLoad) {
+  const FixtureCase cases[] = {
+      {"written-three-cities.prefs", false, {}},
+      {"legacy-password.prefs", false, {}},
+      {"old-without-newer-keys.prefs", false, {}},
+      {"old-top-after-radartop.prefs", false, {}},
+      {"lf-line-ends.prefs", false, {}},
+      {"crlf-line-ends.prefs", false, {}},
+      {"damaged-comment-only.prefs", false, {}},
+      {"damaged-cut-inside-section.prefs", true, {}},
+      {"damaged-citycount-minus1.prefs", false, {}},
+      {"damaged-citycount-minus5.prefs", false, {"CityCount"}},
+      {"damaged-citycount-huge.prefs", false, {"CityCount"}},
+      {"damaged-citycount-abc.prefs", false, {"CityCount"}},
+      {"damaged-counts-beyond-sections.prefs", true, {}},
+      {"damaged-empty-imagecount.prefs", false, {}},
+      {"damaged-bad-numbers.prefs",
+       false,
+       {"UpdMinute", "ProxyPort", "[City0] RadarMag", "[City0] Top", "SelectedTab", "ImageScale",
+        "Rotation"}},
+      {"damaged-path-like-names.prefs",
+       false,
+       {"ScriptName03", "ScriptName04", "SoundName05", "ImageID", "radarcode", "CityList"}},
+      {"damaged-binary.prefs", true, {}},
+  };
+  for (const FixtureCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const QString& b : Backups())
+      QFile::remove(QDir(prefFileItem::PreferencesFolder()).filePath(b));
+    QDir().mkpath(prefFileItem::PreferencesFolder());
+    QFile::remove(PrefPath());
+    ASSERT_TRUE(QFile::copy(testsupport::FixturePath(QStringLiteral("prefs/roundtrip/") + c.file),
+                            PrefPath()));
+    QFile(PrefPath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray original = FileBytes();
+    testsupport::ClearLog();
+    Load();
+    GlobalStuff::ProxyLoginPassword = QStringLiteral("s3cret");
+    const QString first = Dump();
+    const QString log = testsupport::LogContents();
+    for (const char* reason : c.logged)
+      EXPECT_TRUE(log.contains(QString::fromLatin1(reason))) << reason << "\n" << log.toStdString();
+    ASSERT_TRUE(GlobalStuff::WritePref()) << Alerts.join("\n").toStdString();
+    const QByteArray saved = FileBytes();
+    const QStringList backups = Backups();
+    EXPECT_EQ(!backups.isEmpty(), c.damaged);
+    if (!backups.isEmpty()) {
+      EXPECT_EQ(testsupport::ReadFile(QDir(prefFileItem::PreferencesFolder()).filePath(backups[0])),
+                c.file == std::string("legacy-password.prefs") ? FileBytes() : original);
+    }
+    Load();
+    GlobalStuff::ProxyLoginPassword = QStringLiteral("s3cret");
+    EXPECT_EQ(Dump().toStdString(), first.toStdString());
+    ASSERT_TRUE(GlobalStuff::WritePref());
+    EXPECT_EQ(FileBytes().toStdString(), saved.toStdString());
+  }
+}
+
+// Numbers are written and read with a point whatever the user's locale says.
+TEST_F(PrefsTest, RoundTripUnderADecimalCommaLocale) {
+  WriteFile(kThreeCities);
+  QString first;
+  QByteArray saved;
+  {
+    testsupport::DecimalCommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << "localedef could not build a decimal-comma locale";
+    Load();
+    first = Dump();
+    ASSERT_TRUE(GlobalStuff::WritePref());
+    saved = FileBytes();
+    Load();
+    EXPECT_EQ(Dump().toStdString(), first.toStdString());
+  }
+  EXPECT_TRUE(saved.contains("RadarMag=0.75"));
+  EXPECT_TRUE(saved.contains("ImageScale=1.5"));
+  Load();
+  EXPECT_EQ(Dump().toStdString(), first.toStdString());
+}

@@ -4,6 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <clocale>
 
 namespace testsupport {
 
@@ -26,6 +30,50 @@ QByteArray ReadFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
   return f.readAll();
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+DecimalCommaLocale::DecimalCommaLocale() {
+  static QTemporaryDir dir;
+  static const bool built = [] {
+    if (!dir.isValid()) return false;
+    QFile charmap(dir.filePath(QStringLiteral("ascii.cm")));
+    if (!charmap.open(QIODevice::WriteOnly)) return false;
+    charmap.write("<code_set_name> ASCII\n<mb_cur_max> 1\n<mb_cur_min> 1\nCHARMAP\n");
+    for (int c = 1; c < 128; ++c)
+      charmap.write(QStringLiteral("<U%1> /x%2\n")
+                        .arg(c, 4, 16, QLatin1Char('0'))
+                        .arg(c, 2, 16, QLatin1Char('0'))
+                        .toUpper()
+                        .toLatin1());
+    charmap.write("END CHARMAP\n");
+    charmap.close();
+    QFile def(dir.filePath(QStringLiteral("comma.def")));
+    if (!def.open(QIODevice::WriteOnly)) return false;
+    def.write("LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\n"
+              "END LC_NUMERIC\n");
+    def.close();
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-c"), QStringLiteral("-f"), charmap.fileName(),
+                     QStringLiteral("-i"), def.fileName(), dir.filePath(QStringLiteral("comma"))});
+    localedef.waitForFinished(5000);
+    return true;
+  }();
+  m_previous = std::setlocale(LC_NUMERIC, nullptr);
+  if (!built) return;
+  qputenv("LOCPATH", dir.path().toLocal8Bit());
+  m_active = std::setlocale(LC_NUMERIC, "comma") != nullptr;
+  qunsetenv("LOCPATH");
+  if (m_active) QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+DecimalCommaLocale::~DecimalCommaLocale() {
+  std::setlocale(LC_NUMERIC, m_previous.constData());
+  if (m_active) QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 } // namespace testsupport

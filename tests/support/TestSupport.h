@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the test programs.
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -19,4 +20,21 @@ QByteArray ReadFile(const QString& path);
 // Runs `body` while no App exists (the test program's App is destroyed first)
 // and makes a fresh App afterwards.
 void WithoutApp(const std::function<void()>& body);
+
+// Switches LC_NUMERIC and Qt's default locale to a decimal comma ("29,92")
+// for its lifetime. Machines often have no such locale nor its sources, so a
+// tiny one is compiled from a character map and a numeric section of our own;
+// Active() is false when that could not be done (the caller skips).
+class DecimalCommaLocale {
+public:
+  DecimalCommaLocale();
+  ~DecimalCommaLocale();
+  DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+  DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+  bool Active() const { return m_active; }
+
+private:
+  bool m_active = false;
+  QByteArray m_previous;
+};
 } // namespace testsupport

@@ -1,0 +1,274 @@
+#include "windows/gui/MiniWindow.h"
+
+#include "app/App.h"
+#include "app/ConditionIcons.h"
+#include "app/GlobalStuff.h"
+#include "app/ObservationTexts.h"
+#include "app/Resources.h"
+#include "app/UiHooks.h"
+#include "city/cCity.h"
+#include "platform/ErrorReport.h"
+#include "platform/gui/WindowBuilder.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <functional>
+
+namespace {
+
+constexpr int kWidth = 96;
+constexpr int kHeight = 130;
+
+// The icon canvas: erases its background and hands every paint to its window.
+class IconCanvas : public QWidget {
+public:
+  IconCanvas(std::function<void(QPainter&)> paint, QWidget* parent)
+      : QWidget(parent), m_paint(std::move(paint)) {
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(true);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter g(this);
+    m_paint(g);
+  }
+
+private:
+  std::function<void(QPainter&)> m_paint;
+};
+
+QLabel* Text(QWidget* window, int top, int height, int pixelSize) {
+  auto* label = WindowBuilder::Place<QLabel>(window, 3, top, 90, height);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  label->setFont(WindowBuilder::SystemFont(pixelSize));
+  label->setText(QStringLiteral("Texty"));
+  return label;
+}
+
+std::shared_ptr<cCity> Counted(cCity* city) {
+  if (!city) return nullptr;
+  return city->weak_from_this().lock();
+}
+
+} // namespace
+
+MiniWindow::MiniWindow(Flavour flavour, QWidget* parent) : QWidget(parent), m_flavour(flavour) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  Qt::WindowFlags flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+  if (flavour == Flavour::Floating) flags |= Qt::WindowStaysOnTopHint;
+  setWindowFlags(flags);
+  setWindowTitle(flavour == Flavour::Floating ? QStringLiteral("Floater")
+                                              : QStringLiteral("Summary"));
+  WindowBuilder::SetFixedContentSize(this, kWidth, kHeight);
+  stTitle = Text(this, 3, 11, 10);
+  cFloatIcon = new IconCanvas([this](QPainter& g) { cFloatIcon_Paint(g); }, this);
+  cFloatIcon->setGeometry(15, 19, 64, 64);
+  stConditions = Text(this, 89, 10, 9);
+  stFTemp = Text(this, 103, 10, 9);
+  stWindChill = Text(this, 117, 10, 9);
+  Event_Open();
+}
+
+MiniWindow::~MiniWindow() = default;
+
+QString MiniWindow::location(const char* part) const {
+  return (m_flavour == Flavour::Floating ? QStringLiteral("wFloat:")
+                                         : QStringLiteral("wSummary:")) +
+         QLatin1String(part);
+}
+
+void MiniWindow::Event_Open() {
+  ErrorReport::Guarded(location("Open"), [&] {
+    // The moves (and the show that delivers them) record nothing, so the
+    // stored left edge is never overwritten halfway.
+    opening = true;
+    struct Clear {
+      bool& flag;
+      ~Clear() { flag = false; }
+    } clear{opening};
+    move(GlobalStuff::FloatLeft, GlobalStuff::FloatTop);
+    show();
+  });
+}
+
+void MiniWindow::UpdateCity(std::shared_ptr<cCity> city) {
+  ErrorReport::Guarded(location("UpdateCity1"), [&] {
+    if (!city) {
+      SaveCityPtr = nullptr;
+      return;
+    }
+    SaveCityPtr = city;
+    cFloatIcon->update();
+    setWindowTitle(city->Title);
+    stTitle->setText(city->Title);
+    if (!city->Weather.isEmpty())
+      stConditions->setText(city->Weather);
+    else if (!city->SkyConditions.isEmpty())
+      stConditions->setText(city->SkyConditions);
+    else
+      stConditions->setText(QStringLiteral("Conditions: N/A"));
+    stFTemp->setText(GlobalStuff::ReturnTempText(city->CurrentTemp, city->CurrentTempUnit));
+    if (city->HeatIndex >= -300)
+      stWindChill->setText(QStringLiteral("HX: ") +
+                           GlobalStuff::ReturnTempText(city->HeatIndex, city->WindChillUnit));
+    else if (city->WindChill >= -300)
+      stWindChill->setText(QStringLiteral("WC: ") +
+                           GlobalStuff::ReturnTempText(city->WindChill, city->WindChillUnit));
+    else
+      stWindChill->setText(QStringLiteral("No W/C or H/I"));
+  });
+}
+
+void MiniWindow::UpdateCity() {
+  ErrorReport::Guarded(location("UpdateCity2"), [&] { UpdateCity(SaveCityPtr); });
+}
+
+void MiniWindow::Close() { close(); }
+
+void MiniWindow::ShowNoCity() {
+  SaveCityPtr = nullptr;
+  stTitle->clear();
+  stConditions->clear();
+  stFTemp->clear();
+  stWindChill->clear();
+  cFloatIcon->update();
+}
+
+QString MiniWindow::IconName() const {
+  if (!SaveCityPtr) return QStringLiteral("pQuestion");
+  const QString period = SaveCityPtr->DayCheckString;
+  const QString conditions =
+      SaveCityPtr->FullConditions.isEmpty() ? QStringLiteral("NOAA") : SaveCityPtr->FullConditions;
+  const QString name = GlobalStuff::ReturnIcon(period, conditions, period);
+  if (name.isEmpty() || name == QLatin1String("NOAA")) return QStringLiteral("pQuestion");
+  return name;
+}
+
+void MiniWindow::UpdateIcon(QPainter& g) {
+  const QSize size = cFloatIcon->size();
+  const QString name = IconName();
+  // Fetched on every paint: nothing is cached here.
+  QImage picture =
+      Resources::ConditionPicture(name, size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage mask = Resources::ConditionPicture(name + QStringLiteral("Mask"), size);
+  if (!mask.isNull()) {
+    QPainter masked(&picture);
+    masked.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    masked.drawImage(0, 0, mask);
+  }
+  g.drawImage(QRect(QPoint(0, 0), size), picture);
+}
+
+void MiniWindow::cFloatIcon_Paint(QPainter& g) {
+  ErrorReport::Guarded(location("cFloatIcon:Paint"), [&] { UpdateIcon(g); });
+}
+
+void MiniWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  ErrorReport::Guarded(location("Moved"), [&] {
+    if (opening) return;
+    GlobalStuff::FloatTop = y();
+    GlobalStuff::FloatLeft = x();
+  });
+}
+
+void MiniWindow::mousePressEvent(QMouseEvent* event) {
+  ErrorReport::Guarded(location("MouseDown"), [&] {
+    if (event->modifiers() & Qt::ControlModifier) {
+      // A window without a city has nothing to open.
+      if (SaveCityPtr) SaveCityPtr->CreateWindow();
+      return;
+    }
+    if (!App::Exists()) return;
+    const auto& cities = App::Instance().arrCity;
+    ++GlobalStuff::FloatIndexTowCity;
+    if (GlobalStuff::FloatIndexTowCity > cities.size() - 1 || GlobalStuff::FloatIndexTowCity < 0)
+      GlobalStuff::FloatIndexTowCity = 0;
+    if (!cities.isEmpty()) UpdateCity(cities.at(GlobalStuff::FloatIndexTowCity));
+  });
+  event->ignore();
+}
+
+void MiniWindow::keyPressEvent(QKeyEvent* event) {
+  const bool handled = ErrorReport::Guarded(location("KeyDown"), false, [&] {
+    if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_W) {
+      close();
+      return true;
+    }
+    return false;
+  });
+  if (handled)
+    event->accept();
+  else
+    QWidget::keyPressEvent(event);
+}
+
+void MiniWindow::closeEvent(QCloseEvent* event) {
+  const QString where = m_flavour == Flavour::Floating ? QStringLiteral("wFloat:close")
+                                                       : QStringLiteral("wSummary:Close");
+  ErrorReport::Guarded(where, [&] {
+    if (m_flavour == Flavour::Floating)
+      GlobalStuff::FloatPTR = nullptr;
+    else
+      GlobalStuff::NonFloatPTR = nullptr;
+  });
+  QWidget::closeEvent(event);
+}
+
+MiniWindow* MiniWindow::Open(bool floating, cCity* city) {
+  MiniWindow* window = nullptr;
+  if (floating) {
+    window = GlobalStuff::FloatPTR.get();
+    if (!window) {
+      auto* made = new wFloat();
+      GlobalStuff::FloatPTR = made;
+      window = made;
+    }
+  } else {
+    window = GlobalStuff::NonFloatPTR.get();
+    if (!window) {
+      auto* made = new wSummary();
+      GlobalStuff::NonFloatPTR = made;
+      window = made;
+    }
+  }
+  // The kind that is open is the kind that the next start reopens.
+  GlobalStuff::ShouldFloat = floating;
+  if (city)
+    window->UpdateCity(Counted(city));
+  else
+    window->ShowNoCity();
+  if (floating) {
+    if (wSummary* other = GlobalStuff::NonFloatPTR.get()) other->Close();
+    GlobalStuff::NonFloatPTR = nullptr;
+  } else {
+    if (wFloat* other = GlobalStuff::FloatPTR.get()) other->Close();
+    GlobalStuff::FloatPTR = nullptr;
+  }
+  return window;
+}
+
+void MiniWindow::Install() {
+  UiHooks::OpenMiniWindow = [](bool floating, cCity* city) { Open(floating, city); };
+  UiHooks::CloseMiniWindow = [](bool floating) {
+    MiniWindow* window = floating ? static_cast<MiniWindow*>(GlobalStuff::FloatPTR.get())
+                                  : static_cast<MiniWindow*>(GlobalStuff::NonFloatPTR.get());
+    if (window) window->Close();
+    if (floating)
+      GlobalStuff::FloatPTR = nullptr;
+    else
+      GlobalStuff::NonFloatPTR = nullptr;
+  };
+  UiHooks::UpdateFloat = [] {
+    ErrorReport::Guarded(QStringLiteral("UpdateFloat"), [] {
+      if (wFloat* window = GlobalStuff::FloatPTR.get()) window->UpdateCity();
+      if (wSummary* window = GlobalStuff::NonFloatPTR.get()) window->UpdateCity();
+    });
+  };
+}
