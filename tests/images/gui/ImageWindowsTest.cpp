@@ -10,7 +10,10 @@
 #include "images/gui/wAddImage.h"
 #include "images/gui/wImageManager.h"
 #include "images/gui/wSatPref2.h"
+#include "platform/CredentialStore.h"
+#include "preferences/Preferences.h"
 #include "prefs/PrefsRemovals.h"
+#include "prefs/prefFileItem.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -253,6 +256,34 @@ TEST_F(ImageWindows, DeleteClosesTheViewerAndKeepsTheFile) {
   m->lbImages_DoubleClick();
   EXPECT_EQ(ImageStuff::arrImage.size(), 2);
   EXPECT_EQ(Editor(), nullptr);
+}
+
+// Delete, then Close: the real save leaves no section for the deleted image.
+TEST_F(ImageWindows, CloseSavesTheListWithoutTheDeletedImage) {
+  CredentialStore::SetInstance(std::make_unique<MemoryCredentialStore>());
+  Preferences::Reset();
+  GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
+  Preferences::InstallHooks();
+  const QString path =
+      QDir(prefFileItem::PreferencesFolder()).filePath(prefFileItem::DefaultFileName());
+  QFile::remove(path);
+  GlobalStuff::PrefFile->getText(prefFileItem::DefaultFileName());
+  Add(QStringLiteral("C00000"), QStringLiteral("custom"), QStringLiteral("zero"));
+  Add(QStringLiteral("C00001"), QStringLiteral("custom"), QStringLiteral("one"));
+  Add(QStringLiteral("C00002"), QStringLiteral("custom"), QStringLiteral("two"));
+  auto* m = Manager();
+  Select(m, 1);
+  m->pbDelete_Action();
+  m->close();
+  const QString text = QString::fromUtf8(testsupport::ReadFile(path));
+  GlobalStuff::PrefFile.reset();
+  CredentialStore::SetInstance(nullptr);
+  ASSERT_FALSE(text.isEmpty());
+  EXPECT_TRUE(text.contains(QStringLiteral("ImageID=C00000")));
+  EXPECT_TRUE(text.contains(QStringLiteral("ImageID=C00002")));
+  EXPECT_FALSE(text.contains(QStringLiteral("C00001")));
+  EXPECT_FALSE(text.contains(QStringLiteral("[Image2]")));
+  EXPECT_TRUE(text.contains(QStringLiteral("ImageCount=1")));
 }
 
 TEST_F(ImageWindows, DuplicateIdentifiersActOnTheFirst) {
