@@ -109,51 +109,70 @@ void ImageAnimationHTTPSock::start(const QString& mode, const QString& address, 
   }
   TFI = PictureFile::NewTemporaryFile(QStringLiteral("animation"));
   if (!TFI) {
-    // Fails like any other request: from the event loop, never inside the
-    // viewer's call that started it.
-    const quint64 serial = ++m_serial;
-    QMetaObject::invokeMethod(
-        this,
-        [this, serial] {
-          if (serial == m_serial && m_busy) BadDownload();
-        },
-        Qt::QueuedConnection);
+    failLater(mode);
     return;
   }
   DownloadFile(address, TFI->fileName());
 }
 
 void ImageAnimationHTTPSock::GetRadarPict() {
-  ErrorReport::Guarded(QStringLiteral("ImageAnimationHTTPSock:GetRadarPict"), [&] {
-    AnimationWindowInterface* window = MyCallingWindow.get();
-    if (!window) return;
-    const int index = window->RadarDLPTR;
-    // An index outside the list asks for nothing that exists: the request fails.
-    const QString address =
-        index >= 0 && index < window->FileNames.size() ? window->FileNames.at(index) : QString();
-    start(kPict, address, true);
-  });
+  const bool started =
+      ErrorReport::Guarded(QStringLiteral("ImageAnimationHTTPSock:GetRadarPict"), false, [&] {
+        AnimationWindowInterface* window = MyCallingWindow.get();
+        if (!window) return true;
+        const int index = window->RadarDLPTR;
+        // An index outside the list asks for nothing that exists: the request
+        // fails.
+        const QString address = index >= 0 && index < window->FileNames.size()
+                                    ? window->FileNames.at(index)
+                                    : QString();
+        start(kPict, address, true);
+        return true;
+      });
+  if (!started) failLater(kPict);
 }
 
 void ImageAnimationHTTPSock::GetRadarGIF(const QString& code) {
-  ErrorReport::Guarded(QStringLiteral("ImageAnimationHTTPSock:GetRadarGIF"),
-                       [&] { start(kGif, RadarGIFAddress(code), true); });
+  const bool started =
+      ErrorReport::Guarded(QStringLiteral("ImageAnimationHTTPSock:GetRadarGIF"), false, [&] {
+        start(kGif, RadarGIFAddress(code), true);
+        return true;
+      });
+  if (!started) failLater(kGif);
 }
 
 void ImageAnimationHTTPSock::GetGOESHTTP() {
-  ErrorReport::Guarded(QStringLiteral("ImageAnimationHTTPSock:GetGOESHTTP"), [&] {
-    AnimationWindowInterface* window = MyCallingWindow.get();
-    if (!window) return;
-    start(kSatHttp, window->GOESURL, false);
-  });
+  const bool started =
+      ErrorReport::Guarded(QStringLiteral("ImageAnimationHTTPSock:GetGOESHTTP"), false, [&] {
+        if (AnimationWindowInterface* window = MyCallingWindow.get())
+          start(kSatHttp, window->GOESURL, false);
+        return true;
+      });
+  if (!started) failLater(kSatHttp);
 }
 
 void ImageAnimationHTTPSock::GetGOESPict() {
-  ErrorReport::Guarded(QStringLiteral("ImageAnimationHTTPSock:GetGOESPict"), [&] {
-    AnimationWindowInterface* window = MyCallingWindow.get();
-    if (!window) return;
-    start(kSatPict, window->GOESURL, true);
-  });
+  const bool started =
+      ErrorReport::Guarded(QStringLiteral("ImageAnimationHTTPSock:GetGOESPict"), false, [&] {
+        if (AnimationWindowInterface* window = MyCallingWindow.get())
+          start(kSatPict, window->GOESURL, true);
+        return true;
+      });
+  if (!started) failLater(kSatPict);
+}
+
+void ImageAnimationHTTPSock::failLater(const QString& mode) {
+  // Fails like any other request: from the event loop, never inside the
+  // viewer's call that started it, so the viewer always hears the end.
+  CurrentMode = mode;
+  m_busy = true;
+  const quint64 serial = ++m_serial;
+  QMetaObject::invokeMethod(
+      this,
+      [this, serial] {
+        if (serial == m_serial && m_busy) BadDownload();
+      },
+      Qt::QueuedConnection);
 }
 
 void ImageAnimationHTTPSock::AbortThis() {

@@ -95,6 +95,8 @@ private:
   void start(const QString& mode, const QString& address, bool toFile);
   void endRequest();
   void dropFile();
+  // Ends the request in `mode` as failed, from the event loop.
+  void failLater(const QString& mode);
 
   std::unique_ptr<QTemporaryFile> TFI;
   bool m_busy = false;

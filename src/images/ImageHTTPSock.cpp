@@ -39,47 +39,59 @@ ImageHTTPSock::~ImageHTTPSock() {
   });
 }
 
+void ImageHTTPSock::failLater() {
+  const quint64 serial = ++m_serial;
+  QMetaObject::invokeMethod(
+      this,
+      [this, serial] {
+        if (serial == m_serial && IsDownloading) BadDownload();
+      },
+      Qt::QueuedConnection);
+}
+
 void ImageHTTPSock::GetPict() {
-  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:GetRadarPict"), [&] {
-    if (!MyImage) throw NilObjectException(QStringLiteral("MyImage"));
-    MyGoodDownload = true;
+  const bool started =
+      ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:GetRadarPict"), false, [&] {
+        if (!MyImage) throw NilObjectException(QStringLiteral("MyImage"));
+        MyGoodDownload = true;
+        IsDownloading = true;
+        ++m_serial;
+
+        QString reason;
+        const QString folder = App::InstanceOrNull() ? App::Instance().RadarFI : QString();
+        const std::optional<QString> target =
+            PlainName::PathInside(folder, MyImage->ImageID, false, &reason);
+        if (!target) {
+          Log::Write(QStringLiteral("Image \"") + MyImage->ImageID +
+                     QStringLiteral("\" not downloaded: ") + reason);
+          // Ends as failed from the event loop, so a run over many refused images
+          // does not nest one end inside the other.
+          failLater();
+          return true;
+        }
+        m_target = *target;
+        // The body lands under a name no identifier can have (a leading dot), and
+        // replaces the picture only once it has been read as a picture.
+        m_staging = folder + QStringLiteral("/.") + MyImage->ImageID + QStringLiteral(".download");
+        QFile::remove(m_staging);
+
+        MyImageTimer->SetMode(Timer::ModeSingle);
+        if (MyImage->IsSatellite()) {
+          if (SatMode == QLatin1String("http"))
+            GetFile(MyImage->ImageSatInfo ? MyImage->ImageSatInfo->SatURL : QString());
+          else
+            DownloadFile(DecodedSatURL, m_staging);
+        } else {
+          // Any kind other than satellite downloads and ends like a custom image.
+          DownloadFile(MyImage->URL, m_staging);
+        }
+        return true;
+      });
+  // An image whose start failed still ends, so the run goes on.
+  if (!started && MyImage) {
     IsDownloading = true;
-    const quint64 serial = ++m_serial;
-
-    QString reason;
-    const QString folder = App::InstanceOrNull() ? App::Instance().RadarFI : QString();
-    const std::optional<QString> target =
-        PlainName::PathInside(folder, MyImage->ImageID, false, &reason);
-    if (!target) {
-      Log::Write(QStringLiteral("Image \"") + MyImage->ImageID +
-                 QStringLiteral("\" not downloaded: ") + reason);
-      // Ends as failed from the event loop, so a run over many refused images
-      // does not nest one end inside the other.
-      QMetaObject::invokeMethod(
-          this,
-          [this, serial] {
-            if (serial == m_serial && IsDownloading) BadDownload();
-          },
-          Qt::QueuedConnection);
-      return;
-    }
-    m_target = *target;
-    // The body lands under a name no identifier can have (a leading dot), and
-    // replaces the picture only once it has been read as a picture.
-    m_staging = folder + QStringLiteral("/.") + MyImage->ImageID + QStringLiteral(".download");
-    QFile::remove(m_staging);
-
-    MyImageTimer->SetMode(Timer::ModeSingle);
-    if (MyImage->IsSatellite()) {
-      if (SatMode == QLatin1String("http"))
-        GetFile(MyImage->ImageSatInfo ? MyImage->ImageSatInfo->SatURL : QString());
-      else
-        DownloadFile(DecodedSatURL, m_staging);
-    } else {
-      // Any kind other than satellite downloads and ends like a custom image.
-      DownloadFile(MyImage->URL, m_staging);
-    }
-  });
+    failLater();
+  }
 }
 
 void ImageHTTPSock::AbortThis() {

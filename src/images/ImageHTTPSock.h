@@ -73,6 +73,8 @@ protected:
 private:
   // Ends the image: watchdog off, idle, closed, then ImageFinished.
   void finishImage();
+  // Ends the current image as failed from the event loop.
+  void failLater();
   // The staged picture passes the picture check and replaces the image file.
   bool installPicture();
 

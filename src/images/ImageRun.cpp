@@ -9,9 +9,10 @@
 void cImage::DownloadImage() {
   ImageHTTPSock* sock = ImageStuff::MyImageSock;
   if (!sock) throw NilObjectException(QStringLiteral("ImageStuff.MyImageSock"));
+  std::shared_ptr<cImage> self = shared_from_this();
   CurrentlyDownloading = true;
   ImageStuff::UpdateImageManager(ImageID, true);
-  sock->MyImage = shared_from_this();
+  sock->MyImage = std::move(self);
   if (IsSatellite()) sock->SatMode = QStringLiteral("http");
   sock->GetPict();
 }
@@ -33,27 +34,36 @@ void InitImageManager() {
   MyImageSock = new ImageHTTPSock();
 }
 
+// The run is over: nothing is under way any more.
+static void EndRun() {
+  if (auto* manager = ImageMGRPTR.get()) manager->SetRefreshEnabled(true);
+  ImageDLNumber = -1;
+}
+
 void DownloadAll() {
-  ErrorReport::Guarded(QStringLiteral("DownloadAll"), [&] {
+  const bool stepped = ErrorReport::Guarded(QStringLiteral("DownloadAll"), false, [&] {
     ++ImageDLNumber;
     if (ImageDLNumber > arrImage.size() - 1) {
-      if (auto* manager = ImageMGRPTR.get()) manager->SetRefreshEnabled(true);
-      ImageDLNumber = -1;
-      return;
+      EndRun();
+      return true;
     }
     if (auto* manager = ImageMGRPTR.get()) manager->SetRefreshEnabled(false);
     // The bound is read afresh on every pass.
     while (ImageDLNumber <= arrImage.size() - 1 && !arrImage.at(ImageDLNumber)->ShouldDownload)
       ++ImageDLNumber;
     if (ImageDLNumber > arrImage.size() - 1) {
-      if (auto* manager = ImageMGRPTR.get()) manager->SetRefreshEnabled(true);
-      ImageDLNumber = -1;
-      return;
+      EndRun();
+      return true;
     }
     // Held for the call: the image may leave the list while it downloads.
     const std::shared_ptr<cImage> image = arrImage.at(ImageDLNumber);
     image->DownloadImage();
+    return true;
   });
+  // A step that failed ends the run rather than leave it under way for good,
+  // which would refuse every later start. An image already handed to the
+  // socket still ends by itself.
+  if (!stepped && !(MyImageSock && MyImageSock->IsDownloading)) EndRun();
 }
 
 void UpdateImageManager(const QString& imageID, bool downloading) {

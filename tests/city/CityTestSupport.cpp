@@ -58,6 +58,10 @@ void CityTest::SetUp() {
   GlobalStuff::ZoneForecastHost = QStringLiteral("zone.test");
   GlobalStuff::HazardHost = QStringLiteral("hazard.test");
   GlobalStuff::CustomRadarHost = QStringLiteral("radblast.test");
+  // A moon fetch (the dial-up thread's, the moon timer's) never leaves the
+  // machine: nothing listens on the discard port.
+  GlobalStuff::MoonHost = QStringLiteral("127.0.0.1:9");
+  GlobalStuff::MoonDirty = false;
   UiHooks::MakeCityWindow = [this](cCity& city) -> CityWindowInterface* {
     Windows.push_back(std::make_unique<FakeCityWindow>(city));
     Windows.back()->ThrowInInit = FailNextWindowInit;

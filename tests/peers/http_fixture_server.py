@@ -9,6 +9,7 @@ be checked byte for byte.
 """
 import os
 import random
+import re
 import signal
 import socket
 import socketserver
@@ -120,6 +121,186 @@ def city_route(handler, target):
     return True
 
 
+# ---- image routes ---------------------------------------------------------------
+# The paths of the radar, satellite and moon services, answered from
+# tests/fixtures/images. A path may begin with "/i-<fault>" (the tests put it
+# into the host setting, "127.0.0.1:<port>/i-404"), which then applies to every
+# request of that host: ok, 404, 500, 301, 302, html (200 with an HTML page),
+# cut (Content-Length larger than what is sent, then close), stall (headers and
+# a few bytes, then silence), chunked, close (body ended by the close), trickle
+# (the body a few bytes every 0.3 s).
+#   /ridge/Conus/RadarImg/<any>.gif       the mosaic still (still.gif)
+#   /ridge/lite/<product>/<site>_<n>.png  frame n of a site: frame-N0R-<n>.png
+#       for N0R, frame-other-<n>.png for any other product. The site picks a
+#       fault for one frame (the frames are fetched _7 first, so the k-th
+#       request is frame 8-k): SITE_FAULTS below; any other site has none.
+#   /ridge/Conus/Loop/<name>.gif          a mosaic loop: LOOPS below
+#   /cgi-bin/get-goes?...&past=N          a result page naming /sat/past-N.JPG;
+#       the value of "satellite=" picks a fault: SAT_FAULTS below
+#   /sat/past-N.jpg                       sat-N.jpg; /sat/a.jpg is sat-0.jpg;
+#       /sat/html-N.jpg an HTML page, /sat/missing-N.jpg a 404
+#   /cgi-bin/phase.gif                    the moon picture (still.gif)
+IMAGE_FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                              "..", "fixtures", "images")
+IMAGE_FAULTS = {"ok", "404", "500", "301", "302", "html", "cut", "stall", "chunked", "close",
+                "trickle"}
+HTML_PAGE = (b"<html><head><title>Not Found</title></head><body>"
+             b"<p>The page you asked for is not here.</p></body></html>")
+# site: {frame number: fault}
+SITE_FAULTS = {
+    "NP5": {3: "html"},    # the fifth frame fetched is no picture
+    "NP1": {7: "html"},    # the first frame fetched is no picture
+    "NP2": {6: "html"},    # the second frame fetched is no picture
+    "E03": {5: "404"},     # the third frame fetched answers 404
+    "S03": {5: "stall"},   # the third frame fetched stalls
+    "E04": {4: "html"},    # the fourth answer is an error page
+    "S04": {4: "stall"},   # the fourth frame fetched stalls
+    "JPG": {7: "jpegcut"},  # the first frame fetched is a truncated JPEG
+}
+LOOPS = {
+    "NatLoop_Small.gif": ("loop-12.gif", None),
+    "southplains_loop.gif": ("loop-12.gif", None),
+    "pacnorthwest_loop.gif": ("loop-1.gif", None),
+    "northrockies_loop.gif": (None, "404"),
+    "uppermissvly_loop.gif": ("loop-damaged.gif", None),
+    "centgrtlakes_loop.gif": ("loop-12.gif", "chunked"),
+    "northeast_loop.gif": ("loop-truncated.gif", None),
+    "southeast_loop.gif": ("loop-12.gif", "stall"),
+    "southmissvly_loop.gif": (None, "html"),
+    "southrockies_loop.gif": ("loop-12.gif", "close"),
+    "pacsouthwest_loop.gif": ("loop-12.gif", None),
+}
+# satellite value: how the page or the picture of a "past=" number fails
+SAT_FAULTS = {
+    "noimg": "page without IMG SRC",
+    "nojpg": "page without .jpg",
+    "at": "page naming @host/x.jpg",
+    "p4bad": "the fourth picture (past=3) is no picture",
+    "p3gone": "the third picture (past=2) answers 404",
+    "page500": "the first page answers 500",
+    "page3stall": "the third page (past=2) stalls",
+    "upper": "page naming /sat/a.JPG",
+}
+
+
+def image_file(name):
+    root = os.path.realpath(IMAGE_FIXTURES)
+    path = os.path.realpath(os.path.join(root, name))
+    if not path.startswith(root + os.sep) or not os.path.isfile(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def image_answer(handler, fault, body, content_type="image/png"):
+    if body is None and fault in (None, "ok"):
+        fault = "404"
+    if fault in (None, "ok"):
+        handler.respond("200 OK", body, ["Content-Type: " + content_type])
+    elif fault in ("404", "500"):
+        handler.respond(fault + " Fault", HTML_PAGE, ["Content-Type: text/html"])
+    elif fault in ("301", "302"):
+        handler.respond(fault + " Moved", b"moved", ["Location: /ridge/lite/N0R/LOT_0.png"])
+    elif fault == "html":
+        handler.respond("200 OK", HTML_PAGE, ["Content-Type: text/html"])
+    elif fault == "cut":
+        handler.send(b"HTTP/1.1 200 OK\r\nContent-Length: " + str(len(body) + 1000).encode()
+                     + b"\r\n\r\n" + body[: len(body) // 2])
+    elif fault == "stall":
+        handler.send(b"HTTP/1.1 200 OK\r\nContent-Length: " + str(len(body or b"x" * 99)).encode()
+                     + b"\r\n\r\n" + (body or b"x")[:10])
+        handler.wait_for_close(20)
+    elif fault == "chunked":
+        handler.send(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+        for i in range(0, len(body), 300):
+            piece = body[i:i + 300]
+            handler.send(b"%x\r\n" % len(piece) + piece + b"\r\n")
+        handler.send(b"0\r\n\r\n")
+    elif fault == "close":
+        handler.send(b"HTTP/1.1 200 OK\r\nContent-Type: " + content_type.encode() + b"\r\n\r\n"
+                     + body)
+    elif fault == "trickle":
+        handler.send(b"HTTP/1.1 200 OK\r\nContent-Length: " + str(len(body)).encode()
+                     + b"\r\n\r\n")
+        step = max(1, len(body) // 4)
+        for i in range(0, len(body), step):
+            time.sleep(0.3)
+            handler.send(body[i:i + step])
+    elif fault == "jpegcut":
+        handler.respond("200 OK", image_file("truncated.jpg"), ["Content-Type: image/jpeg"])
+    return True
+
+
+def sat_page(picture):
+    return (b"<HTML><HEAD><TITLE>GOES image</TITLE></HEAD>\n<BODY>\n<P>Your image:</P>\n"
+            b"<IMG SRC=\"" + picture.encode() + b"\" WIDTH=48 HEIGHT=32>\n</BODY></HTML>\n")
+
+
+def image_route(handler, target):
+    url = urllib.parse.urlsplit(target)
+    path = urllib.parse.unquote(url.path)
+    fault = None
+    m = re.match(r"^/i-([a-z0-9]+)(/.*)$", path)
+    if m:
+        if m.group(1) not in IMAGE_FAULTS:
+            return False
+        fault, path = m.group(1), m.group(2)
+    q = dict(urllib.parse.parse_qsl(url.query))
+
+    if path.startswith("/ridge/Conus/RadarImg/"):
+        return image_answer(handler, fault, image_file("still.gif"), "image/gif")
+    m = re.match(r"^/ridge/lite/([A-Za-z0-9]+)/([A-Za-z0-9]*)_([0-9])\.png$", path)
+    if m:
+        product, site, n = m.group(1), m.group(2), int(m.group(3))
+        if fault is None:
+            fault = SITE_FAULTS.get(site, {}).get(n)
+        kind = "N0R" if product == "N0R" else "other"
+        return image_answer(handler, fault, image_file("frame-%s-%d.png" % (kind, n)))
+    m = re.match(r"^/ridge/Conus/Loop/([A-Za-z0-9_]+\.gif)$", path)
+    if m:
+        name, loop_fault = LOOPS.get(m.group(1), (None, "404"))
+        return image_answer(handler, fault or loop_fault, image_file(name) if name else None,
+                            "image/gif")
+    if path == "/cgi-bin/get-goes":
+        sat = q.get("satellite", "")
+        past = q.get("past", "0")
+        if sat == "noimg":
+            page = b"<HTML><BODY><P>No picture today.</P></BODY></HTML>\n"
+        elif sat == "nojpg":
+            page = b"<HTML><BODY><IMG SRC=\"/sat/past-0.png\"></BODY></HTML>\n"
+        elif sat == "at":
+            page = sat_page("@evil.example/x.jpg")
+        elif sat == "upper":
+            page = sat_page("/sat/a.JPG")
+        elif sat == "p4bad" and past == "3":
+            page = sat_page("/sat/html-3.jpg")
+        elif sat == "p3gone" and past == "2":
+            page = sat_page("/sat/missing-2.jpg")
+        else:
+            page = sat_page("/sat/past-%s.JPG" % past)
+        if fault is None and sat == "page500" and past == "0":
+            fault = "500"
+        if fault is None and sat == "page3stall" and past == "2":
+            fault = "stall"
+        return image_answer(handler, fault, page, "text/html")
+    m = re.match(r"^/sat/([a-z]+)-?([0-9]*)\.jpg$", path)
+    if m:
+        kind, n = m.group(1), m.group(2) or "0"
+        if kind == "html":
+            return image_answer(handler, fault, HTML_PAGE, "text/html")
+        if kind == "missing":
+            return image_answer(handler, fault or "404", None)
+        if kind == "a":
+            return image_answer(handler, fault, image_file("sat-0.jpg"), "image/jpeg")
+        return image_answer(handler, fault, image_file("sat-%s.jpg" % n), "image/jpeg")
+    if path == "/cgi-bin/phase.gif":
+        return image_answer(handler, fault, image_file("still.gif"), "image/gif")
+    if path.startswith("/custom/"):
+        return image_answer(handler, fault, image_file(path[len("/custom/"):]),
+                            "application/octet-stream")
+    return False
+
+
 class Handler(socketserver.BaseRequestHandler):
     def read_head(self):
         data = b""
@@ -177,7 +358,9 @@ class Handler(socketserver.BaseRequestHandler):
         path = url.path
         q = dict(urllib.parse.parse_qsl(url.query))
 
-        if city_route(self, target):
+        if image_route(self, target):
+            pass
+        elif city_route(self, target):
             pass
         elif path == "/echo":
             self.respond("200 OK", head, ["Content-Type: text/plain"])
