@@ -8,6 +8,7 @@
 #include "citysetup/gui/wCityManager.h"
 #include "citysetup/gui/wUSSetup.h"
 #include "citywindow/gui/wNewCity.h"
+#include "images/gui/wImageManager.h"
 #include "preferences/Preferences.h"
 #include "program/gui/ProgramWindows.h"
 #include "windows/ScriptingService.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   };
   wUSSetup::Install();
   wCityManager::Install();
+  wImageManager::Install();
   Preferences::InstallHooks();
   MiniWindow::Install();
   AppPrefs::Install();

@@ -10,6 +10,7 @@
 #include <memory>
 
 class ImageHTTPSock;
+class wAddImage;
 
 // What the list needs of the open Image Manager (wImageManager implements it).
 class ImageManagerInterface {
@@ -32,6 +33,8 @@ inline ImageHTTPSock* MyImageSock = nullptr;
 inline int ImageDLNumber = -1;
 // The open Image Manager, or empty.
 inline WindowRef<ImageManagerInterface> ImageMGRPTR;
+// The open image editor, or empty.
+inline WindowRef<wAddImage> AddImagePTR;
 
 // After the preferences are read: run state reset, the shared socket made
 // with the time-out of this moment.
@@ -46,10 +49,34 @@ void UpdateImageManager(const QString& imageID, bool downloading);
 void DecodeImageURL(const QString& link);
 // The row of a newly appended image in the open Image Manager.
 void AddImage(const cImage& image);
+// Whether the shared socket is fetching an image.
+bool SocketBusy();
 // Whether a run or a download is under way (socket busy, or ImageDLNumber
 // not -1): starters and the menu enabling ask this one test.
 bool RunBusy();
 // Starts a full run (ImageDLNumber -1, every image marked, DownloadAll);
 // refused (false) while RunBusy().
 bool StartFullRun();
+// Fetches `image` alone: ImageDLNumber past the end of the list, so the step
+// after its download ends the run. Refused (false) while RunBusy().
+bool StartImageRefresh(const std::shared_ptr<cImage>& image);
+
+// A typed or stored number made whole: the number the text begins with (0
+// when none), cut toward zero and held within the range of int.
+int WholeNumber(const QString& text);
+
+// "C" and the number with at least five digits ("C00042", "C123456").
+QString MakeImageID(int number);
+// Index of the first image whose identifier equals `imageID` ignoring case;
+// -1 when none has it.
+int FindImageIndex(const QString& imageID);
+std::shared_ptr<cImage> FindImage(const QString& imageID);
+// The next "C" identifier that no listed image holds; NextImageNumber moves
+// past the one given and any found in use.
+QString NewCustomImageID();
+// Removes entry `index` from the list. A run under way keeps its place: an
+// entry removed at or before ImageDLNumber lowers it by one, so the run
+// neither repeats nor passes over a marked image. The removal is noted for
+// the next preferences save.
+void RemoveImage(int index);
 } // namespace ImageStuff

@@ -1,0 +1,213 @@
+#include "TestSupport.h"
+#include "app/GlobalStuff.h"
+#include "app/ServiceHosts.h"
+#include "images/ImageStuff.h"
+#include "prefs/PrefsRemovals.h"
+
+#include <QObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ImageList : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ImageStuff::arrImage.clear();
+    ImageStuff::ImageDLNumber = -1;
+    ImageStuff::ImageMGRPTR = nullptr;
+    GlobalStuff::NextImageNumber = 0;
+    PrefsRemovals::Reset();
+  }
+  void TearDown() override { SetUp(); }
+
+  static std::shared_ptr<cImage> Listed(const QString& id) {
+    auto image = std::make_shared<cImage>();
+    image->ImageID = id;
+    image->Type = QStringLiteral("custom");
+    ImageStuff::arrImage.append(image);
+    return image;
+  }
+};
+
+// A stand-in for the open Image Manager: records the rows it is given.
+class RecordingManager : public QObject, public ImageManagerInterface {
+public:
+  void SetRowDownloading(const QString&, bool) override {}
+  void SetRefreshEnabled(bool enabled) override { refresh.append(enabled); }
+  void AppendImageRow(const cImage& image) override { rows.append(image.ImageID); }
+  QStringList rows;
+  QList<bool> refresh;
+};
+
+TEST_F(ImageList, LinkBecomesCustomImage) {
+  GlobalStuff::NextImageNumber = 5;
+  RecordingManager manager;
+  ImageStuff::ImageMGRPTR = &manager;
+  ImageStuff::DecodeImageURL(
+      QStringLiteral("x://server/maps/storm.gif?desc=My+Storm&image=C00042"));
+  ASSERT_EQ(ImageStuff::arrImage.size(), 1);
+  const cImage& image = *ImageStuff::arrImage[0];
+  EXPECT_EQ(image.Type, QStringLiteral("custom"));
+  EXPECT_EQ(image.URL, QStringLiteral("http://server/maps/storm.gif"));
+  EXPECT_EQ(image.Description, QStringLiteral("My Storm"));
+  EXPECT_EQ(image.ImageID, QStringLiteral("C00042"));
+  EXPECT_EQ(image.ImageTop, 60);
+  EXPECT_EQ(image.ImageLeft, 30);
+  EXPECT_EQ(image.ImageWidth, 400);
+  EXPECT_EQ(image.ImageHeight, 340);
+  EXPECT_EQ(image.Rotation, 0);
+  EXPECT_EQ(image.ImageScale, 1.0);
+  EXPECT_FALSE(image.ShouldDownload);
+  EXPECT_FALSE(image.CurrentlyDownloading);
+  EXPECT_EQ(GlobalStuff::NextImageNumber, 6);
+  EXPECT_EQ(manager.rows, QStringList{QStringLiteral("C00042")});
+
+  // Listed already (in any case): dropped, but the number stays drawn.
+  ImageStuff::DecodeImageURL(
+      QStringLiteral("x://server/maps/storm.gif?desc=My+Storm&image=C00042"));
+  ImageStuff::DecodeImageURL(QStringLiteral("x://server/other.gif?image=c00042"));
+  EXPECT_EQ(ImageStuff::arrImage.size(), 1);
+  EXPECT_EQ(GlobalStuff::NextImageNumber, 8);
+  EXPECT_EQ(manager.rows.size(), 1);
+}
+
+TEST_F(ImageList, LinkFieldsAndIdentifiers) {
+  struct Case {
+    const char* link;
+    const char* description;
+    const char* id; // with the counter at 0
+    const char* url;
+  };
+  const Case cases[] = {
+      {"x://h/p?desc=A%20B", "A%20B", "C00000", "http://h/p"},
+      {"x://h/p?desc=a=b", "a", "C00000", "http://h/p"},
+      {"x://h/p?DESC=x", "x", "C00000", "http://h/p"},
+      {"x://h/p?desc=one?desc=two", "one", "C00000", "http://h/p"},
+      {"x://h/p?desc=one&desc=two", "two", "C00000", "http://h/p"},
+      {"x://h/p?desc = padded &&image= Z9 ", "padded", "Z9", "http://h/p"},
+      {"x://h/p", "No Description", "C00000", "http://h/p"},
+      {"x://h/p?image=", "No Description", "C00000", "http://h/p"},
+      {"x://h/p?image=.", "No Description", "C00000", "http://h/p"},
+      {"x://h/p?image=..", "No Description", "C00000", "http://h/p"},
+      {"x://h/p?image=a/b", "No Description", "C00000", "http://h/p"},
+      {"x://h/p?image=a:b", "No Description", "C00000", "http://h/p"},
+      {"x://h/p?image=.x", "No Description", "C00000", "http://h/p"},
+      {"x://h/p?image=a b", "No Description", "C00000", "http://h/p"},
+      {"x://h/p?image=../../etc", "No Description", "C00000", "http://h/p"},
+      {"x://h/my storm.gif", "No Description", "C00000", "http://h/my%20storm.gif"},
+      {"x://h/%41#frag", "No Description", "C00000", "http://h/%41%23frag"},
+      {"x://127.0.0.1:8080/a@b", "No Description", "C00000", "http://127.0.0.1:8080/a@b"},
+      {"ab/server/x.gif", "No Description", "C00000", "http:///server/x.gif"},
+      {"ftp://h/p", "No Description", "C00000", "http://h/p"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ImageStuff::DecodeImageURL(QString::fromUtf8(c.link));
+    ASSERT_EQ(ImageStuff::arrImage.size(), 1) << c.link;
+    EXPECT_EQ(ImageStuff::arrImage[0]->Description, QString::fromUtf8(c.description)) << c.link;
+    EXPECT_EQ(ImageStuff::arrImage[0]->ImageID, QString::fromUtf8(c.id)) << c.link;
+    EXPECT_EQ(ImageStuff::arrImage[0]->URL, QString::fromUtf8(c.url)) << c.link;
+    EXPECT_EQ(GlobalStuff::NextImageNumber, 1) << c.link;
+  }
+}
+
+TEST_F(ImageList, LinkWithoutPathOrWithControlCharacterChangesNothing) {
+  GlobalStuff::NextImageNumber = 3;
+  testsupport::ClearLog();
+  for (const QString& link :
+       {QStringLiteral("http://?desc=a"), QStringLiteral("http://"), QStringLiteral("ab"),
+        QStringLiteral("x://h/a\rb"), QStringLiteral("x://h/a\nGET /x"),
+        QStringLiteral("x://h/a\tb?desc=c")}) {
+    ImageStuff::DecodeImageURL(link);
+    EXPECT_TRUE(ImageStuff::arrImage.isEmpty()) << link.toStdString();
+    EXPECT_EQ(GlobalStuff::NextImageNumber, 3) << link.toStdString();
+  }
+  EXPECT_TRUE(testsupport::LogContents().contains(QStringLiteral("control character")));
+}
+
+TEST_F(ImageList, IdentifierNumbers) {
+  EXPECT_EQ(ImageStuff::MakeImageID(0), QStringLiteral("C00000"));
+  EXPECT_EQ(ImageStuff::MakeImageID(42), QStringLiteral("C00042"));
+  EXPECT_EQ(ImageStuff::MakeImageID(123456), QStringLiteral("C123456"));
+
+  GlobalStuff::NextImageNumber = 123456;
+  ImageStuff::DecodeImageURL(QStringLiteral("x://h/p"));
+  EXPECT_EQ(ImageStuff::arrImage.last()->ImageID, QStringLiteral("C123456"));
+
+  // A new number skips identifiers in use, and the counter moves past them.
+  SetUp();
+  Listed(QStringLiteral("c00007"));
+  Listed(QStringLiteral("C00008"));
+  GlobalStuff::NextImageNumber = 7;
+  EXPECT_EQ(ImageStuff::NewCustomImageID(), QStringLiteral("C00009"));
+  EXPECT_EQ(GlobalStuff::NextImageNumber, 10);
+  EXPECT_EQ(ImageStuff::NewCustomImageID(), QStringLiteral("C00010"));
+  EXPECT_EQ(GlobalStuff::NextImageNumber, 11);
+}
+
+TEST_F(ImageList, StandardImageOnEmptyList) {
+  GlobalStuff::RegionalHost = QStringLiteral("127.0.0.1:1234");
+  GlobalStuff::NextImageNumber = 9;
+  ImageStuff::StandardImages();
+  ASSERT_EQ(ImageStuff::arrImage.size(), 1);
+  const cImage& image = *ImageStuff::arrImage[0];
+  EXPECT_EQ(image.ImageID, QStringLiteral("W00001"));
+  EXPECT_EQ(image.Description, QStringLiteral("National Radar Reflectivity Mosaic"));
+  EXPECT_EQ(image.Type, QStringLiteral("radar"));
+  EXPECT_EQ(image.RadarCode, QStringLiteral("NATL"));
+  EXPECT_EQ(image.URL, QStringLiteral("127.0.0.1:1234/ridge/Conus/RadarImg/latest_Small.gif"));
+  EXPECT_EQ(GlobalStuff::NextImageNumber, 9);
+}
+
+TEST_F(ImageList, FindTakesFirstMatchIgnoringCase) {
+  auto first = Listed(QStringLiteral("C00001"));
+  Listed(QStringLiteral("c00001"));
+  EXPECT_EQ(ImageStuff::FindImageIndex(QStringLiteral("c00001")), 0);
+  EXPECT_EQ(ImageStuff::FindImage(QStringLiteral("C00001")), first);
+  EXPECT_EQ(ImageStuff::FindImageIndex(QStringLiteral("C00002")), -1);
+  EXPECT_EQ(ImageStuff::FindImage(QStringLiteral("C00002")), nullptr);
+}
+
+// Removing entries during a run keeps the run on the next marked image.
+TEST_F(ImageList, RemovalKeepsTheRunsPlace) {
+  for (int i = 0; i < 5; ++i) Listed(ImageStuff::MakeImageID(i));
+  ImageStuff::ImageDLNumber = 2;
+  ImageStuff::RemoveImage(0); // before the run's index
+  EXPECT_EQ(ImageStuff::ImageDLNumber, 1);
+  EXPECT_EQ(ImageStuff::arrImage[ImageStuff::ImageDLNumber + 1]->ImageID, QStringLiteral("C00003"));
+  ImageStuff::RemoveImage(1); // the one being fetched
+  EXPECT_EQ(ImageStuff::ImageDLNumber, 0);
+  EXPECT_EQ(ImageStuff::arrImage[ImageStuff::ImageDLNumber + 1]->ImageID, QStringLiteral("C00003"));
+  ImageStuff::RemoveImage(2); // after it
+  EXPECT_EQ(ImageStuff::ImageDLNumber, 0);
+  ImageStuff::RemoveImage(7); // no such entry
+  EXPECT_EQ(ImageStuff::arrImage.size(), 2);
+  EXPECT_EQ(PrefsRemovals::ImagesRemoved(), 3);
+
+  ImageStuff::ImageDLNumber = -1; // no run: nothing to keep
+  ImageStuff::RemoveImage(0);
+  EXPECT_EQ(ImageStuff::ImageDLNumber, -1);
+}
+
+TEST_F(ImageList, StartsAreRefusedWhileARunIsUnderWay) {
+  auto image = Listed(QStringLiteral("C00000"));
+  ImageStuff::ImageDLNumber = 0;
+  EXPECT_TRUE(ImageStuff::RunBusy());
+  EXPECT_FALSE(ImageStuff::StartFullRun());
+  EXPECT_FALSE(ImageStuff::StartImageRefresh(image));
+  EXPECT_FALSE(image->ShouldDownload);
+  EXPECT_EQ(ImageStuff::ImageDLNumber, 0);
+}
+
+TEST_F(ImageList, WholeNumbers) {
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {{"15", 15},         {"abc", 0},         {"", 0},
+               {"15.9", 15},       {"-7.5", -7},       {" 42x", 42},
+               {"1e300", INT_MAX}, {"-1e300", INT_MIN}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ImageStuff::WholeNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+} // namespace
