@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cerrno>
 #include <csignal>
@@ -70,7 +71,10 @@ struct Display {
     const ssize_t n = read(fds[0], buf, sizeof buf - 1);
     close(fds[0]);
     if (n <= 0) return false;
-    name = ":" + std::string(buf, strnlen(buf, sizeof buf)).substr(0, std::string(buf).find('\n'));
+    std::string number(buf, strnlen(buf, sizeof buf));
+    number.resize(std::min(number.size(), number.find('\n')));
+    name.assign(1, ':');
+    name.append(number);
     return true;
   }
   ~Display() {
@@ -112,8 +116,12 @@ double vmHwmMb(pid_t pid) {
   return -1;
 }
 
-// Runs `program` once in the sandbox with a home prepared by `prepare`.
-Outcome runOnce(const std::string& program, bool withPreferences) {
+const QString kPrefsName = QStringLiteral("/.config/org.stratovane.StratovaneX");
+
+// Runs `program` once in the sandbox, in a new home that holds `preferences`
+// when they are given; `saved` receives the preferences it left behind.
+Outcome runOnce(const std::string& program, const QByteArray& preferences,
+                QByteArray* saved = nullptr) {
   Outcome out;
   QTemporaryDir home(QDir::tempPath() + QStringLiteral("/stratovane-bench-XXXXXX"));
   const std::string h = home.path().toStdString();
@@ -121,9 +129,10 @@ Outcome runOnce(const std::string& program, bool withPreferences) {
   QDir().mkpath(home.path() + QStringLiteral("/runtime"));
   QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  if (withPreferences)
-    QFile::copy(QStringLiteral(STRATOVANE_FIXTURES_DIR "/prefs/program-quit.prefs"),
-                home.path() + QStringLiteral("/.config/org.stratovane.StratovaneX"));
+  if (!preferences.isEmpty()) {
+    QFile f(home.path() + kPrefsName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(preferences) != preferences.size()) return out;
+  }
   const std::string pidFile = h + "/program.pid";
   std::vector<std::string> env = {"HOME=" + h,
                                   "XDG_CONFIG_HOME=" + h + "/.config",
@@ -175,7 +184,19 @@ Outcome runOnce(const std::string& program, bool withPreferences) {
   int status = 0;
   rusage usage{};
   wait4(sandbox, &status, 0, &usage);
+  if (saved) {
+    QFile f(home.path() + kPrefsName);
+    if (f.open(QIODevice::ReadOnly)) *saved = f.readAll();
+  }
   return out;
+}
+
+// What a first run of the program leaves behind when it is ended: its city
+// with a visible window, as a user's second start finds it.
+const QByteArray& firstRunPreferences(const std::string& program) {
+  static QByteArray saved;
+  if (saved.isEmpty()) runOnce(program, QByteArray(), &saved);
+  return saved;
 }
 
 void run(benchmark::State& state, const std::string& program, bool withPreferences) {
@@ -183,10 +204,15 @@ void run(benchmark::State& state, const std::string& program, bool withPreferenc
     state.SkipWithError("Xvfb did not start");
     return;
   }
+  const QByteArray preferences = withPreferences ? firstRunPreferences(program) : QByteArray();
+  if (withPreferences && preferences.isEmpty()) {
+    state.SkipWithError("the first run left no preferences");
+    return;
+  }
   double windowMs = 0, rssMb = 0;
   int n = 0;
   for (auto _ : state) {
-    const Outcome o = runOnce(program, withPreferences);
+    const Outcome o = runOnce(program, preferences);
     if (o.firstWindowMs < 0) {
       state.SkipWithError("no top-level window was mapped");
       return;

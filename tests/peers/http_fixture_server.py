@@ -15,6 +15,7 @@ import socket
 import socketserver
 import struct
 import sys
+import threading
 import time
 import urllib.parse
 
@@ -394,6 +395,35 @@ def image_route(handler, target):
     return False
 
 
+# ---- counted requests -------------------------------------------------------------
+# A target may begin with "/n-<tag>": the rest is served as usual and recorded
+# under the tag, so that a test can see how often its own host was asked while
+# other tests share the server. "/seen/<tag>" answers the recorded targets,
+# one a line, in order of arrival.
+SEEN = {}
+SEEN_LOCK = threading.Lock()
+
+
+def note_tagged(target):
+    m = re.match(r"^/n-([A-Za-z0-9_]+)(/.*)$", target)
+    if not m:
+        return target
+    with SEEN_LOCK:
+        SEEN.setdefault(m.group(1), []).append(m.group(2))
+    return m.group(2)
+
+
+def seen_route(handler, path):
+    m = re.match(r"^/seen/([A-Za-z0-9_]+)$", path)
+    if not m:
+        return False
+    with SEEN_LOCK:
+        lines = list(SEEN.get(m.group(1), []))
+    handler.respond("200 OK", "".join(t + "\n" for t in lines).encode("latin-1"),
+                    ["Content-Type: text/plain"])
+    return True
+
+
 class Handler(socketserver.BaseRequestHandler):
     def read_head(self):
         data = b""
@@ -446,12 +476,14 @@ class Handler(socketserver.BaseRequestHandler):
             return
         line = head.split(b"\r\n", 1)[0].decode("latin-1")
         parts = line.split(" ")
-        target = parts[1] if len(parts) > 1 else "/"
+        target = note_tagged(parts[1] if len(parts) > 1 else "/")
         url = urllib.parse.urlsplit(target)
         path = url.path
         q = dict(urllib.parse.parse_qsl(url.query))
 
-        if lookup_route(self, target):
+        if seen_route(self, path):
+            pass
+        elif lookup_route(self, target):
             pass
         elif image_route(self, target):
             pass

@@ -1,109 +1,26 @@
 #include "platform/CredentialStore.h"
 
+#include "OwnBus.h"
 #include "TestSupport.h"
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
 
-// The Secret Service tests need a session bus of their own: libsecret and the
-// GDBus connection under it are bound to one bus for the life of a process,
-// and ctest runs test programs side by side on a shared bus. So each such test
-// runs this program again, for one test, under its own dbus-run-session; the
-// test it runs there exists only in that run.
+// The Secret Service tests run on a bus of their own (OwnBus.h).
 
 namespace {
 
-const char* const kChildMode = "STRATOVANE_CREDENTIAL_CHILD";
 const QString kSecret = QStringLiteral("s3cr3t-Pässword");
 
 QString UniqueKey() {
   return QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-bool ToolsPresent(QString* missing) {
-  for (const char* tool : {"dbus-run-session", "gnome-keyring-daemon"}) {
-    if (QStandardPaths::findExecutable(tool).isEmpty()) {
-      *missing = tool;
-      return false;
-    }
-  }
-  return true;
-}
-
-// Runs `test` of this program under dbus-run-session with `busArgs`, in `mode`.
-void RunOnOwnBus(const QString& mode, const QString& test, const QStringList& busArgs) {
-  QString missing;
-  if (!ToolsPresent(&missing))
-    GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps installs it)";
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(kChildMode, mode);
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QStringLiteral("dbus-run-session"),
-              busArgs + QStringList{QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                                    QStringLiteral("--gtest_filter=") + test});
-  ASSERT_TRUE(child.waitForStarted(5000));
-  const bool finished = child.waitForFinished(30000);
-  if (!finished) child.kill(), child.waitForFinished(2000);
-  const QString output = QString::fromUtf8(child.readAll());
-  ASSERT_TRUE(finished) << output.toStdString();
-  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  // The child really ran the test.
-  EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] ") + test)) << output.toStdString();
-}
-
-bool InChild(const char* mode) { return qEnvironmentVariable(kChildMode) == QLatin1String(mode); }
-
-// A gnome-keyring-daemon with an unlocked login keyring, on the child's bus.
-class KeyringDaemon {
-public:
-  bool Start(QString* why) {
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral("gnome-keyring-daemon"),
-                    {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                     QStringLiteral("--components=secrets")});
-    if (!m_process.waitForStarted(5000)) {
-      *why = QStringLiteral("gnome-keyring-daemon did not start");
-      return false;
-    }
-    // The login keyring's password comes on stdin; it is created unlocked.
-    m_process.write("somepassword");
-    m_process.waitForBytesWritten(2000); // no event loop runs here to flush it
-    m_process.closeWriteChannel();
-    // Until it owns the name, a call would start a second, locked daemon
-    // through bus activation.
-    const QDeadlineTimer deadline(5000);
-    auto* bus = QDBusConnection::sessionBus().interface();
-    while (!deadline.hasExpired()) {
-      if (bus && bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value())
-        return true;
-      if (m_process.state() == QProcess::NotRunning) break;
-      QThread::msleep(20);
-    }
-    *why =
-        QStringLiteral("no Secret Service on the bus: ") + QString::fromUtf8(m_process.readAll());
-    return false;
-  }
-  ~KeyringDaemon() {
-    if (m_process.state() == QProcess::NotRunning) return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(3000)) m_process.kill(), m_process.waitForFinished(2000);
-  }
-
-private:
-  QProcess m_process;
-};
+using testsupport::KeyringDaemon;
+using testsupport::RunOnOwnBus;
 
 // A platform store that refuses everything, as a denied access does.
 class RefusingStore : public CredentialStore {
@@ -124,7 +41,7 @@ private:
 } // namespace
 
 TEST(CredentialStore, RealKeyringStoresReadsAndDeletes) {
-  RunOnOwnBus(QStringLiteral("keyring"), QStringLiteral("CredentialStoreOnItsOwnBus.Keyring"), {});
+  RunOnOwnBus(QStringLiteral("keyring"), QStringLiteral("CredentialStoreOnItsOwnBus.Keyring"));
 }
 
 TEST(CredentialStore, MemoryFallbackWhenNoSecretServiceIsOnTheBus) {
@@ -211,24 +128,12 @@ void NoSecretServiceOnItsOwnBus() {
   EXPECT_FALSE(log.contains(kSecret)) << log.toStdString();
 }
 
-class OnItsOwnBus : public ::testing::Test {
-public:
-  explicit OnItsOwnBus(void (*body)()) : m_body(body) {}
-  void TestBody() override { m_body(); }
-
-private:
-  void (*m_body)();
-};
-
 // The tests that run on their own bus exist only in the program run for them.
 const bool kRegistered = [] {
-  const auto add = [](const char* name, void (*body)()) {
-    ::testing::RegisterTest("CredentialStoreOnItsOwnBus", name, nullptr, nullptr, __FILE__,
-                            __LINE__,
-                            [body]() -> ::testing::Test* { return new OnItsOwnBus(body); });
-  };
-  if (InChild("keyring")) add("Keyring", &KeyringOnItsOwnBus);
-  if (InChild("nobus")) add("NoSecretService", &NoSecretServiceOnItsOwnBus);
+  testsupport::RegisterOwnBusTest("keyring", "CredentialStoreOnItsOwnBus", "Keyring",
+                                  &KeyringOnItsOwnBus, __FILE__, __LINE__);
+  testsupport::RegisterOwnBusTest("nobus", "CredentialStoreOnItsOwnBus", "NoSecretService",
+                                  &NoSecretServiceOnItsOwnBus, __FILE__, __LINE__);
   return true;
 }();
 
