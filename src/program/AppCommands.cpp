@@ -178,15 +178,6 @@ bool App::_mRefreshImages_Action() {
 
 namespace GlobalStuff {
 
-void UpdateAll() {
-  ErrorReport::Guarded(QStringLiteral("app:UpdateAll"), [] {
-    App& app = App::Instance();
-    // Read anew for every index: a start may change the list.
-    for (int i = 0; i < app.arrCity.size(); ++i)
-      if (const std::shared_ptr<cCity> city = app.arrCity.at(i)) city->StartDownLoad();
-  });
-}
-
 void StartNewCity() {
   ErrorReport::Guarded(QStringLiteral("StartNewCity"), [] {
     if (UiHooks::StartNewCity) UiHooks::StartNewCity(false);

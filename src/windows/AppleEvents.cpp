@@ -103,15 +103,6 @@ Answer GetData(const Request& request) {
   return {Outcome::Handled, *value};
 }
 
-// Every city starts its download; a busy city refuses by itself.
-void UpdateAllCities() {
-  ErrorReport::Guarded(QStringLiteral("app:UpdateAll"), [] {
-    const auto cities = App::Instance().arrCity;
-    for (const auto& city : cities)
-      if (city) city->StartDownLoad();
-  });
-}
-
 Answer Dispatch(const QString& eventClass, const QString& eventID, const Request& request) {
   auto is = [&](const char* cls, const char* id) {
     return txt::Equals(eventClass, QLatin1String(cls)) && txt::Equals(eventID, QLatin1String(id));
@@ -134,7 +125,7 @@ Answer Dispatch(const QString& eventClass, const QString& eventID, const Request
     return {Outcome::Handled, {}};
   }
   if (is("QXR7", "UPDT")) {
-    UpdateAllCities();
+    GlobalStuff::UpdateAll();
     return {Outcome::Handled, {}};
   }
   if (is("core", "getd")) return GetData(request);

@@ -9,7 +9,6 @@
 #include "city/SystemSounds.h"
 #include "city/cCity.h"
 #include "citysetup/gui/FieldFilter.h"
-#include "citysetup/gui/LittleArrows.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
 #include "platform/PlainName.h"
@@ -260,7 +259,7 @@ void wCityPref::build() {
   // ---- Dock ----
   QWidget* k = Pages[5];
   cbShowIcon = OnPage<QCheckBox>(k, 22, 42, 95, 20, QStringLiteral("Show Icon"));
-  laBoxThickness = OnPage<LittleArrows>(k, 24, 89, 13, 23);
+  laBoxThickness = OnPage<WindowBuilder::LittleArrows>(k, 24, 89, 13, 23);
   PageLabel(k, QStringLiteral("Box Thickness"), 46, 91, 100, 20);
   cOSXStyle1 = new DockPreview(this, k);
   cOSXStyle1->setGeometry(22 - kPanelLeft, 120 - kPanelTop, 128, 128);
@@ -289,14 +288,14 @@ void wCityPref::build() {
                      QStringLiteral("Temp.  No Unit"), QStringLiteral("WC/HI"),
                      QStringLiteral("WC/HI No Unit")});
   pmLine1->setCurrentIndex(1);
-  laLine1Offset = OnPage<LittleArrows>(k, 365, 156, 13, 23);
+  laLine1Offset = OnPage<WindowBuilder::LittleArrows>(k, 365, 156, 13, 23);
   PageLabel(k, QStringLiteral("Line 2"), 163, 192, 40, 20);
   pmLine2 = OnPage<QComboBox>(k, 207, 192, 146, 20);
   pmLine2->addItems({QStringLiteral("Blank"), QStringLiteral("Dock Title"),
                      QStringLiteral("Temperature"), QStringLiteral("Temp.  No Unit"),
                      QStringLiteral("Wind Chill/Heat Idx."), QStringLiteral("WC/HI No Unit")});
   pmLine2->setCurrentIndex(2);
-  laLine2Offset = OnPage<LittleArrows>(k, 365, 191, 13, 23);
+  laLine2Offset = OnPage<WindowBuilder::LittleArrows>(k, 365, 191, 13, 23);
   bCopyToAll = OnPage<QPushButton>(k, 161, 229, 97, 20, QStringLiteral("Copy to All"));
 
   ShowPage(0);
@@ -319,12 +318,15 @@ void wCityPref::build() {
   connect(pmLine2, &QComboBox::currentIndexChanged, this, [this] { pmLine2_Change(); });
   connect(bCopyToAll, &QPushButton::clicked, this, [this] { bCopyToAll_Action(); });
   connect(cbShowIcon, &QCheckBox::toggled, this, [this] { cbShowIcon_Action(); });
-  connect(laBoxThickness, &LittleArrows::up, this, [this] { laBoxThickness_Up(); });
-  connect(laBoxThickness, &LittleArrows::down, this, [this] { laBoxThickness_Down(); });
-  connect(laLine1Offset, &LittleArrows::up, this, [this] { laLine1Offset_Up(); });
-  connect(laLine1Offset, &LittleArrows::down, this, [this] { laLine1Offset_Down(); });
-  connect(laLine2Offset, &LittleArrows::up, this, [this] { laLine2Offset_Up(); });
-  connect(laLine2Offset, &LittleArrows::down, this, [this] { laLine2Offset_Down(); });
+  connect(laBoxThickness, &WindowBuilder::LittleArrows::up, this, [this] { laBoxThickness_Up(); });
+  connect(laBoxThickness, &WindowBuilder::LittleArrows::down, this,
+          [this] { laBoxThickness_Down(); });
+  connect(laLine1Offset, &WindowBuilder::LittleArrows::up, this, [this] { laLine1Offset_Up(); });
+  connect(laLine1Offset, &WindowBuilder::LittleArrows::down, this,
+          [this] { laLine1Offset_Down(); });
+  connect(laLine2Offset, &WindowBuilder::LittleArrows::up, this, [this] { laLine2Offset_Up(); });
+  connect(laLine2Offset, &WindowBuilder::LittleArrows::down, this,
+          [this] { laLine2Offset_Down(); });
   // Return in the size field applies the size and is not the default button's.
   efFontSize->installEventFilter(this);
 }

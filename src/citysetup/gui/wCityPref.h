@@ -11,7 +11,9 @@
 #include <memory>
 
 class cCity;
+namespace WindowBuilder {
 class LittleArrows;
+}
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -114,16 +116,16 @@ public:
   QComboBox* pmSound = nullptr;
   // Dock
   QCheckBox* cbShowIcon = nullptr;
-  LittleArrows* laBoxThickness = nullptr;
+  WindowBuilder::LittleArrows* laBoxThickness = nullptr;
   QWidget* cOSXStyle1 = nullptr;
   QComboBox* pmFontFace = nullptr;
   QLineEdit* efFontSize = nullptr;
   QWidget* rFontColor = nullptr;
   QLineEdit* efDockTitle = nullptr;
   QComboBox* pmLine1 = nullptr;
-  LittleArrows* laLine1Offset = nullptr;
+  WindowBuilder::LittleArrows* laLine1Offset = nullptr;
   QComboBox* pmLine2 = nullptr;
-  LittleArrows* laLine2Offset = nullptr;
+  WindowBuilder::LittleArrows* laLine2Offset = nullptr;
   QPushButton* bCopyToAll = nullptr;
 
   // The last preview drawn.

@@ -17,6 +17,7 @@
 #include <functional>
 
 class QTabBar;
+class QToolButton;
 class QPainter;
 class QTimer;
 
@@ -230,6 +231,8 @@ class LittleArrows : public QWidget {
   Q_OBJECT
 public:
   explicit LittleArrows(QWidget* parent = nullptr);
+  QToolButton* UpButton() const { return m_up; }
+  QToolButton* DownButton() const { return m_down; }
 
 Q_SIGNALS:
   void up();
@@ -239,8 +242,8 @@ protected:
   void resizeEvent(QResizeEvent*) override;
 
 private:
-  QWidget* m_up = nullptr;
-  QWidget* m_down = nullptr;
+  QToolButton* m_up = nullptr;
+  QToolButton* m_down = nullptr;
 };
 
 // A list box: a flat tree widget whose rows can be ordered by the window

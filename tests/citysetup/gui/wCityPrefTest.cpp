@@ -6,9 +6,9 @@
 #include "CitySetupGuiSupport.h"
 #include "app/PrefsHooks.h"
 #include "app/ServiceHosts.h"
-#include "citysetup/gui/LittleArrows.h"
 #include "platform/CredentialStore.h"
 #include "platform/Date.h"
+#include "platform/gui/WindowBuilder.h"
 #include "preferences/Preferences.h"
 #include "prefs/prefFileItem.h"
 
