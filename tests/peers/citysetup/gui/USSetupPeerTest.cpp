@@ -172,7 +172,7 @@ TEST_F(AssistantPeerTest, ACityOfTypedCodesGetsItsForecastFromTheZonePage) {
     ASSERT_TRUE(WaitUntil([&] { return !city.ImDownloading; }, 60000));
     FlushDeletes();
     EXPECT_EQ(city.DLStatus[7], c.forecast ? "green" : "red");
-    window->Tabs()->SetValue(1);
+    window->Tabs()->SetValue(2); // the Forecast page
     const QString full = WindowBuilder::Text(window->Control(QStringLiteral("efFFullDesc")));
     const QString first = WindowBuilder::Text(window->Control(QStringLiteral("stFT"), 0));
     if (c.forecast) {
