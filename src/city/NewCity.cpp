@@ -5,6 +5,7 @@
 #include "app/GlobalStuff.h"
 #include "app/ServiceHosts.h"
 #include "app/SharedServices.h"
+#include "city/RadarProducts.h"
 #include "city/cCity.h"
 #include "platform/ErrorReport.h"
 #include "platform/Text.h"
@@ -42,9 +43,7 @@ void App::NewCity(QString zone, QString icao, QString title, QString radarCode, 
     } else {
       city->SpecialStatementsOK = true;
       city->CRName = QStringLiteral("Weather Underground Radar");
-      city->CRURL = QStringLiteral("http://") + GlobalStuff::CustomRadarHost +
-                    QStringLiteral("/data/nids/") + radarCode.mid(1, 3) +
-                    QStringLiteral("19_0.gif");
+      city->CRURL = RadarProducts::DefaultCustomRadarUrl(GlobalStuff::CustomRadarHost, radarCode);
     }
     if (homeCity) HomeCityName = title;
     city->DoCity();

@@ -53,4 +53,9 @@ QString ProductPath(int index, const QString& radarCode) {
          QStringLiteral("_0.png");
 }
 
+QString DefaultCustomRadarUrl(const QString& host, const QString& radarCode) {
+  return QStringLiteral("http://") + host + QStringLiteral("/data/nids/") +
+         radarCode.trimmed().right(3).toUpper() + QStringLiteral("19_0.gif");
+}
+
 } // namespace RadarProducts

@@ -37,4 +37,9 @@ QString CustomFileName(int cityNumber);
 // of the radar code in upper case. Empty when the index or code is not valid.
 QString ProductPath(int index, const QString& radarCode);
 
+// The default custom radar image of a site: the last three characters of the
+// radar code name it, so "KGRR" and "GRR" give the same address
+// ("http://host/data/nids/GRR19_0.gif").
+QString DefaultCustomRadarUrl(const QString& host, const QString& radarCode);
+
 } // namespace RadarProducts

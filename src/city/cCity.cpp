@@ -483,6 +483,8 @@ void cCity::endRun() {
     if (App::Exists() && AllCitiesIdle()) App::Instance().DisconnectPPP();
     PostPPPUpdate = false;
     LastUpdateDate = Date();
+    // A run that gave no forecast says so on the Forecast page.
+    if (ForecastOK && FCSTList.isEmpty()) UpdateWindow(1);
     CalcCityUpdateDate();
     UpdateCityDock();
     CheckScripts();
@@ -602,7 +604,9 @@ void cCity::issueStep(int n) {
     request(FCSTURL + QStringLiteral("&TextType=2"));
     return;
   case 7: {
-    if (!(ForecastOK && RunForecastPeriods == 0 && us && !FCSTURL.isEmpty())) {
+    // The zone page is the forecast of a city whose own page gave none, or
+    // that has no address of its own (a city set up from typed codes).
+    if (!(ForecastOK && RunForecastPeriods == 0 && us)) {
       CurDLDone();
       return;
     }

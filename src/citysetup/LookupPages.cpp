@@ -514,15 +514,20 @@ LookupStep NextLookupStep(const QString& requestUrl, int status, const QString& 
     step.Reason = reason;
     return step;
   };
+  // The first request names no scheme (the request adds it); the address
+  // kept as the city's forecast page must be whole.
+  const bool hasScheme = requestUrl.startsWith(kScheme, Qt::CaseInsensitive);
+  const QString whole = hasScheme ? requestUrl : kScheme + requestUrl;
   const bool redirect = status == 302 || Find(page, kScript) >= 0;
-  if (!redirect) return step;
+  if (!redirect) {
+    step.Url = whole;
+    return step;
+  }
   if (hops >= kMaxRedirects)
     return failed(QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
 
-  const bool hasScheme = requestUrl.startsWith(kScheme, Qt::CaseInsensitive);
   if (status == 302) {
-    const QString next =
-        net::ResolveRedirect(hasScheme ? requestUrl : kScheme + requestUrl, location);
+    const QString next = net::ResolveRedirect(whole, location);
     if (next.isEmpty())
       return failed(location.trimmed().isEmpty()
                         ? QStringLiteral("302 answer without a location")
@@ -540,15 +545,15 @@ LookupStep NextLookupStep(const QString& requestUrl, int status, const QString& 
   if (!target.startsWith(QLatin1Char('/')) ||
       std::any_of(target.begin(), target.end(), IsControlOrBlank))
     return failed(QStringLiteral("script redirect to a target that is not a path on the host"));
-  // The request URL's scheme (when it has one) and host.
-  const qsizetype hostAt = hasScheme ? kScheme.size() : 0;
+  // The request URL's scheme and host.
+  const qsizetype hostAt = kScheme.size();
   qsizetype hostEnd = hostAt;
-  while (hostEnd < requestUrl.size() && requestUrl[hostEnd] != QLatin1Char('/') &&
-         requestUrl[hostEnd] != QLatin1Char('?') && requestUrl[hostEnd] != QLatin1Char('#'))
+  while (hostEnd < whole.size() && whole[hostEnd] != QLatin1Char('/') &&
+         whole[hostEnd] != QLatin1Char('?') && whole[hostEnd] != QLatin1Char('#'))
     ++hostEnd;
   if (hostEnd == hostAt) return failed(QStringLiteral("request URL without a host"));
   step.What = LookupStep::Kind::Follow;
-  step.Url = requestUrl.left(hostEnd) + target;
+  step.Url = whole.left(hostEnd) + target;
   return step;
 }
 

@@ -217,7 +217,7 @@ inline constexpr int kMaxRedirects = 5;
 // What a place-search answer leads to. The page has its line ends made CR.
 struct LookupStep {
   enum class Kind {
-    Page,   // hand the page to FindUSCodes; FCSTURL = the request URL
+    Page,   // hand the page to FindUSCodes; FCSTURL = Url, the whole request URL
     Follow, // FCSTURL = Url, fetch it as the next hop of the chain
     Failed, // BadLookup, log Reason
   };

@@ -146,7 +146,7 @@ void NWSSock::PageArrived(USSetupInterface& setup, const QString& url, int statu
     setup.BadLookup();
     return;
   case LookupPages::LookupStep::Kind::Page:
-    setup.SetFCSTURL(url);
+    setup.SetFCSTURL(step.Url);
     setup.FindUSCodes(page);
     return;
   }

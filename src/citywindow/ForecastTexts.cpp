@@ -36,4 +36,9 @@ QString IconPicture(const QString& iconName) {
   return iconName;
 }
 
+QString NoForecastLine(bool forecastsOn, bool runEnded, qsizetype periods) {
+  if (!forecastsOn || !runEnded || periods > 0) return {};
+  return QStringLiteral("No forecast could be downloaded for this city.");
+}
+
 } // namespace ForecastTexts

@@ -35,4 +35,8 @@ QString Description(const ForecastDay& day);
 // (any case) draw "pQuestion".
 QString IconPicture(const QString& iconName);
 
+// The line the Forecast page shows in place of periods when a city that
+// downloads forecasts has ended a download run without any; empty otherwise.
+QString NoForecastLine(bool forecastsOn, bool runEnded, qsizetype periods);
+
 } // namespace ForecastTexts

@@ -29,6 +29,9 @@ public:
 
   // The outcome of the last operation.
   Status LastStatus = Status::Ok;
+  // True when what is stored now lasts only until the program ends: no
+  // store has answered.
+  virtual bool SessionOnly() const { return false; }
 
   // The program's id, under which every secret is kept.
   static QString ServiceName();
@@ -48,6 +51,7 @@ public:
   std::optional<QString> Read(const QString& key) override;
   bool Delete(const QString& key) override;
   bool Contains(const QString& key) const { return m_secrets.contains(key); }
+  bool SessionOnly() const override { return true; }
 
 private:
   QHash<QString, QString> m_secrets;
@@ -79,6 +83,7 @@ public:
 
   // True once the platform store has failed to answer this session.
   bool PlatformGone() const { return m_platformGone; }
+  bool SessionOnly() const override { return m_platformGone; }
   // True when `key` is held in memory in place of the platform store.
   bool InMemory(const QString& key) const { return m_memory.Contains(key); }
 

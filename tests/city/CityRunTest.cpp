@@ -145,6 +145,23 @@ TEST_F(CityTest, CountyFormsOfTheZoneAndStatementRequests) {
   }
 }
 
+TEST_F(CityTest, AUsCityWithoutAForecastAddressTakesTheZonePage) {
+  // A city made from typed codes has no forecast page of its own.
+  for (const QString& fips : {QString(), QStringLiteral("MIC121")}) {
+    CapturedRequests r;
+    auto city = MakeCity(QStringLiteral("miz050|KMKG|M|KGRR|GRR|") + fips);
+    city->FCSTURL.clear();
+    city->CCOk = city->SpecialStatementsOK = city->DLAllRadar = false;
+    city->StartDownLoad();
+    AnswerAllGood(r, *city);
+    ASSERT_EQ(r.Steps(), (QList<int>{7})) << fips.toStdString();
+    EXPECT_EQ(r.Urls()[0], fips.isEmpty()
+                               ? "http://zone.test/forecasts/MIZ050.php"
+                               : "http://zone.test/forecasts/MIZ050.php?warncounty=MIC121");
+    EXPECT_FALSE(city->ImDownloading);
+  }
+}
+
 TEST_F(CityTest, BadCodesAndAddressesSendNothingAndGoRed) {
   struct Case {
     const char* what;

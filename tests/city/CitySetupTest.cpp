@@ -116,8 +116,11 @@ TEST_F(CityTest, NewCityRegistersAUsCity) {
 }
 
 TEST_F(CityTest, NewCityRadarCodeForms) {
-  app().NewCity("A", "KXYZ", "T", "KX", "ZZZ", "", 0, false, "0", "0", "", false);
-  EXPECT_TRUE(app().arrCity.last()->CRURL.endsWith("/data/nids/X19_0.gif"));
+  // The last three characters name the site, with or without the "K".
+  for (const char* radar : {"KGRR", "GRR", "grr"}) {
+    app().NewCity("A", "KXYZ", "T", radar, "ZZZ", "", 0, false, "0", "0", "", false);
+    EXPECT_TRUE(app().arrCity.last()->CRURL.endsWith("/data/nids/GRR19_0.gif")) << radar;
+  }
   app().NewCity("ZZZZZ", "EGLL", "London", "zzzz", "ZZZZZZ", "ZZZZZZ", 0, false, "0", "51", "",
                 false);
   auto london = app().arrCity.last();

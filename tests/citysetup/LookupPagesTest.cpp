@@ -450,6 +450,8 @@ TEST(LookupPages, NextLookupStep) {
   const QString bare = S("127.0.0.1:81/x/zipcity.php?inputstring=Albany%2C%20NY");
   const QString full = S("http://forecast.weather.gov/zipcity.php?inputstring=a");
   const QString script = S("<script>DOCUMENT.location.replace('/x/p?a=1')</script>");
+  // The address kept for a page is always whole, the first request's too.
+  const char* const bareWhole = "http://127.0.0.1:81/x/zipcity.php?inputstring=Albany%2C%20NY";
   const struct {
     QString url;
     int status;
@@ -459,16 +461,18 @@ TEST(LookupPages, NextLookupStep) {
     K kind;
     const char* next;
   } cases[] = {
-      {bare, 200, "", S("<html>a page</html>"), 0, K::Page, ""},
-      {bare, 301, "http://h/moved", S("<html>moved</html>"), 0, K::Page, ""},
-      {bare, 404, "", S("not found"), 5, K::Page, ""},
+      {bare, 200, "", S("<html>a page</html>"), 0, K::Page, bareWhole},
+      {full, 200, "", S("<html>a page</html>"), 3, K::Page,
+       "http://forecast.weather.gov/zipcity.php?inputstring=a"},
+      {bare, 301, "http://h/moved", S("<html>moved</html>"), 0, K::Page, bareWhole},
+      {bare, 404, "", S("not found"), 5, K::Page, bareWhole},
       {bare, 302, "/p", QString(), 0, K::Follow, "http://127.0.0.1:81/p"},
       {full, 302, " http://h.example/q?b=2 ", QString(), 4, K::Follow, "http://h.example/q?b=2"},
       {bare, 302, "", QString(), 0, K::Failed, ""},
       {bare, 302, "ftp://h.example/p", QString(), 0, K::Failed, ""},
       {bare, 302, "https://h.example/p", QString(), 0, K::Failed, ""},
       {bare, 302, "/p", QString(), 5, K::Failed, ""},
-      {bare, 200, "", script, 0, K::Follow, "127.0.0.1:81/x/p?a=1"},
+      {bare, 200, "", script, 0, K::Follow, "http://127.0.0.1:81/x/p?a=1"},
       {full, 200, "", script, 4, K::Follow, "http://forecast.weather.gov/x/p?a=1"},
       {full, 200, "", script, 5, K::Failed, ""},
       {full, 200, "", S("document.location.replace('http://h/p')</script>"), 0, K::Failed, ""},

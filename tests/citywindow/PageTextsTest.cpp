@@ -417,3 +417,20 @@ TEST(RadarPage, ViewerGeometry) {
   EXPECT_EQ(RadarPage::ViewerGeometry(1200, 100, 0, 0, screen, screen, {screen, right}),
             QRect(1200, 100, 630, 440));
 }
+
+TEST(ForecastTexts, NoForecastLineOnlyAfterARunThatGaveNone) {
+  const struct {
+    bool on, ended;
+    qsizetype periods;
+    bool line;
+  } cases[] = {{true, true, 0, true},
+               {true, false, 0, false},
+               {false, true, 0, false},
+               {true, true, 1, false},
+               {true, true, 12, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ForecastTexts::NoForecastLine(c.on, c.ended, c.periods).isEmpty(), !c.line)
+        << c.on << c.ended << c.periods;
+  EXPECT_EQ(ForecastTexts::NoForecastLine(true, true, 0),
+            QStringLiteral("No forecast could be downloaded for this city."));
+}

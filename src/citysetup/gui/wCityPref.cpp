@@ -6,6 +6,7 @@
 #include "app/Resources.h"
 #include "app/ServiceHosts.h"
 #include "city/CityWindowInterface.h"
+#include "city/RadarProducts.h"
 #include "city/SystemSounds.h"
 #include "city/cCity.h"
 #include "citysetup/gui/FieldFilter.h"
@@ -13,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/PlainName.h"
 #include "platform/Text.h"
+#include "platform/gui/NumberField.h"
 #include "platform/gui/WindowBuilder.h"
 
 #include <QCheckBox>
@@ -58,6 +60,21 @@ const char* const kEventNames[kEventRows] = {"Update Complete",
 const char* const kDataRows[] = {"Download Current Conditions", "Download Forecasts",
                                  "Download Weather Alerts", "Download All Radar Images",
                                  "Don't Treat NWS General Weather Statements as Alerts "};
+
+using NumberField::Kind;
+using NumberField::Rule;
+
+Rule MinuteRule() { return {QStringLiteral("Update this city at"), Kind::Whole, 0, 59, {}}; }
+Rule IntervalRule() {
+  return {QStringLiteral("Then update every"), Kind::Whole, 5, double(wCityPref::kMaxInterval), {}};
+}
+Rule FontSizeRule() {
+  return {QStringLiteral("Size"),
+          Kind::Whole,
+          double(wCityPref::kMinFontSize),
+          double(wCityPref::kMaxFontSize),
+          {}};
+}
 
 // A typed number as a whole number; text that does not begin with one is 0.
 int TypedInt(const QString& text) {
@@ -329,6 +346,13 @@ void wCityPref::build() {
           [this] { laLine2Offset_Down(); });
   // Return in the size field applies the size and is not the default button's.
   efFontSize->installEventFilter(this);
+
+  NumberField::Restrict(efDLUpdMinutes, MinuteRule());
+  NumberField::Restrict(efCityUpdMinutes, IntervalRule());
+  NumberField::Restrict(efUTCOffset, NumberField::UtcOffsetRule());
+  NumberField::Restrict(efLong, NumberField::LongitudeRule());
+  NumberField::Restrict(efLat, NumberField::LatitudeRule());
+  NumberField::Restrict(efFontSize, FontSizeRule());
 }
 
 void wCityPref::ShowPage(int page) {
@@ -487,9 +511,26 @@ void wCityPref::SetUpSounds() {
   pmSound->setEnabled(false);
 }
 
-void wCityPref::SavePrefs() {
-  ErrorReport::Guarded(QStringLiteral("wCityPref:SavePrefs"), [&] {
-    if (!MyCity) return;
+bool wCityPref::SavePrefs() {
+  return ErrorReport::Guarded(QStringLiteral("wCityPref:SavePrefs"), false, [&] {
+    if (!MyCity) return false;
+    // Every number first: a refused one leaves the city as it was.
+    std::optional<double> values[6];
+    const std::pair<QLineEdit*, Rule> numbers[] = {{efDLUpdMinutes, MinuteRule()},
+                                                   {efCityUpdMinutes, IntervalRule()},
+                                                   {efUTCOffset, NumberField::UtcOffsetRule()},
+                                                   {efLong, NumberField::LongitudeRule()},
+                                                   {efLat, NumberField::LatitudeRule()},
+                                                   {efFontSize, FontSizeRule()}};
+    for (size_t i = 0; i < std::size(numbers); ++i) {
+      QLineEdit* field = numbers[i].first;
+      values[i] = NumberField::Read(field->text(), numbers[i].second).Value;
+      if (!values[i]) {
+        showPageOf(field);
+        NumberField::Take(field, numbers[i].second);
+        return false;
+      }
+    }
     cCity& city = *MyCity;
     App& app = App::Instance();
     if (cbHomeCity->isChecked()) {
@@ -508,25 +549,22 @@ void wCityPref::SavePrefs() {
     city.DLExclude = cbDLExclude->isChecked();
     city.PrefOverride = cbPrefOverride->isChecked();
     city.DLOnAppStart = cbDLOnAppStart->isChecked();
-    city.DLUpdMinutes = TypedInt(efDLUpdMinutes->text());
-    city.CityUTCOffset = TypedInt(efUTCOffset->text());
+    city.DLUpdMinutes = int(*values[0]);
+    city.CityUTCOffset = int(*values[2]);
     city.DoesDLS = cbDaylightSavings->isChecked();
-    city.Latitude = efLat->text();
-    city.Longitude = efLong->text();
+    // The text as typed (outer spaces aside): the user's own precision.
+    city.Latitude = efLat->text().trimmed();
+    city.Longitude = efLong->text().trimmed();
     bool* data[] = {&city.CCOk, &city.ForecastOK, &city.SpecialStatementsOK, &city.DLAllRadar,
                     &city.ExcludeHazAlert};
     for (int i = 0; i < 5; ++i)
       *data[i] = lbDataAlerts->topLevelItem(i)->checkState(0) == Qt::Checked;
     // A size typed without Return counts as well.
-    MyDockPrefs.FontSize = typedFontSize();
+    MyDockPrefs.FontSize = int(*values[5]);
     city.DockStuff = MyDockPrefs.Copy(true);
     city.DockStuff.PrefSettings = false;
     city.UpdateCityDock();
-    if (city.DLUpdMinutes < 0 || city.DLUpdMinutes > 59) {
-      city.DLUpdMinutes = 0;
-      efDLUpdMinutes->setText(QStringLiteral("0"));
-    }
-    city.DLUpdateInterval = std::clamp(TypedInt(efCityUpdMinutes->text()), 5, kMaxInterval);
+    city.DLUpdateInterval = int(*values[1]);
     city.CRName = efCRName->text();
     city.CRURL = efCRURL->text();
     if (city.NewCityPTR) QMetaObject::invokeMethod(city.NewCityPTR.Object(), "MakeRadarList");
@@ -539,9 +577,17 @@ void wCityPref::SavePrefs() {
     for (int i = 0; i < kEventRows; ++i)
       city.SoundName[size_t(i)] = lbCityAlerts->topLevelItem(i)->text(2);
     city.RecalcSunData();
+    stCurrentUTC->setText(QStringLiteral("UTC offset in minutes is currently: ") +
+                          QString::number(CurrentOffset(city)) + QStringLiteral(" minutes."));
     if (!PrefsHooks::WritePref || !PrefsHooks::WritePref())
       Log::Write(QStringLiteral("wCityPref:SavePrefs: the preferences were not written"));
+    return true;
   });
+}
+
+void wCityPref::showPageOf(QWidget* field) {
+  for (int i = 0; i < Pages.size(); ++i)
+    if (Pages[i]->isAncestorOf(field)) ShowPage(i);
 }
 
 // ---- buttons and the Connection page ----------------------------------------------------
@@ -568,8 +614,7 @@ void wCityPref::cbPrefOverride_Action() {
 
 void wCityPref::bSave_Action() {
   ErrorReport::Guarded(QStringLiteral("wCityPref:bSave:Action"), [&] {
-    SavePrefs();
-    close();
+    if (SavePrefs()) close();
   });
 }
 
@@ -589,9 +634,8 @@ void wCityPref::pbRadarDefault_Action() {
   ErrorReport::Guarded(QStringLiteral("wCityPref:pbRadarDefault:Action"), [&] {
     if (!MyCity) return;
     efCRName->setText(QStringLiteral("Weather Underground Radar"));
-    efCRURL->setText(QStringLiteral("http://") + GlobalStuff::CustomRadarHost +
-                     QStringLiteral("/data/nids/") + MyCity->RadarCode.mid(1, 3) +
-                     QStringLiteral("19_0.gif"));
+    efCRURL->setText(
+        RadarProducts::DefaultCustomRadarUrl(GlobalStuff::CustomRadarHost, MyCity->RadarCode));
   });
 }
 

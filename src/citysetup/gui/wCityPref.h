@@ -39,9 +39,13 @@ public:
   // The largest interval of a city's own schedule: the schedule keeps the
   // interval in seconds in 32 bits.
   static constexpr int kMaxInterval = 10080;
+  // The Dock tile's font size: the tile is 128 pixels high.
+  static constexpr int kMinFontSize = 8;
+  static constexpr int kMaxFontSize = 128;
 
   void LoadPrefs();
-  void SavePrefs();
+  // False, with nothing stored, when a number field is refused.
+  bool SavePrefs();
   void SetUpSounds();
   void UpdateDock1();
 
@@ -141,6 +145,8 @@ private:
   void setAlertRowScript(int row, const QString& script);
   // The font size field's value, at least 8.
   int typedFontSize();
+  // Brings up the tab page that holds the field.
+  void showPageOf(QWidget* field);
   void repaintPreview();
 
   QImage m_preview;

@@ -10,6 +10,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "platform/gui/NumberField.h"
 #include "platform/gui/WindowBuilder.h"
 
 #include <QCheckBox>
@@ -72,11 +73,11 @@ QLabel* Wrapped(QWidget* parent, const QString& text, int l, int t, int w, int h
   return label;
 }
 
-// An offset text as whole minutes: "-300.6" gives -301, letters give 0.
-int WholeMinutes(const QString& text) {
-  const double value = txt::Val(text);
-  if (!std::isfinite(value)) return 0;
-  return int(std::lround(std::clamp(value, -100000.0, 100000.0)));
+// A radar site as the requests and file names want it: a three-letter site
+// typed without its leading "K" gets it, as the place search gives it.
+QString RadarSite(const QString& typed) {
+  const QString code = typed.trimmed().toUpper();
+  return code.size() == 3 ? QStringLiteral("K") + code : code;
 }
 
 void ApplyRows(QComboBox* popup, const QList<LookupPages::PopupRow>& rows) {
@@ -218,6 +219,9 @@ void wUSSetup::build(int page) {
   for (QLineEdit* field :
        {efTitle, efNonUSTitle, efCondCode, efFCSTCode, efRadarCode, efCountyCode})
     FieldFilter::Apply(field);
+  NumberField::Restrict(efLong, NumberField::LongitudeRule());
+  NumberField::Restrict(efLat, NumberField::LatitudeRule());
+  NumberField::Restrict(efUTCOffset, NumberField::UtcOffsetRule());
 
   ppCitySetup->setCurrentIndex(page == 1 ? 1 : 0);
   if (page == 1) {
@@ -510,14 +514,16 @@ void wUSSetup::AddCode() {
                    {efLat, kLat},
                    {efUTCOffset, kUTCOffset}}))
     return;
+  const std::optional<int> offset = checkedPosition();
+  if (!offset) return;
   // A county the page did not give is no county, not the text "No Code".
   const QString county = efCountyCode->text() == QLatin1String(LookupPages::kNoCode)
                              ? QString()
                              : efCountyCode->text();
   App::Instance().NewCity(efFCSTCode->text(), efCondCode->text(), efTitle->text(),
-                          efRadarCode->text(), QStringLiteral("ZZZ"), county,
-                          WholeMinutes(efUTCOffset->text()), cbDaylightSavings->isChecked(),
-                          efLong->text(), efLat->text(), m_fcstUrl, false);
+                          RadarSite(efRadarCode->text()), QStringLiteral("ZZZ"), county, *offset,
+                          cbDaylightSavings->isChecked(), efLong->text().trimmed(),
+                          efLat->text().trimmed(), m_fcstUrl, false);
   close();
 }
 
@@ -530,9 +536,19 @@ void wUSSetup::AddNonUS() {
     return;
   }
   if (refuseEmpty({{efLong, kLong}, {efLat, kLat}, {efUTCOffset, kUTCOffset}})) return;
-  App::Instance().NewCity(
-      QStringLiteral("ZZZZZ"), efCondCode->text(), efNonUSTitle->text(), QStringLiteral("ZZZZ"),
-      QStringLiteral("ZZZZZZ"), QStringLiteral("ZZZZZZ"), WholeMinutes(efUTCOffset->text()),
-      cbDaylightSavings->isChecked(), efLong->text(), efLat->text(), QString(), false);
+  const std::optional<int> offset = checkedPosition();
+  if (!offset) return;
+  App::Instance().NewCity(QStringLiteral("ZZZZZ"), efCondCode->text(), efNonUSTitle->text(),
+                          QStringLiteral("ZZZZ"), QStringLiteral("ZZZZZZ"),
+                          QStringLiteral("ZZZZZZ"), *offset, cbDaylightSavings->isChecked(),
+                          efLong->text().trimmed(), efLat->text().trimmed(), QString(), false);
   close();
+}
+
+std::optional<int> wUSSetup::checkedPosition() {
+  if (!NumberField::Take(efLong, NumberField::LongitudeRule())) return std::nullopt;
+  if (!NumberField::Take(efLat, NumberField::LatitudeRule())) return std::nullopt;
+  const std::optional<double> offset = NumberField::Take(efUTCOffset, NumberField::UtcOffsetRule());
+  if (!offset) return std::nullopt;
+  return int(*offset);
 }

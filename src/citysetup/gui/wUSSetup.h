@@ -8,6 +8,7 @@
 #include "citysetup/LookupRequests.h"
 
 #include <QWidget>
+#include <optional>
 
 class ChasingArrows;
 class QCheckBox;
@@ -104,6 +105,9 @@ private:
   bool startStationLookup(const QString& code);
   // The first empty field's alert; false when every field holds text.
   bool refuseEmpty(const QList<std::pair<QLineEdit*, int>>& checks);
+  // The offset in minutes when longitude, latitude and offset are numbers
+  // within their bounds; else the first refused field's message is shown.
+  std::optional<int> checkedPosition();
 
   QString m_fcstUrl;
 };

@@ -64,6 +64,11 @@ void wNewCity::FillForecastPage(int first, const QString& field) {
   }
   if (WindowBuilder::Text(full).isEmpty() && n >= first)
     WindowBuilder::SetText(full, periods[first].LongDesc);
+  if (first == 0)
+    if (const QString line = ForecastTexts::NoForecastLine(
+            MyCity->ForecastOK, MyCity->LastUpdateDate.has_value(), periods.size());
+        !line.isEmpty())
+      WindowBuilder::SetText(full, line);
 }
 
 void wNewCity::UpdateFCSTTab() {

@@ -3,6 +3,7 @@
 #include "images/ScaleRules.h"
 #include "images/gui/CScroller.h"
 #include "platform/ErrorReport.h"
+#include "platform/gui/NumberField.h"
 #include "platform/gui/WindowBuilder.h"
 
 #include <QAbstractItemView>
@@ -105,6 +106,7 @@ BigViewer::BigViewer(ViewerKind kind, const ViewerLayout& layout, QWidget* paren
   efScale->setFont(WindowBuilder::SystemFont(12));
   efScale->setAttribute(Qt::WA_MacShowFocusRect, false);
   efScale->installEventFilter(this);
+  NumberField::Restrict(efScale, ScaleRule());
 
   // Takes the keyboard focus away from efScale; never seen.
   efRadarDummy = WindowBuilder::Place<QLineEdit>(this, 372, 632, 0, 0);
@@ -158,10 +160,19 @@ void BigViewer::pmScale_Change() {
   });
 }
 
+NumberField::Rule BigViewer::ScaleRule() {
+  // From the smallest factor up; the field takes three typed characters.
+  return {QStringLiteral("Scale"), NumberField::Kind::Decimal, ScaleRules::kMinimumScale * 100,
+          99999, QStringLiteral("%")};
+}
+
 bool BigViewer::efScale_KeyDown(int characterCode) {
   return ErrorReport::Guarded(Name() + QStringLiteral(":efScale:KeyDown"), false, [&] {
     if (!ScaleRules::AppliesField(characterCode)) return false;
-    SetTheScale(ScaleRules::FieldFactor(efScale->text()));
+    // A text that is no percentage is refused by name; the scale stays.
+    const std::optional<double> percent = NumberField::Take(efScale, ScaleRule());
+    if (!percent) return true;
+    SetTheScale(*percent / 100.0);
     efRadarDummy->setFocus();
     return true;
   });

@@ -6,9 +6,11 @@
 // geometry and scale into the record a subclass shows.
 
 #include "images/AnimationPlayback.h"
+#include "platform/gui/NumberField.h"
 
 #include <QImage>
 #include <QRect>
+
 #include <QWidget>
 
 class CScroller;
@@ -50,6 +52,8 @@ public:
   // A key typed into efScale (13 Return, 3 Enter apply it): true when the
   // key was consumed.
   bool efScale_KeyDown(int characterCode);
+  // The scale field's rule: a percentage, "%" allowed at its end.
+  static NumberField::Rule ScaleRule();
 
   // The animation controls' handlers.
   void pbAnimate_Action() { m_playback.pbAnimate_Action(); }

@@ -6,6 +6,7 @@
 #include "images/gui/wImageManager.h"
 #include "images/gui/wSatPref2.h"
 #include "platform/Text.h"
+#include "platform/gui/NumberField.h"
 #include "platform/gui/WindowBuilder.h"
 
 #include <QCloseEvent>
@@ -74,6 +75,7 @@ wAddImage::wAddImage(QWidget* parent) : QWidget(parent) {
   efDownloadMinutes = Place<QLineEdit>(this, 164, 323, 39, 23, QStringLiteral("0"));
   StaticText2 = Label(this, QStringLiteral("Update Image every"), 23, 324, 134, 20);
   StaticText4 = Label(this, QStringLiteral("minute(s)"), 215, 324, 70, 20);
+  NumberField::Restrict(efDownloadMinutes, IntervalRule());
 
   connect(pmType, &QComboBox::currentIndexChanged, this, [this] { pmType_Change(); });
   connect(pbSave, &QPushButton::clicked, this, [this] { pbSave_Action(); });
@@ -183,12 +185,33 @@ void wAddImage::InitAddImage() {
   if (auto* item = lbRadars->currentItem()) lbRadars->scrollToItem(item);
 }
 
+NumberField::Rule wAddImage::IntervalRule() {
+  return {QStringLiteral("Update Image every"),
+          NumberField::Kind::Whole,
+          0,
+          double(kMaxUpdateMinutes),
+          {}};
+}
+
 void wAddImage::pbSave_Action() {
   if (!TempcImage) return;
+  const int type = pmType->currentIndex();
+  // Nothing is stored before every field has passed.
+  const std::optional<double> minutes = NumberField::Take(efDownloadMinutes, IntervalRule());
+  if (!minutes) return;
+  if (type == 0 && efURL->text().trimmed().isEmpty()) {
+    NumberField::ShowRefusal(this, QStringLiteral("\"URL\" must hold the image's address."));
+    efURL->setFocus();
+    return;
+  }
+  if (type == 2 && (!TempcImage->ImageSatInfo || TempcImage->ImageSatInfo->SatURL.isEmpty())) {
+    NumberField::ShowRefusal(this, QStringLiteral("The satellite image has no address yet: "
+                                                  "choose its settings with \"Setup\" first."));
+    return;
+  }
   cImage& image = *TempcImage;
   image.Description = efDescription->text();
-  image.ImageUpdateMinutes = ImageStuff::WholeNumber(efDownloadMinutes->text());
-  const int type = pmType->currentIndex();
+  image.ImageUpdateMinutes = int(*minutes);
   switch (type) {
   case 0:
     image.Type = QStringLiteral("custom");

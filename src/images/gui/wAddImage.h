@@ -4,6 +4,7 @@
 
 #include "images/cImage.h"
 #include "platform/WindowRef.h"
+#include "platform/gui/NumberField.h"
 
 #include <QWidget>
 #include <memory>
@@ -30,7 +31,12 @@ public:
 
   void InitAddImage();
   void pmType_Change();
+  // Refuses a malformed or out-of-range interval and an image without an
+  // address, storing nothing.
   void pbSave_Action();
+  // The update interval's bound: a week.
+  static constexpr int kMaxUpdateMinutes = 10080;
+  static NumberField::Rule IntervalRule();
   void pbCancel_Action();
   void pbSatSetup_Action();
 

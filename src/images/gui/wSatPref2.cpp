@@ -6,6 +6,7 @@
 #include "images/SatelliteQuery.h"
 #include "images/gui/wAddImage.h"
 #include "platform/Text.h"
+#include "platform/gui/NumberField.h"
 #include "platform/gui/WindowBuilder.h"
 
 #include <QButtonGroup>
@@ -25,6 +26,13 @@ using WindowBuilder::Place;
 using WindowBuilder::SystemFont;
 
 namespace {
+
+NumberField::Rule WidthRule() {
+  return {QStringLiteral("Width"), NumberField::Kind::Whole, 200, 1000, {}};
+}
+NumberField::Rule HeightRule() {
+  return {QStringLiteral("Height"), NumberField::Kind::Whole, 100, 800, {}};
+}
 
 struct PopupItem {
   const char* caption;
@@ -180,6 +188,10 @@ wSatPref2::wSatPref2(QWidget* parent) : QWidget(parent) {
   Label(this, QStringLiteral("Height"), 11, 334, 40, 15, 11);
   efHeight = Place<QLineEdit>(this, 60, 331, 80, 20);
   efHeight->setFont(SystemFont(11));
+  NumberField::Restrict(efLong, NumberField::LongitudeRule());
+  NumberField::Restrict(efLat, NumberField::LatitudeRule());
+  NumberField::Restrict(efWidth, WidthRule());
+  NumberField::Restrict(efHeight, HeightRule());
   Label(this, QStringLiteral("(100-800)"), 145, 334, 70, 15, 11);
 
   StaticText23 = Place<HoverLinkLabel>(
@@ -245,16 +257,26 @@ void wSatPref2::LoadPrefs() {
   pmQuality->setCurrentIndex(index);
 }
 
-void wSatPref2::SavePrefs() {
-  if (!MyImage) return;
+bool wSatPref2::SavePrefs() {
+  if (!MyImage) return false;
+  // The numbers go into the request address: every one is checked before
+  // anything is stored.
+  const auto longitude = NumberField::Take(efLong, NumberField::LongitudeRule());
+  if (!longitude) return false;
+  const auto latitude = NumberField::Take(efLat, NumberField::LatitudeRule());
+  if (!latitude) return false;
+  const auto width = NumberField::Take(efWidth, WidthRule());
+  if (!width) return false;
+  const auto height = NumberField::Take(efHeight, HeightRule());
+  if (!height) return false;
   if (!MyImage->ImageSatInfo) MyImage->ImageSatInfo = std::make_shared<SatInfo>();
   SatInfo& s = *MyImage->ImageSatInfo;
 
   if (const int on = rbSatGroup->checkedId(); on >= 0) s.SatSat = SatelliteValues[on];
-  s.SatWidth = QString::number(std::clamp(ImageStuff::WholeNumber(efWidth->text()), 200, 1000));
-  s.SatHeight = QString::number(std::clamp(ImageStuff::WholeNumber(efHeight->text()), 100, 800));
-  s.SatLong = efLong->text();
-  s.SatLat = efLat->text();
+  s.SatWidth = QString::number(int(*width));
+  s.SatHeight = QString::number(int(*height));
+  s.SatLong = efLong->text().trimmed();
+  s.SatLat = efLat->text().trimmed();
   StoreSelected(pmMap, s.SatMap);
   StoreSelected(pmZoom, s.SatZoom);
   StoreSelected(pmType, s.SatType);
@@ -262,11 +284,11 @@ void wSatPref2::SavePrefs() {
   StoreSelected(pmColor, s.SatColor);
   s.SatQuality = QString::number((std::max(pmQuality->currentIndex(), 0) + 5) * 5);
   s.SatURL = GlobalStuff::MakeSatURL(s);
+  return true;
 }
 
 void wSatPref2::pbSave_Action() {
-  SavePrefs();
-  close();
+  if (SavePrefs()) close();
 }
 
 void wSatPref2::pbCancel_Action() { close(); }

@@ -48,7 +48,8 @@ public:
   // The image's satellite record into the controls.
   void LoadPrefs();
   // The controls into the record, then SatURL rebuilt.
-  void SavePrefs();
+  // False, with nothing stored, when a number field is refused.
+  bool SavePrefs();
 
   void pbSave_Action();
   void pbCancel_Action();

@@ -2,13 +2,13 @@
 
 #include "net/ProxySettings.h"
 #include "platform/CredentialStore.h"
+#include "platform/gui/NumberField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <limits>
 
 namespace {
 QPointer<wProxySettings>& openWindow() {
@@ -57,6 +57,14 @@ wProxySettings::wProxySettings(const QString& supportAddress, QWidget* parent) :
   efLoginName = field("efLoginName", 125, 165, 148);
   efLoginPassword = field("efLoginPassword", 125, 193, 148);
   efLoginPassword->setEchoMode(QLineEdit::Password);
+  NumberField::Restrict(efProxyPort, PortRule());
+  // Without a store the password is gone at the next start: the user is told
+  // under the field, and the window grows by the line.
+  stSessionOnly = Place<WindowBuilder::StaticText>(this, 20, 218, 253, 30);
+  stSessionOnly->setText(QString::fromLatin1(kSessionOnlyText));
+  stSessionOnly->setFont(WindowBuilder::SystemFont(10));
+  stSessionOnly->setWordWrap(true);
+  Controls.Register(QStringLiteral("stSessionOnly"), WindowDescription::kNotInArray, stSessionOnly);
   // Two lines across the top, in the system's alert red.
   auto* note = Place<WindowBuilder::StaticText>(this, 12, 8, 275, 34);
   note->setText(QStringLiteral("Proxy Support is in Beta!\nReport problems to ") + supportAddress);
@@ -105,6 +113,16 @@ void wProxySettings::Event_Open() {
   pmProxyType_Change();
   efLoginName->setText(proxy.LoginName);
   efLoginPassword->setText(proxy.LoginPassword);
+  const bool sessionOnly = CredentialStore::Instance().SessionOnly();
+  stSessionOnly->setVisible(sessionOnly);
+  const int below = sessionOnly ? kSessionLineHeight : 0;
+  pbProxySave->move(108, 220 + below);
+  pbProxyCancel->move(193, 220 + below);
+  WindowBuilder::SetFixedContentSize(this, kWidth, kHeight + below);
+}
+
+NumberField::Rule wProxySettings::PortRule() {
+  return {QStringLiteral("Proxy Port"), NumberField::Kind::Whole, 1, 65535, {}};
 }
 
 void wProxySettings::pmProxyType_Change() {
@@ -120,23 +138,13 @@ void wProxySettings::pmProxyType_Change() {
   efLoginPassword->setEnabled(login);
 }
 
-int wProxySettings::PortFromText(const QString& text) {
-  qint64 value = 0;
-  bool any = false;
-  for (const QChar c : text) {
-    if (!c.isDigit() || c.unicode() > 0x7f) break;
-    any = true;
-    value = value * 10 + (c.unicode() - u'0');
-    if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  }
-  return any ? int(value) : 0;
-}
-
 void wProxySettings::pbProxySave_Action() {
+  const std::optional<double> port = NumberField::Take(efProxyPort, PortRule());
+  if (!port) return;
   net::StoredProxySettings& proxy = net::StoredProxy;
   proxy.UseProxy = cbUseProxy->isChecked();
   proxy.Address = efProxyAddress->text();
-  proxy.Port = PortFromText(efProxyPort->text());
+  proxy.Port = int(*port);
   // With no item selected the stored type stays as it was.
   if (pmProxyType->currentIndex() >= 0) proxy.Type = pmProxyType->currentIndex() + net::kSocks4;
   proxy.LoginName = efLoginName->text();

@@ -3,6 +3,7 @@
 // goes to the credential store at Save; everything else reaches the
 // preferences file with the next write of the preferences.
 
+#include "platform/gui/NumberField.h"
 #include "platform/gui/WindowBuilder.h"
 
 #include <QDialog>
@@ -17,6 +18,10 @@ class wProxySettings : public QDialog {
 public:
   static constexpr int kWidth = 293;
   static constexpr int kHeight = 248;
+  // The password line's room, added below the password field when shown.
+  static constexpr int kSessionLineHeight = 30;
+  static constexpr const char* kSessionOnlyText =
+      "No password store answers on this desktop: the password is kept for this session only.";
 
   // `supportAddress` is where the note asks the user to report problems.
   explicit wProxySettings(const QString& supportAddress, QWidget* parent = nullptr);
@@ -34,14 +39,16 @@ public:
   QLineEdit* efLoginPassword = nullptr;
   QPushButton* pbProxySave = nullptr;
   QPushButton* pbProxyCancel = nullptr;
+  // Shown when the password cannot outlive the session.
+  WindowBuilder::StaticText* stSessionOnly = nullptr;
 
   void Event_Open();
   void pmProxyType_Change();
   void pbProxySave_Action();
   void pbProxyCancel_Action();
 
-  // The port field's leading decimal number; 0 when it does not begin with one.
-  static int PortFromText(const QString& text);
+  // The port field's rule: a whole number from 1 to 65535.
+  static NumberField::Rule PortRule();
 
   WindowBuilder::Controls Controls;
 };

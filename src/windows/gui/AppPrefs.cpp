@@ -7,6 +7,7 @@
 #include "city/cCity.h"
 #include "platform/ErrorReport.h"
 #include "platform/Text.h"
+#include "platform/gui/NumberField.h"
 #include "platform/gui/WindowBuilder.h"
 
 #include <QButtonGroup>
@@ -29,6 +30,29 @@ int WholeNumber(const QString& text) {
   const double value = std::trunc(txt::Val(text));
   if (!std::isfinite(value)) return 0;
   return int(std::clamp(value, double(INT_MIN), double(INT_MAX)));
+}
+
+using NumberField::Kind;
+using NumberField::Rule;
+
+// The minute is any whole number here: the schedule brings it into the hour.
+Rule MinuteRule() {
+  return {
+      QStringLiteral("Start Auto Update at"), Kind::Whole, double(INT_MIN), double(INT_MAX), {}};
+}
+Rule IntervalRule() {
+  return {QStringLiteral("Then update every"),
+          Kind::Whole,
+          double(AppPrefs::kMinUpdateInterval),
+          double(AppPrefs::kMaxUpdateInterval),
+          {}};
+}
+Rule TimeoutRule() {
+  return {QStringLiteral("Download timeout"),
+          Kind::Whole,
+          double(AppPrefs::kMinTimeout),
+          double(AppPrefs::kMaxTimeout),
+          {}};
 }
 
 // A control at its place in the window, whatever page holds it.
@@ -85,6 +109,7 @@ AppPrefs::AppPrefs(QWidget* parent) : QWidget(parent) {
                     QStringLiteral("Let the computer calculate the UTC to Local Time Conversion"));
   Label(time, QStringLiteral("My Local Time is"), 40, 100, 103, 20);
   eUTCOffset = Field(time, 146, 99, 80, 22, this);
+  NumberField::Restrict(eUTCOffset, NumberField::UtcOffsetRule());
   Label(time, QStringLiteral("minutes from UTC time"), 235, 100, 140, 20);
   Label(time, QStringLiteral("For example Eastern Standard time is -300 minutes from UTC time."),
         40, 121, 299, 20, 9);
@@ -132,6 +157,9 @@ AppPrefs::AppPrefs(QWidget* parent) : QWidget(parent) {
   Label(connection, QStringLiteral("Download timeout"), 36, 264, 130, 20);
   eTimeout = Field(connection, 162, 263, 45, 22, this);
   eTimeout->setText(QStringLiteral("20"));
+  NumberField::Restrict(eUpdateMinute, MinuteRule());
+  NumberField::Restrict(efUpdateInterval, IntervalRule());
+  NumberField::Restrict(eTimeout, TimeoutRule());
   Label(connection, QStringLiteral("seconds"), 216, 264, 60, 20);
 
   // Updates
@@ -250,20 +278,34 @@ int AppPrefs::ConvertUpdateInterval() {
   });
 }
 
-void AppPrefs::SavePrefsToApp() {
-  ErrorReport::Guarded(QStringLiteral("AppPrefs:SavePrefsToApp"), [&] {
+bool AppPrefs::SavePrefsToApp() {
+  return ErrorReport::Guarded(QStringLiteral("AppPrefs:SavePrefsToApp"), false, [&] {
+    // Every number first: a refused one leaves every setting as it was.
+    const std::pair<QLineEdit*, Rule> numbers[] = {{eUTCOffset, NumberField::UtcOffsetRule()},
+                                                   {eUpdateMinute, MinuteRule()},
+                                                   {efUpdateInterval, IntervalRule()},
+                                                   {eTimeout, TimeoutRule()}};
+    int values[std::size(numbers)] = {};
+    for (size_t i = 0; i < std::size(numbers); ++i) {
+      const auto& [field, rule] = numbers[i];
+      const std::optional<double> value = NumberField::Read(field->text(), rule).Value;
+      if (!value) {
+        for (int page = 0; page < PrefPanel1->PageCount(); ++page)
+          if (PrefPanel1->Page(page)->isAncestorOf(field)) PrefPanel1->SetValue(page);
+        NumberField::Take(field, rule);
+        return false;
+      }
+      values[i] = int(*value);
+      field->setText(QString::number(values[i]));
+    }
     App& app = App::Instance();
     GlobalStuff::UTCConvertOK = cbUTCConvertOK->isChecked();
     GlobalStuff::ComputerUTC = cbComputerUTC->isChecked();
-    GlobalStuff::UTCOffset = WholeNumber(eUTCOffset->text());
-    eUTCOffset->setText(QString::number(GlobalStuff::UTCOffset));
+    GlobalStuff::UTCOffset = values[0];
     GlobalStuff::UpdAppStart = cbImmUpdate->isChecked();
-    GlobalStuff::UpdMinute = WholeNumber(eUpdateMinute->text());
-    eUpdateMinute->setText(QString::number(GlobalStuff::UpdMinute));
-    GlobalStuff::UpdInterval = ConvertUpdateInterval();
-    const int timeout = std::clamp(WholeNumber(eTimeout->text()), kMinTimeout, kMaxTimeout);
-    if (timeout != WholeNumber(eTimeout->text())) eTimeout->setText(QString::number(timeout));
-    app.TimeoutInSeconds = timeout;
+    GlobalStuff::UpdMinute = values[1];
+    GlobalStuff::UpdInterval = values[2];
+    app.TimeoutInSeconds = values[3];
     app.OKToCheckVersion = cbVersionCheck->isChecked();
     app.DialUp = rbDialUp->isChecked();
     app.PPPShouldDisconnect = cbDialUpDisconnect->isChecked();
@@ -279,13 +321,13 @@ void AppPrefs::SavePrefsToApp() {
       city->RecalcSunData();
       city->UpdateWindow(0);
     }
+    return true;
   });
 }
 
 void AppPrefs::SaveButton_Action() {
   ErrorReport::Guarded(QStringLiteral("AppPrefs:SaveButton"), [&] {
-    SavePrefsToApp();
-    close();
+    if (SavePrefsToApp()) close();
   });
 }
 
@@ -349,12 +391,15 @@ void AppPrefs::pbProxy_Action() {
 
 void AppPrefs::eUpdateMinute_LostFocus() {
   ErrorReport::Guarded(QStringLiteral("AppPrefs:eUpdateMinute"), [&] {
-    eUpdateMinute->setText(QString::number(WholeNumber(eUpdateMinute->text())));
+    // A text that is no number stays for Save to refuse by name.
+    if (const auto v = NumberField::Read(eUpdateMinute->text(), MinuteRule()).Value)
+      eUpdateMinute->setText(QString::number(int(*v)));
   });
 }
 
 void AppPrefs::eUTCOffset_LostFocus() {
   ErrorReport::Guarded(QStringLiteral("AppPrefs:eUTCOffset"), [&] {
-    eUTCOffset->setText(QString::number(WholeNumber(eUTCOffset->text())));
+    if (const auto v = NumberField::Read(eUTCOffset->text(), NumberField::UtcOffsetRule()).Value)
+      eUTCOffset->setText(QString::number(int(*v)));
   });
 }

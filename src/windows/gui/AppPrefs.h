@@ -35,7 +35,8 @@ public:
   static void Install();
 
   void LoadPrefs();
-  void SavePrefsToApp();
+  // False, with nothing stored, when a number field is refused.
+  bool SavePrefsToApp();
   int ConvertUpdateInterval();
 
   void SaveButton_Action();

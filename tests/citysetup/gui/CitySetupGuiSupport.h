@@ -45,6 +45,11 @@ protected:
     city->Title = title;
     city->RadarCode = radar;
     city->FIPS = "VAC059";
+    city->Latitude = "38.9347";
+    city->Longitude = "-77.4473";
+    // The schedule a new city gets.
+    city->DLUpdateInterval = 60;
+    city->DLUpdMinutes = 10;
     city->CityNumber = int(app.arrCity.size());
     city->CurrentTempUnit = city->WindChillUnit = city->DewPointUnit = "F";
     city->WindUnit = "CM";

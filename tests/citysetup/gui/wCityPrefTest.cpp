@@ -4,6 +4,7 @@
 
 #include "citysetup/gui/wCityPref.h"
 #include "CitySetupGuiSupport.h"
+#include "RefusalPicture.h"
 #include "app/PrefsHooks.h"
 #include "app/ServiceHosts.h"
 #include "platform/CredentialStore.h"
@@ -18,7 +19,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -70,33 +73,134 @@ protected:
 
 } // namespace
 
-TEST_F(CityPrefTest, NumberFieldsAreBroughtIntoRange) {
+TEST_F(CityPrefTest, ANumberOutOfRangeOrMalformedIsRefusedByNameAndNothingIsSaved) {
+  struct Case {
+    const char* field;
+    const char* text;
+    const char* message;
+    int page;
+  };
+  const char* const minute = "\"Update this city at\" must be a whole number from 0 to 59.";
+  const char* const interval = "\"Then update every\" must be a whole number from 5 to 10080.";
+  const char* const offset = "\"UTC offset\" must be a whole number from -1440 to 1440.";
+  const char* const longitude = "\"Longitude\" must be a number from -180 to 180.";
+  const char* const latitude = "\"Latitude\" must be a number from -90 to 90.";
+  const char* const size = "\"Size\" must be a whole number from 8 to 128.";
+  const Case cases[] = {
+      {"efDLUpdMinutes", "75", minute, 1},
+      {"efDLUpdMinutes", "-3", minute, 1},
+      {"efDLUpdMinutes", "abc", minute, 1},
+      {"efDLUpdMinutes", "", minute, 1},
+      {"efCityUpdMinutes", "2", interval, 1},
+      {"efCityUpdMinutes", "99999999", interval, 1},
+      {"efUTCOffset", "abc-99999", offset, 2},
+      {"efUTCOffset", "-99999", offset, 2},
+      {"efUTCOffset", "-300.5", offset, 2},
+      {"efLong", "east!", longitude, 2},
+      {"efLong", "180.01", longitude, 2},
+      {"efLat", "999", latitude, 2},
+      {"efLat", "", latitude, 2},
+      {"efLat", "38.9N", latitude, 2},
+      {"efFontSize", "7", size, 5},
+      {"efFontSize", "x", size, 5},
+  };
+  auto city = AddCity("Dulles");
+  city->CityUTCOffset = -300;
+  city->DLUpdMinutes = 10;
+  city->DLUpdateInterval = 60;
+  wCityPref* w = Open(city);
+  w->show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " = " + c.text);
+    w->LoadPrefs();
+    w->ShowPage(0);
+    w->efName->setText("Renamed");
+    QLineEdit* field = nullptr;
+    const std::pair<const char*, QLineEdit*> fields[] = {{"efDLUpdMinutes", w->efDLUpdMinutes},
+                                                         {"efCityUpdMinutes", w->efCityUpdMinutes},
+                                                         {"efUTCOffset", w->efUTCOffset},
+                                                         {"efLong", w->efLong},
+                                                         {"efLat", w->efLat},
+                                                         {"efFontSize", w->efFontSize}};
+    for (const auto& [name, f] : fields)
+      if (QByteArray(name) == c.field) field = f;
+    ASSERT_NE(field, nullptr);
+    field->setText(QString::fromLatin1(c.text));
+    const int writes = Writes;
+    w->bApply->click();
+    EXPECT_EQ(Writes, writes) << "nothing is written";
+    EXPECT_EQ(city->Title, "Dulles") << "nothing is stored";
+    EXPECT_EQ(city->DLUpdMinutes, 10);
+    EXPECT_EQ(city->DLUpdateInterval, 60);
+    EXPECT_EQ(city->CityUTCOffset, -300);
+    EXPECT_EQ(city->Latitude, "38.9347");
+    EXPECT_EQ(city->Longitude, "-77.4473");
+    QMessageBox* box = testsupport::RefusalBox(w);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QString::fromLatin1(c.message));
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(w->TabPanel1->currentIndex(), c.page) << "the field's page is shown";
+    if (QByteArray(c.text) == "abc-99999" || QByteArray(c.text) == "999") {
+      EXPECT_TRUE(testsupport::SaveWithRefusal(
+          w, QStringLiteral("city-preferences-refused-%1.png").arg(c.field)));
+    }
+    delete box;
+    // Save refuses the same way and leaves the window open.
+    QPointer<wCityPref> alive = w;
+    w->bSave->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(Writes, writes);
+    delete testsupport::RefusalBox(w);
+  }
+
+  // The bounds themselves are taken, and the offset label follows Apply.
+  Clock::Set(2024, 1, 15, 12, 0, 0, -300);
+  w->LoadPrefs();
+  w->efDLUpdMinutes->setText("59");
+  w->efCityUpdMinutes->setText("5");
+  w->efUTCOffset->setText("-1440");
+  w->efLong->setText(" 180 ");
+  w->efLat->setText("-90");
+  w->efFontSize->setText("128");
+  w->bApply->click();
+  EXPECT_EQ(testsupport::RefusalBox(w), nullptr);
+  EXPECT_EQ(city->DLUpdMinutes, 59);
+  EXPECT_EQ(city->DLUpdateInterval, 5);
+  EXPECT_EQ(city->CityUTCOffset, -1440);
+  EXPECT_EQ(city->Longitude, "180");
+  EXPECT_EQ(city->Latitude, "-90");
+  EXPECT_EQ(city->DockStuff.FontSize, 128);
+  EXPECT_EQ(w->stCurrentUTC->text(), "UTC offset in minutes is currently: -1440 minutes.");
+  w->efDLUpdMinutes->setText("0");
+  w->efCityUpdMinutes->setText("10080");
+  w->efUTCOffset->setText("+330");
+  w->efLong->setText("-180");
+  w->efLat->setText("90.0");
+  w->efFontSize->setText("8");
+  w->bApply->click();
+  EXPECT_EQ(city->DLUpdMinutes, 0);
+  EXPECT_EQ(city->DLUpdateInterval, 10080);
+  EXPECT_EQ(city->CityUTCOffset, 330);
+  EXPECT_EQ(city->Latitude, "90.0");
+  EXPECT_EQ(w->stCurrentUTC->text(), "UTC offset in minutes is currently: 330 minutes.");
+  w->close();
+}
+
+TEST_F(CityPrefTest, NumberFieldsTakeOnlyWhatTheirNumberCanHold) {
   auto city = AddCity("Dulles");
   wCityPref* w = Open(city);
-  struct Case {
-    const char* minute;
-    int stored;
-    const char* shown;
-  };
-  for (const Case& c :
-       {Case{"75", 0, "0"}, Case{"-3", 0, "0"}, Case{"abc", 0, "abc"}, Case{"59", 59, "59"}}) {
-    w->efDLUpdMinutes->setText(c.minute);
-    w->SavePrefs();
-    EXPECT_EQ(city->DLUpdMinutes, c.stored) << c.minute;
-    EXPECT_EQ(w->efDLUpdMinutes->text(), c.shown) << c.minute;
+  w->show();
+  const std::tuple<QLineEdit*, const char*, const char*> typed[] = {
+      {w->efDLUpdMinutes, "-1a5.", "15"},  {w->efCityUpdMinutes, "6x0", "60"},
+      {w->efUTCOffset, "a-3b00.", "-300"}, {w->efLong, "east-77.5!", "-77.5"},
+      {w->efLat, "N3.8.9", "3.89"},        {w->efFontSize, "1e2", "12"}};
+  for (const auto& [field, keys, shown] : typed) {
+    field->setEnabled(true); // the schedule's fields follow "Override"
+    field->clear();
+    QTest::keyClicks(field, QString::fromLatin1(keys));
+    EXPECT_EQ(field->text(), QString::fromLatin1(shown)) << keys;
   }
-  struct Interval {
-    const char* typed;
-    int stored;
-  };
-  for (const Interval& c : {Interval{"2", 5}, Interval{"", 5}, Interval{"30", 30},
-                            Interval{"99999999", wCityPref::kMaxInterval}}) {
-    w->efCityUpdMinutes->setText(c.typed);
-    w->SavePrefs();
-    EXPECT_EQ(city->DLUpdateInterval, c.stored) << c.typed;
-    EXPECT_EQ(w->efCityUpdMinutes->text(), c.typed) << "the field keeps its text";
-  }
-  EXPECT_EQ(Writes, 8);
   w->close();
 }
 

@@ -4,7 +4,9 @@
 
 #include "citysetup/gui/wUSSetup.h"
 #include "CitySetupGuiSupport.h"
+#include "RefusalPicture.h"
 #include "app/ServiceHosts.h"
+#include "city/RadarProducts.h"
 #include "citysetup/gui/ChasingArrows.h"
 #include "net/HttpRequest.h"
 
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -72,7 +75,7 @@ TEST_F(USSetupTest, AddCodeChecksInOrderThenCreatesTheCity) {
       {w->efRadarCode, "KENX", "No Radar Code"},
       {w->efLong, "-73.8000", "No Longitude"},
       {w->efLat, "42.7500", "No Latitude"},
-      {w->efUTCOffset, "abc", "No UTC/Time Zone offset"},
+      {w->efUTCOffset, "-300", "No UTC/Time Zone offset"},
   };
   for (QLineEdit* f : {w->efLong, w->efLat}) f->clear();
   for (const Step& s : steps) {
@@ -93,7 +96,7 @@ TEST_F(USSetupTest, AddCodeChecksInOrderThenCreatesTheCity) {
   ASSERT_EQ(app.arrCity.size(), 1);
   const cCity& c = *app.arrCity[0];
   EXPECT_EQ(c.CityList, "nyz054|KALB|   |KENX|ZZZ|");
-  EXPECT_EQ(c.CityUTCOffset, 0);
+  EXPECT_EQ(c.CityUTCOffset, -300);
   EXPECT_TRUE(c.DoesDLS);
   EXPECT_EQ(c.Longitude, "-73.8000");
   EXPECT_EQ(c.Latitude, "42.7500");
@@ -102,6 +105,103 @@ TEST_F(USSetupTest, AddCodeChecksInOrderThenCreatesTheCity) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(alive);
   EXPECT_EQ(GlobalStuff::wUSSetupPTR.get(), nullptr);
+}
+
+TEST_F(USSetupTest, AddRefusesANumberOutOfRangeOrMalformedByNameAndMakesNoCity) {
+  struct Case {
+    bool nonUS;
+    const char* longitude;
+    const char* latitude;
+    const char* offset;
+    const char* message;
+  };
+  const char* const longitude = "\"Longitude\" must be a number from -180 to 180.";
+  const char* const latitude = "\"Latitude\" must be a number from -90 to 90.";
+  const char* const offset = "\"UTC offset\" must be a whole number from -1440 to 1440.";
+  const Case cases[] = {
+      {false, "-73.8", "42.75", "abc", offset},      {false, "-73.8", "42.75", "-1441", offset},
+      {false, "-73.8", "42.75", "-300.5", offset},   {false, "east!", "42.75", "-300", longitude},
+      {false, "-180.5", "42.75", "-300", longitude}, {false, "-73.8", "999", "-300", latitude},
+      {false, "-73.8", "42.75N", "-300", latitude},  {true, "2.55", "49.01", "abc", offset},
+      {true, "2.55E", "49.01", "60", longitude},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.longitude) + " " + c.latitude + " " + c.offset);
+    wUSSetup* w = Open(c.nonUS);
+    w->show();
+    (c.nonUS ? w->efNonUSTitle : w->efTitle)->setText("Albany");
+    w->efCondCode->setText(c.nonUS ? "LFPG" : "KALB");
+    w->efFCSTCode->setText("NYZ054");
+    w->efRadarCode->setText("KENX");
+    w->efLong->setText(c.longitude);
+    w->efLat->setText(c.latitude);
+    w->efUTCOffset->setText(c.offset);
+    Alerts.clear();
+    w->pbAdd->click();
+    EXPECT_TRUE(Alerts.isEmpty());
+    EXPECT_TRUE(app.arrCity.isEmpty());
+    QMessageBox* box = testsupport::RefusalBox(w);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QString::fromLatin1(c.message));
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    if (!c.nonUS && QByteArray(c.offset) == "abc") {
+      EXPECT_TRUE(testsupport::SaveWithRefusal(w, "assistant-refused-offset.png"));
+    }
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // The bounds are taken.
+  wUSSetup* w = Open(false);
+  w->efTitle->setText("Edge");
+  w->efCondCode->setText("KALB");
+  w->efFCSTCode->setText("NYZ054");
+  w->efRadarCode->setText("KENX");
+  w->efLong->setText("-180");
+  w->efLat->setText("90.0000");
+  w->efUTCOffset->setText("1440");
+  w->pbAdd->click();
+  ASSERT_EQ(app.arrCity.size(), 1);
+  EXPECT_EQ(app.arrCity[0]->Longitude, "-180");
+  EXPECT_EQ(app.arrCity[0]->Latitude, "90.0000");
+  EXPECT_EQ(app.arrCity[0]->CityUTCOffset, 1440);
+}
+
+TEST_F(USSetupTest, ARadarCodeWithOrWithoutItsKGivesTheSameAddresses) {
+  const QString host = std::exchange(GlobalStuff::CustomRadarHost, "radar.example");
+  for (const char* typed : {"GRR", "KGRR", "grr", " kgrr "}) {
+    SCOPED_TRACE(typed);
+    wUSSetup* w = Open(false);
+    w->efTitle->setText("Grand Rapids");
+    w->efCondCode->setText("KGRR");
+    w->efFCSTCode->setText("MIZ050");
+    w->efRadarCode->setText(typed);
+    w->efLong->setText("-85.5");
+    w->efLat->setText("42.9");
+    w->efUTCOffset->setText("-300");
+    w->pbAdd->click();
+    ASSERT_FALSE(app.arrCity.isEmpty());
+    const cCity& c = *app.arrCity.last();
+    EXPECT_EQ(c.CRURL, "http://radar.example/data/nids/GRR19_0.gif");
+    EXPECT_EQ(c.RadarCode, "KGRR");
+    EXPECT_EQ(RadarProducts::ProductPath(1, c.RadarCode), "/ridge/lite/N0R/GRR_0.png");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  GlobalStuff::CustomRadarHost = host;
+}
+
+TEST_F(USSetupTest, PositionAndOffsetFieldsTakeOnlyWhatTheirNumberCanHold) {
+  wUSSetup* w = Open(false);
+  w->show();
+  const std::tuple<QLineEdit*, const char*, const char*> typed[] = {
+      {w->efLong, "east-85.5!", "-85.5"},
+      {w->efLat, "N42.9.1", "42.91"},
+      {w->efUTCOffset, "abc-300.", "-300"}};
+  for (const auto& [field, keys, shown] : typed) {
+    field->clear();
+    QTest::keyClicks(field, QString::fromLatin1(keys));
+    EXPECT_EQ(field->text(), QString::fromLatin1(shown)) << keys;
+  }
+  w->close();
 }
 
 TEST_F(USSetupTest, AddNonUSChecksFiveFieldsAndRefusesNoStation) {

@@ -1,3 +1,4 @@
+#include "RefusalPicture.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
@@ -23,10 +24,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 // Stands in for the browser: records the links the program opens.
@@ -448,12 +451,57 @@ TEST_F(ImageWindows, EditorNewCustomNumbersAndDefaults) {
   EXPECT_EQ(GlobalStuff::NextImageNumber, 8);
 
   e = OpenEditor(nullptr);
-  e->efDownloadMinutes->setText(QStringLiteral("abc"));
+  e->efURL->setText(QStringLiteral("http://127.0.0.1/b.gif"));
+  e->efDownloadMinutes->setText(QStringLiteral("0"));
   e->pbSave_Action();
   const cImage& b = *ImageStuff::arrImage.last();
   EXPECT_EQ(b.ImageID, QStringLiteral("C00009")); // C00008 is in use
   EXPECT_EQ(b.ImageUpdateMinutes, 0);
   EXPECT_EQ(GlobalStuff::NextImageNumber, 10);
+}
+
+TEST_F(ImageWindows, EditorRefusesABadIntervalOrNoAddressAndAddsNothing) {
+  struct Case {
+    const char* url;
+    const char* minutes;
+    const char* message;
+  };
+  const char* const interval = "\"Update Image every\" must be a whole number from 0 to 10080.";
+  const char* const url = "\"URL\" must hold the image's address.";
+  const Case cases[] = {{"http://127.0.0.1/a.gif", "abc-7", interval},
+                        {"http://127.0.0.1/a.gif", "-7", interval},
+                        {"http://127.0.0.1/a.gif", "10081", interval},
+                        {"http://127.0.0.1/a.gif", "2.5", interval},
+                        {"http://127.0.0.1/a.gif", "", interval},
+                        {"", "15", url},
+                        {"   ", "15", url}};
+  for (const Case& c : cases) {
+    GlobalStuff::NextImageNumber = 3;
+    auto* e = OpenEditor(nullptr);
+    e->show();
+    e->efURL->setText(QString::fromLatin1(c.url));
+    e->efDownloadMinutes->setText(QString::fromLatin1(c.minutes));
+    e->pbSave_Action();
+    EXPECT_TRUE(ImageStuff::arrImage.isEmpty()) << c.minutes << " " << c.url;
+    EXPECT_EQ(GlobalStuff::NextImageNumber, 3);
+    QMessageBox* box = testsupport::RefusalBox(e);
+    ASSERT_NE(box, nullptr) << c.minutes << " " << c.url;
+    EXPECT_EQ(box->text(), QString::fromLatin1(c.message));
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    if (QByteArray(c.minutes) == "abc-7") {
+      EXPECT_TRUE(testsupport::SaveWithRefusal(e, "image-editor-refused-interval.png"));
+    }
+    e->pbCancel_Action();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  for (const char* minutes : {"0", "10080"}) {
+    auto* e = OpenEditor(nullptr);
+    e->efURL->setText(QStringLiteral("http://127.0.0.1/a.gif"));
+    e->efDownloadMinutes->setText(QString::fromLatin1(minutes));
+    e->pbSave_Action();
+    ASSERT_FALSE(ImageStuff::arrImage.isEmpty());
+    EXPECT_EQ(ImageStuff::arrImage.last()->ImageUpdateMinutes, QByteArray(minutes).toInt());
+  }
 }
 
 TEST_F(ImageWindows, EditorViewMode) {
@@ -572,13 +620,13 @@ TEST_F(ImageWindows, EditorSatelliteWindowChain) {
   EXPECT_TRUE(ImageStuff::arrImage.isEmpty());
 }
 
-TEST_F(ImageWindows, SatelliteImageSavedBeforeItsSettingsHasNoURL) {
+TEST_F(ImageWindows, SatelliteImageSavedBeforeItsSettingsIsRefused) {
   auto* e = OpenEditor(nullptr);
   e->pmType->setCurrentIndex(2);
   e->pbSave_Action();
-  ASSERT_EQ(ImageStuff::arrImage.size(), 1);
-  EXPECT_EQ(ImageStuff::arrImage[0]->Type, QStringLiteral("satellite"));
-  EXPECT_EQ(ImageStuff::arrImage[0]->URL, QString());
+  EXPECT_TRUE(ImageStuff::arrImage.isEmpty());
+  ASSERT_NE(testsupport::RefusalBox(e), nullptr);
+  EXPECT_TRUE(testsupport::RefusalBox(e)->text().contains(QStringLiteral("\"Setup\"")));
 }
 
 TEST_F(ImageWindows, SatelliteSettingsReachTheImageURL) {
@@ -605,9 +653,10 @@ TEST_F(ImageWindows, ImageWithoutSatelliteRecordOpensOnDefaults) {
   ASSERT_NE(custom->ImageSatInfo, nullptr);
   EXPECT_TRUE(sat->rbSatSat[1]->isChecked());
   EXPECT_EQ(sat->efWidth->text(), QStringLiteral("620"));
+  // Saved before its settings, it would have no address: refused, unchanged.
   e->pbSave_Action();
-  EXPECT_EQ(custom->Type, QStringLiteral("satellite"));
-  EXPECT_EQ(custom->URL, QString());
+  EXPECT_EQ(custom->Type, QStringLiteral("custom"));
+  EXPECT_NE(testsupport::RefusalBox(e), nullptr);
 }
 
 // ---- Satellite settings --------------------------------------------------------
@@ -707,25 +756,73 @@ TEST_F(SatelliteWindow, LoadTable) {
   }
 }
 
-TEST_F(SatelliteWindow, SizesAreClamped) {
+TEST_F(SatelliteWindow, NumbersOutOfRangeOrMalformedAreRefusedByName) {
   struct Case {
+    const char* field; // "lon", "lat", "width", "height"
+    const char* text;
+    const char* named;
+  };
+  const Case refused[] = {{"lon", "xyz", "\"Longitude\" must be a number from -180 to 180."},
+                          {"lon", "-87 &past=3", "\"Longitude\""},
+                          {"lon", "180.5", "\"Longitude\""},
+                          {"lat", "41.8N", "\"Latitude\" must be a number from -90 to 90."},
+                          {"lat", "-91", "\"Latitude\""},
+                          {"width", "50", "\"Width\" must be a whole number from 200 to 1000."},
+                          {"width", "640.9", "\"Width\""},
+                          {"width", "abc", "\"Width\""},
+                          {"height", "2000", "\"Height\" must be a whole number from 100 to 800."},
+                          {"height", "", "\"Height\""},
+                          {"height", "1e12", "\"Height\""}};
+  for (const Case& c : refused) {
+    SatInfo info;
+    info.SatURL = QStringLiteral("http://old");
+    auto* w = Open(info);
+    w->show();
+    const QByteArray field(c.field);
+    QLineEdit* edit = field == "lon"     ? w->efLong
+                      : field == "lat"   ? w->efLat
+                      : field == "width" ? w->efWidth
+                                         : w->efHeight;
+    edit->setText(QString::fromUtf8(c.text));
+    QPointer<wSatPref2> alive = w;
+    w->pbSave_Action();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alive) << c.text;
+    QMessageBox* box = testsupport::RefusalBox(w);
+    ASSERT_NE(box, nullptr) << c.text;
+    EXPECT_TRUE(box->text().startsWith(QString::fromUtf8(c.named))) << box->text().toStdString();
+    const SatInfo& s = *image->ImageSatInfo;
+    EXPECT_EQ(s.SatURL, QStringLiteral("http://old")) << c.text;
+    EXPECT_TRUE(s.SatLong.isEmpty() && s.SatLat.isEmpty() && s.SatWidth.isEmpty()) << c.text;
+    if (QByteArray(c.text) == "xyz") {
+      EXPECT_TRUE(testsupport::SaveWithRefusal(w, "satellite-settings-refused-longitude.png"));
+    }
+    delete w;
+  }
+  struct Bound {
+    const char* lon;
+    const char* lat;
     const char* width;
     const char* height;
-    const char* savedWidth;
-    const char* savedHeight;
   };
-  const Case cases[] = {{"50", "2000", "200", "800"},
-                        {"5000", "", "1000", "100"},
-                        {"", "50", "200", "100"},
-                        {"640.9", "480", "640", "480"},
-                        {"abc", "1e12", "200", "800"}};
-  for (const Case& c : cases) {
+  const Bound bounds[] = {{"-180", "-90", "200", "100"},
+                          {"180", "90", "1000", "800"},
+                          {" -87.9 ", "+41.98", "640", "480"}};
+  for (const Bound& b : bounds) {
     auto* w = Open();
-    w->efWidth->setText(QString::fromUtf8(c.width));
-    w->efHeight->setText(QString::fromUtf8(c.height));
+    w->efLong->setText(QString::fromUtf8(b.lon));
+    w->efLat->setText(QString::fromUtf8(b.lat));
+    w->efWidth->setText(QString::fromUtf8(b.width));
+    w->efHeight->setText(QString::fromUtf8(b.height));
     w->pbSave_Action();
-    EXPECT_EQ(image->ImageSatInfo->SatWidth, QString::fromUtf8(c.savedWidth)) << c.width;
-    EXPECT_EQ(image->ImageSatInfo->SatHeight, QString::fromUtf8(c.savedHeight)) << c.height;
+    const SatInfo& s = *image->ImageSatInfo;
+    EXPECT_EQ(s.SatLong, QString::fromUtf8(b.lon).trimmed());
+    EXPECT_EQ(s.SatLat, QString::fromUtf8(b.lat));
+    EXPECT_EQ(s.SatWidth, QString::fromUtf8(b.width));
+    EXPECT_EQ(s.SatHeight, QString::fromUtf8(b.height));
+    EXPECT_TRUE(s.SatURL.contains(QStringLiteral("&lat=") + s.SatLat + QStringLiteral("&lon=") +
+                                  QString(QUrl::toPercentEncoding(s.SatLong)) + u'&'))
+        << s.SatURL.toStdString();
   }
   // A record with a width but no height shows the height 620.
   SatInfo info;
@@ -752,18 +849,6 @@ TEST_F(SatelliteWindow, CancelAndCloseBoxLeaveTheRecord) {
     EXPECT_EQ(image->ImageSatInfo->SatLat, QString());
     EXPECT_EQ(image->ImageSatInfo->SatURL, QStringLiteral("http://old"));
   }
-}
-
-TEST_F(SatelliteWindow, TypedPositionIsStoredAsTypedAndEncodedInTheURL) {
-  auto* w = Open();
-  w->efLat->setText(QStringLiteral("41.8N"));
-  w->efLong->setText(QStringLiteral("-87 &past=3"));
-  w->pbSave_Action();
-  EXPECT_EQ(image->ImageSatInfo->SatLat, QStringLiteral("41.8N"));
-  EXPECT_EQ(image->ImageSatInfo->SatLong, QStringLiteral("-87 &past=3"));
-  EXPECT_TRUE(
-      image->ImageSatInfo->SatURL.contains(QStringLiteral("&lat=41.8N&lon=-87%20%26past%3D3&")));
-  EXPECT_TRUE(image->ImageSatInfo->SatURL.endsWith(QStringLiteral("&past=0")));
 }
 
 TEST_F(SatelliteWindow, CopyFromCities) {

@@ -2,6 +2,7 @@
 // scale and geometry, the scale field and popup, Fit Window, closing, and
 // pictures of each viewer saved for a person to look at.
 
+#include "RefusalPicture.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/UiHooks.h"
@@ -19,6 +20,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -283,17 +285,21 @@ TEST_F(ViewersTest, ScaleFieldAndPopup) {
   struct Typed {
     const char* text;
     Qt::Key key;
-    double scale;
+    double scale; // for a refused text: the scale that stays
     const char* item;
     const char* field;
+    bool refused;
   };
+  // Letters cannot be typed; a field left without a number is refused by
+  // name, the scale staying as it was.
   const Typed typed[] = {
-      {"150", Qt::Key_Return, 1.5, "Custom", "150%"},
-      {"75", Qt::Key_Enter, 0.75, "75", "75%"},
-      {"", Qt::Key_Return, 0.01, "Custom", "1%"},
-      {"2x", Qt::Key_Return, 0.02, "Custom", "2%"},
-      {"abc", Qt::Key_Return, 0.01, "Custom", "1%"},
-      {"9999", Qt::Key_Return, 9.99, "Custom", "999%"}, // the fourth character is refused
+      {"150", Qt::Key_Return, 1.5, "Custom", "150%", false},
+      {"75", Qt::Key_Enter, 0.75, "75", "75%", false},
+      {"", Qt::Key_Return, 0.75, "75", "", true},
+      {"2x", Qt::Key_Return, 0.02, "Custom", "2%", false},
+      {"abc", Qt::Key_Return, 0.02, "Custom", "", true},
+      {"0", Qt::Key_Return, 0.02, "Custom", "0", true},
+      {"9999", Qt::Key_Return, 9.99, "Custom", "999%", false}, // the fourth character is refused
   };
   for (const Typed& t : typed) {
     SCOPED_TRACE(t.text);
@@ -306,7 +312,17 @@ TEST_F(ViewersTest, ScaleFieldAndPopup) {
     EXPECT_DOUBLE_EQ(v->Canvas()->CurrentScale(), t.scale);
     EXPECT_EQ(v->pmScale->currentText(), t.item);
     EXPECT_EQ(v->efScale->text(), t.field);
-    EXPECT_EQ(v->focusWidget(), v->efRadarDummy);
+    QMessageBox* box = testsupport::RefusalBox(v);
+    EXPECT_EQ(box != nullptr, t.refused);
+    if (box) {
+      EXPECT_EQ(box->text(), QStringLiteral("\"Scale\" must be a number from 1 to 99999."));
+      if (QByteArray(t.text) == "abc") {
+        EXPECT_TRUE(testsupport::SaveWithRefusal(v, "image-viewer-refused-scale.png"));
+      }
+      delete box;
+    } else {
+      EXPECT_EQ(v->focusWidget(), v->efRadarDummy);
+    }
   }
 
   struct Applied {

@@ -1,22 +1,32 @@
+#include "RefusalPicture.h"
 #include "TestSupport.h"
 #include "app/gui/wRTError.h"
 #include "net/ProxySettings.h"
 #include "net/gui/wProxySettings.h"
 #include "platform/CredentialStore.h"
+#include "platform/gui/NumberField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
+// A store that keeps what it is given beyond the session, as a keyring does.
+class LastingStore : public MemoryCredentialStore {
+public:
+  bool SessionOnly() const override { return false; }
+};
+
 class ProxyWindow : public ::testing::Test {
 protected:
   void SetUp() override {
-    auto store = std::make_unique<MemoryCredentialStore>();
+    auto store = std::make_unique<LastingStore>();
     memory = store.get();
     CredentialStore::SetInstance(std::move(store));
     net::StoredProxy = net::StoredProxySettings();
@@ -64,18 +74,89 @@ TEST_F(ProxyWindow, OpensWithTheStoredSettings) {
                   .contains(QStringLiteral("support@example.org")));
 }
 
-TEST_F(ProxyWindow, PortIsTheLeadingNumber) {
-  const std::pair<const char*, int> cases[] = {
-      {"8080", 8080}, {"1080abc", 1080}, {"abc", 0}, {"", 0}, {"99999999999", 2147483647}};
-  for (const auto& [text, port] : cases)
-    EXPECT_EQ(wProxySettings::PortFromText(QString::fromLatin1(text)), port) << text;
+TEST_F(ProxyWindow, APortThatIsNoPortIsRefusedByNameAndNothingIsSaved) {
+  const char* const refused[] = {"99x999", "0", "65536", "-1", "abc", "", "80.5", "99999999999"};
+  for (const char* text : refused) {
+    auto* w = new wProxySettings(QStringLiteral("x"));
+    w->show();
+    QPointer<wProxySettings> alive = w;
+    w->efProxyAddress->setText(QStringLiteral("changed"));
+    w->efProxyPort->setText(QString::fromLatin1(text));
+    w->efLoginPassword->setText(QStringLiteral("changed"));
+    w->pbProxySave->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alive) << text << ": the window stays open";
+    const auto* box = w->findChild<QMessageBox*>(QString::fromLatin1(NumberField::kRefusalName));
+    ASSERT_NE(box, nullptr) << text;
+    EXPECT_EQ(box->text(),
+              QStringLiteral("\"Proxy Port\" must be a whole number from 1 to 65535."));
+    EXPECT_EQ(net::StoredProxy.Port, 3128) << text;
+    EXPECT_EQ(net::StoredProxy.Address, QStringLiteral("proxy.example")) << text;
+    EXPECT_FALSE(memory->Contains(CredentialStore::ProxyPasswordKey())) << text;
+    if (QString::fromLatin1(text) == QStringLiteral("99x999")) {
+      EXPECT_TRUE(testsupport::SaveWithRefusal(w, "proxy-window-refused-port.png"));
+    }
+    delete w;
+  }
+  for (const int port : {1, 65535}) {
+    auto* w = new wProxySettings(QStringLiteral("x"));
+    w->efProxyPort->setText(QString::number(port));
+    w->pbProxySave->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(net::StoredProxy.Port, port);
+  }
+}
+
+TEST_F(ProxyWindow, ThePortFieldTakesOnlyDigits) {
+  wProxySettings w(QStringLiteral("x"));
+  w.show();
+  w.efProxyPort->clear();
+  w.efProxyPort->setFocus();
+  QTest::keyClicks(w.efProxyPort, QStringLiteral("99x-9.99"));
+  EXPECT_EQ(w.efProxyPort->text(), QStringLiteral("99999"));
+}
+
+TEST_F(ProxyWindow, WithoutAStoreTheWindowSaysThePasswordLastsTheSession) {
+  {
+    wProxySettings w(QStringLiteral("x"));
+    EXPECT_TRUE(w.stSessionOnly->isHidden());
+    EXPECT_EQ(w.size(), QSize(293, 248));
+  }
+  // A desktop whose store never answers: the program's store falls back to memory.
+  struct Silent : MemoryCredentialStore {
+    bool Store(const QString&, const QString&) override {
+      LastStatus = Status::Unavailable;
+      return false;
+    }
+    std::optional<QString> Read(const QString&) override {
+      LastStatus = Status::Unavailable;
+      return std::nullopt;
+    }
+    bool Delete(const QString&) override {
+      LastStatus = Status::Unavailable;
+      return false;
+    }
+  };
+  auto session = std::make_unique<SessionCredentialStore>(std::make_unique<Silent>());
+  session->Read(CredentialStore::ProxyPasswordKey());
+  CredentialStore::SetInstance(std::move(session));
+  wProxySettings w(wRTError::SupportAddress);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_FALSE(w.stSessionOnly->isHidden());
+  EXPECT_EQ(w.stSessionOnly->text(), QString::fromLatin1(wProxySettings::kSessionOnlyText));
+  // The line lies under the password field, above the buttons.
+  EXPECT_GE(w.stSessionOnly->y(), w.efLoginPassword->geometry().bottom());
+  EXPECT_LE(w.stSessionOnly->geometry().bottom(), w.pbProxySave->y());
+  EXPECT_LE(w.pbProxySave->geometry().bottom(), w.height());
+  EXPECT_TRUE(w.grab().save(testsupport::OutputPath("proxy-window-session-only.png")));
 }
 
 TEST_F(ProxyWindow, SaveStoresEverythingAndThePasswordOnlyInTheStore) {
   auto* w = new wProxySettings(QStringLiteral("x"));
   w->cbUseProxy->setChecked(false);
   w->efProxyAddress->setText(QStringLiteral(" 10.0.0.1 "));
-  w->efProxyPort->setText(QStringLiteral("1080abc"));
+  w->efProxyPort->setText(QStringLiteral("1080"));
   w->pmProxyType->setCurrentIndex(1);
   w->efLoginName->setText(QStringLiteral("bob"));
   w->efLoginPassword->setText(QStringLiteral("hunter2"));

@@ -247,12 +247,13 @@ TEST_F(RequestTest, PlaceSearchRedirectsAndFailures) {
       // A 302 starts the next request and leaves caLookup shown.
       {"redirect", {"FCSTURL " + redirected, "FCSTURL " + redirected, "FindUSCodes"}},
       {"redirect-none", {"Hide 0", "BadLookup"}},
-      // A 301 is a page.
-      {"moved", {"FCSTURL " + search.arg("moved"), "FindUSCodes"}},
-      // A script target is put behind the request's host, without a scheme.
+      // A 301 is a page; its address is kept whole though the request named
+      // no scheme.
+      {"moved", {"FCSTURL " + LookupUrl("moved", "/zipcity.php?inputstring=x"), "FindUSCodes"}},
+      // A script target is put behind the request's host, with the scheme.
       {"script",
-       {"FCSTURL 127.0.0.1:" + port + "/lookup/ok/x/p?a=1",
-        "FCSTURL 127.0.0.1:" + port + "/lookup/ok/x/p?a=1", "FindUSCodes"}},
+       {"FCSTURL http://127.0.0.1:" + port + "/lookup/ok/x/p?a=1",
+        "FCSTURL http://127.0.0.1:" + port + "/lookup/ok/x/p?a=1", "FindUSCodes"}},
       {"loop", QStringList(5, "FCSTURL " + LookupUrl("loop", "/zipcity.php?again")) +
                    QStringList{"Hide 0", "BadLookup"}},
       {"dropped", {"Hide 0", "BadLookup"}},

@@ -2,6 +2,7 @@
 
 #include "windows/gui/AppPrefs.h"
 #include "../WindowsTestSupport.h"
+#include "RefusalPicture.h"
 #include "TestSupport.h"
 #include "app/PrefsHooks.h"
 #include "platform/gui/WindowBuilder.h"
@@ -9,6 +10,8 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -65,12 +68,12 @@ TEST_F(AppPrefsTest, OneWindowWhichTheMenuStateFollows) {
   Flush();
 }
 
-TEST_F(AppPrefsTest, LostFocusRewritesTheFieldAsItsNumber) {
+TEST_F(AppPrefsTest, LostFocusRewritesANumberAndLeavesTheRestForSave) {
   AppPrefs* w = Window();
   struct Case {
     const char *typed, *shown;
-  } cases[] = {{"abc", "0"}, {"12abc", "12"}, {"-300 word", "-300"},
-               {"", "0"},    {"7.9", "7"},    {"99999999999999", "2147483647"}};
+  } cases[] = {{"abc", "abc"}, {"12abc", "12abc"}, {"-300", "-300"}, {"+07", "7"},
+               {"", ""},       {"7.9", "7.9"},     {" 15 ", "15"}};
   for (const Case& c : cases) {
     w->eUpdateMinute->setText(QString::fromLatin1(c.typed));
     w->eUpdateMinute_LostFocus();
@@ -81,41 +84,99 @@ TEST_F(AppPrefsTest, LostFocusRewritesTheFieldAsItsNumber) {
   }
   // The field's own loss of focus does it, not only a direct call.
   for (QLineEdit* field : {w->eUpdateMinute, w->eUTCOffset}) {
-    field->setText(QStringLiteral("-300 word"));
+    field->setText(QStringLiteral("-0300"));
     QFocusEvent out(QEvent::FocusOut);
     QCoreApplication::sendEvent(field, &out);
     EXPECT_EQ(field->text(), QStringLiteral("-300"));
   }
-  w->eUpdateMinute->setText(QStringLiteral("abc"));
-  w->ApplyButton->click();
-  EXPECT_EQ(GlobalStuff::UpdMinute, 0);
 }
 
-TEST_F(AppPrefsTest, IntervalAndTimeOutStayInTheirBounds) {
-  AppPrefs* w = Window();
+TEST_F(AppPrefsTest, ANumberOutOfRangeOrMalformedIsRefusedByNameAndNothingIsSaved) {
   struct Case {
-    const char* interval;
-    int stored;
-    const char* shown;
-  } intervals[] = {
-      {"2", 5, "2"}, {"0", 5, "0"}, {"", 5, ""}, {"20000", 10080, "10080"}, {"90", 90, "90"}};
-  for (const Case& c : intervals) {
-    w->efUpdateInterval->setText(QString::fromLatin1(c.interval));
+    const char* field;
+    const char* text;
+    const char* message;
+    int page;
+  };
+  const char* const offset = "\"UTC offset\" must be a whole number from -1440 to 1440.";
+  const char* const minute = "\"Start Auto Update at\" must be a whole number.";
+  const char* const interval = "\"Then update every\" must be a whole number from 5 to 10080.";
+  const char* const timeout = "\"Download timeout\" must be a whole number from 10 to 3600.";
+  const Case cases[] = {{"offset", "abc", offset, 0},       {"offset", "-1441", offset, 0},
+                        {"offset", "-300 word", offset, 0}, {"minute", "abc", minute, 1},
+                        {"minute", "7.9", minute, 1},       {"minute", "99999999999999", minute, 1},
+                        {"minute", "", minute, 1},          {"interval", "2", interval, 1},
+                        {"interval", "20000", interval, 1}, {"interval", "", interval, 1},
+                        {"timeout", "5", timeout, 1},       {"timeout", "9999", timeout, 1},
+                        {"timeout", "45s", timeout, 1}};
+  AppPrefs* w = Window();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " = " + c.text);
+    w->LoadPrefs();
+    w->PrefPanel1->SetValue(2);
+    w->cbImmUpdate->setChecked(false);
+    const QByteArray f(c.field);
+    QLineEdit* field = f == "offset"     ? w->eUTCOffset
+                       : f == "minute"   ? w->eUpdateMinute
+                       : f == "interval" ? w->efUpdateInterval
+                                         : w->eTimeout;
+    field->setText(QString::fromLatin1(c.text));
     w->ApplyButton->click();
-    EXPECT_EQ(GlobalStuff::UpdInterval, c.stored) << c.interval;
-    EXPECT_EQ(w->efUpdateInterval->text(), QString::fromLatin1(c.shown)) << c.interval;
+    EXPECT_EQ(Writes, 0);
+    EXPECT_EQ(GlobalStuff::UTCOffset, -300);
+    EXPECT_EQ(GlobalStuff::UpdMinute, 10);
+    EXPECT_EQ(GlobalStuff::UpdInterval, 60);
+    EXPECT_EQ(App::Instance().TimeoutInSeconds, 20);
+    EXPECT_TRUE(GlobalStuff::UpdAppStart) << "no setting is stored";
+    EXPECT_EQ(field->text(), QString::fromLatin1(c.text)) << "the text stays to be mended";
+    QMessageBox* box = testsupport::RefusalBox(w);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QString::fromLatin1(c.message));
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(w->PrefPanel1->Value(), c.page);
+    if (QByteArray(c.text) == "9999") {
+      EXPECT_TRUE(testsupport::SaveWithRefusal(w, "app-preferences-refused-timeout.png"));
+    }
+    delete box;
+    QPointer<AppPrefs> alive = w;
+    w->SaveButton->click();
+    Flush();
+    ASSERT_TRUE(alive) << "Save refuses the same way";
+    EXPECT_EQ(Writes, 0);
+    delete testsupport::RefusalBox(w);
   }
-  w->efUpdateInterval->setText(QStringLiteral("2"));
-  w->ApplyButton->click();
-  w->RevertButton->click();
-  EXPECT_EQ(w->efUpdateInterval->text(), QStringLiteral("5"));
-
-  Case timeouts[] = {{"5", 10, "10"}, {"", 10, "10"}, {"9999", 3600, "3600"}, {"45", 45, "45"}};
-  for (const Case& c : timeouts) {
-    w->eTimeout->setText(QString::fromLatin1(c.interval));
+  // The bounds themselves are taken; the minute is any whole number.
+  struct Taken {
+    const char *offset, *minute, *interval, *timeout;
+  } taken[] = {{"-1440", "-2147483648", "5", "10"},
+               {"1440", "2147483647", "10080", "3600"},
+               {"+330", "75", "90", "45"}};
+  for (const Taken& t : taken) {
+    w->eUTCOffset->setText(QString::fromLatin1(t.offset));
+    w->eUpdateMinute->setText(QString::fromLatin1(t.minute));
+    w->efUpdateInterval->setText(QString::fromLatin1(t.interval));
+    w->eTimeout->setText(QString::fromLatin1(t.timeout));
     w->ApplyButton->click();
-    EXPECT_EQ(App::Instance().TimeoutInSeconds, c.stored) << c.interval;
-    EXPECT_EQ(w->eTimeout->text(), QString::fromLatin1(c.shown)) << c.interval;
+    EXPECT_EQ(testsupport::RefusalBox(w), nullptr) << t.minute;
+    EXPECT_EQ(GlobalStuff::UTCOffset, QByteArray(t.offset).toInt());
+    EXPECT_EQ(GlobalStuff::UpdMinute, QByteArray(t.minute).toInt());
+    EXPECT_EQ(GlobalStuff::UpdInterval, QByteArray(t.interval).toInt());
+    EXPECT_EQ(App::Instance().TimeoutInSeconds, QByteArray(t.timeout).toInt());
+  }
+}
+
+TEST_F(AppPrefsTest, NumberFieldsTakeOnlyWhatTheirNumberCanHold) {
+  AppPrefs* w = Window();
+  const std::tuple<QLineEdit*, const char*, const char*> typed[] = {
+      {w->eUTCOffset, "a-3b00.", "-300"},
+      {w->eUpdateMinute, "-1x5", "-15"},
+      {w->efUpdateInterval, "-6.0", "60"},
+      {w->eTimeout, "4s5", "45"}};
+  for (const auto& [field, keys, shown] : typed) {
+    field->setEnabled(true);
+    field->clear();
+    QTest::keyClicks(field, QString::fromLatin1(keys));
+    EXPECT_EQ(field->text(), QString::fromLatin1(shown)) << keys;
   }
 }
 

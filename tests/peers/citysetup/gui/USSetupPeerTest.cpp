@@ -13,6 +13,8 @@
 #include "city/cCity.h"
 #include "citysetup/gui/ChasingArrows.h"
 #include "citysetup/gui/wUSSetup.h"
+#include "citywindow/gui/wNewCity.h"
+#include "platform/gui/WindowBuilder.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -72,13 +74,20 @@ TEST_F(AssistantPeerTest, AlbanySearchFillsCodesAndPositionThenAdds) {
   EXPECT_EQ(w->efCondCode->text(), "KALB");
   EXPECT_EQ(w->efFCSTCode->text(), "NYZ054");
   EXPECT_EQ(w->efRadarCode->text(), "KENX");
-  EXPECT_TRUE(w->FCSTURL().endsWith("/zipcity.php?inputstring=Albany%2C%20NY"));
+  // The place search answered with the place's page at once: the address kept
+  // is still a whole one, which the city's forecast step can fetch.
+  const QString searched = QStringLiteral("http://127.0.0.1:%1/lookup/albany/zipcity.php"
+                                          "?inputstring=Albany%2C%20NY")
+                               .arg(Get().Http);
+  EXPECT_EQ(w->FCSTURL(), searched);
+  EXPECT_EQ(w->stFCSTURL->text(), searched);
   QPointer<wUSSetup> alive(w);
   w->pbAdd_Action();
   EXPECT_TRUE(Alerts.isEmpty()) << Alerts.join(", ").toStdString();
   ASSERT_EQ(app.arrCity.size(), 1);
   EXPECT_EQ(app.arrCity[0]->Title, "Albany");
   EXPECT_EQ(app.arrCity[0]->CityUTCOffset, -300);
+  EXPECT_EQ(app.arrCity[0]->FCSTURL, searched);
   FlushDeletes();
   EXPECT_FALSE(alive);
 }
@@ -120,4 +129,70 @@ TEST_F(AssistantPeerTest, NonUSCountriesCitiesAndFirstPosition) {
   w->pbGetNonUSCities_Action();
   ASSERT_TRUE(WaitUntil([&] { return w->pmNonUSCity->count() == 1 && !w->caNonUS->isVisible(); }));
   EXPECT_EQ(w->pmNonUSCity->itemText(0), "No Cities Possible for this Country");
+}
+
+// A US city whose codes were typed, without a look-up, has no forecast page of
+// its own: its runs take the zone page, and the Forecast page shows it; when
+// that fails too, the page says so.
+TEST_F(AssistantPeerTest, ACityOfTypedCodesGetsItsForecastFromTheZonePage) {
+  CityRequests::SetStarter({});
+  UiHooks::MakeCityWindow = [](cCity& city) -> CityWindowInterface* { return new wNewCity(city); };
+  GlobalStuff::VersionChecked = true;
+  const QString hosts[] = {GlobalStuff::ObservationHost, GlobalStuff::RegionalHost,
+                           GlobalStuff::ZoneForecastHost, GlobalStuff::HazardHost,
+                           GlobalStuff::CustomRadarHost};
+  struct Case {
+    const char* scenario;
+    bool forecast;
+  } cases[] = {{"ok", true}, {"404~MIZ050.php", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    const QString base = QStringLiteral("127.0.0.1:%1/%2").arg(Get().Http).arg(c.scenario);
+    GlobalStuff::ObservationHost = GlobalStuff::RegionalHost = GlobalStuff::ZoneForecastHost =
+        GlobalStuff::HazardHost = GlobalStuff::CustomRadarHost = base;
+    wUSSetup::StartNewCity(false);
+    wUSSetup* w = Window();
+    ASSERT_TRUE(w);
+    w->efTitle->setText("Muskegon");
+    w->efCondCode->setText("KMKG");
+    w->efFCSTCode->setText("MIZ050");
+    w->efRadarCode->setText("GRR");
+    w->efLong->setText("-86.2381");
+    w->efLat->setText("43.1694");
+    w->efUTCOffset->setText("-300");
+    w->pbAdd->click();
+    EXPECT_TRUE(Alerts.isEmpty()) << Alerts.join(", ").toStdString();
+    ASSERT_FALSE(app.arrCity.isEmpty());
+    cCity& city = *app.arrCity.last();
+    EXPECT_TRUE(city.FCSTURL.isEmpty());
+    EXPECT_EQ(city.CRURL, "http://" + base + "/data/nids/GRR19_0.gif");
+    auto* window = dynamic_cast<wNewCity*>(city.NewCityPTR.get());
+    ASSERT_TRUE(window);
+    city.StartDownLoad();
+    ASSERT_TRUE(WaitUntil([&] { return !city.ImDownloading; }, 60000));
+    FlushDeletes();
+    EXPECT_EQ(city.DLStatus[7], c.forecast ? "green" : "red");
+    window->Tabs()->SetValue(2); // the Forecast page
+    const QString full = WindowBuilder::Text(window->Control(QStringLiteral("efFFullDesc")));
+    const QString first = WindowBuilder::Text(window->Control(QStringLiteral("stFT"), 0));
+    if (c.forecast) {
+      ASSERT_GT(city.FCSTList.size(), 4);
+      EXPECT_EQ(first, city.FCSTList[0].DayDesc);
+      EXPECT_FALSE(first.isEmpty());
+      EXPECT_EQ(full, city.FCSTList[0].LongDesc);
+    } else {
+      EXPECT_TRUE(city.FCSTList.isEmpty());
+      EXPECT_TRUE(first.isEmpty());
+      EXPECT_EQ(full, "No forecast could be downloaded for this city.");
+    }
+    window->show();
+    EXPECT_TRUE(window->grab().save(testsupport::OutputPath(
+        QStringLiteral("typed-codes-city-forecast-%1.png").arg(c.forecast ? "shown" : "failed"))));
+  }
+  GlobalStuff::ObservationHost = hosts[0];
+  GlobalStuff::RegionalHost = hosts[1];
+  GlobalStuff::ZoneForecastHost = hosts[2];
+  GlobalStuff::HazardHost = hosts[3];
+  GlobalStuff::CustomRadarHost = hosts[4];
+  UiHooks::MakeCityWindow = {};
 }
