@@ -37,8 +37,9 @@ inline WindowRef<ImageManagerInterface> ImageMGRPTR;
 // The open image editor, or empty.
 inline WindowRef<wAddImage> AddImagePTR;
 
-// After the preferences are read: run state reset, the shared socket made
-// with the time-out of this moment.
+// After the preferences are read: run state reset, NextImageNumber brought
+// within 0..kMaxImageNumber, the shared socket made with the time-out of
+// this moment.
 void InitImageManager();
 // Appends the national radar mosaic "W00001"; NextImageNumber unchanged.
 void StandardImages();

@@ -2,12 +2,14 @@
 #include "app/GlobalStuff.h"
 #include "app/ListLimits.h"
 #include "app/ServiceHosts.h"
+#include "images/ImageHTTPSock.h"
 #include "images/ImageStuff.h"
 #include "prefs/PrefsRemovals.h"
 
 #include <QObject>
 #include <climits>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -203,6 +205,14 @@ TEST_F(ImageList, IdentifierNumbers) {
     EXPECT_EQ(ImageStuff::arrImage.last()->ImageID, QStringLiteral("C00000")) << start;
     EXPECT_EQ(GlobalStuff::NextImageNumber, 1) << start;
   }
+  // A stored counter out of range is brought back at start-up.
+  for (const auto& [stored, kept] : {std::pair{INT_MAX, 0}, {-5, 0}, {100000, 0}, {99999, 99999}}) {
+    GlobalStuff::NextImageNumber = stored;
+    ImageStuff::InitImageManager();
+    EXPECT_EQ(GlobalStuff::NextImageNumber, kept) << stored;
+  }
+  delete ImageStuff::MyImageSock;
+  ImageStuff::MyImageSock = nullptr;
   // The last number wraps to 0; numbers in use are passed over.
   SetUp();
   Listed(QStringLiteral("C00000"));
