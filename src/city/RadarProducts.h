@@ -5,8 +5,13 @@
 // use only this.
 
 #include <QString>
+#include <optional>
 
 namespace RadarProducts {
+
+// A city's files carry its number, which stays with the city for good (it is
+// saved with the city). Numbers run from 0 to this; a new one never passes it.
+constexpr int kMaxCityNumber = 999999999;
 
 // Product indexes 1-7 are the radar products; 8 is the custom radar image.
 constexpr int kFirstProduct = 1;
@@ -27,12 +32,28 @@ QString Suffix(int index);
 // A radar site code as it may go into a path or a file name: letters and
 // digits only, not empty.
 bool IsValidSiteCode(const QString& radarCode);
+// A radar code as it may go into a file name: a valid site code that begins
+// with a letter, so that the number in front of it reads back alone ("12kmkx60"
+// is city 12's; a code "2kmkx" would make city 1's name the same).
+bool IsFileSiteCode(const QString& radarCode);
 // The product image's file name: the city number, the lower-cased radar code
 // and the suffix ("3klot10"). Empty when the index or the code is not valid
 // or the number is negative.
 QString ProductFileName(int cityNumber, const QString& radarCode, int index);
 // "City12Custom"; empty for a negative number.
 QString CustomFileName(int cityNumber);
+// Whether `name` is, or could be, a file a city keeps in the Radar folder:
+// "<number><code><digit>0" and "City<number>Custom", letter case ignored,
+// alone or followed by "." and anything (the downloads' leftovers). No other
+// owner's file may take such a name.
+bool IsCityFileName(const QString& name);
+// The city number a city file name carries; none for any other name and for
+// a number out of range.
+std::optional<int> CityNumberOfFile(const QString& name);
+// Removes every file of `folder` that carries city number `number`: its
+// products under any radar code, its custom picture and download leftovers.
+void RemoveCityFiles(const QString& folder, int number);
+
 // "/ridge/lite/N0R/LOT_0.png": the product code and the last three characters
 // of the radar code in upper case. Empty when the index or code is not valid.
 QString ProductPath(int index, const QString& radarCode);

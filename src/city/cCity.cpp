@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <cmath>
 #include <cstdio>
@@ -912,6 +913,59 @@ void cCity::Retire() {
   ImDownloading = false;
   PostPPPUpdate = false;
   DownloadingSingleRadar = false;
+  if (App::Exists()) RadarProducts::RemoveCityFiles(App::Instance().RadarFI, CityNumber);
+}
+
+// ---- city numbers ----------------------------------------------------------------------------
+
+int cCity::FreeCityNumber(const QList<std::shared_ptr<cCity>>& cities, int highestEver) {
+  int highest = std::max(highestEver, -1);
+  QSet<int> held;
+  for (const auto& city : cities) {
+    if (!city) continue;
+    held.insert(city->CityNumber);
+    highest = std::max(highest, city->CityNumber);
+  }
+  if (highest < RadarProducts::kMaxCityNumber) return highest + 1;
+  int number = 0;
+  while (held.contains(number)) ++number;
+  return number;
+}
+
+void cCity::SettleCityNumbers(const QList<std::shared_ptr<cCity>>& cities) {
+  QSet<int> held;
+  QList<cCity*> renumber;
+  int highest = -1;
+  for (const auto& city : cities) {
+    if (!city) continue;
+    const int n = city->CityNumber;
+    if (n < 0 || n > RadarProducts::kMaxCityNumber || held.contains(n)) {
+      renumber.append(city.get());
+      continue;
+    }
+    held.insert(n);
+    highest = std::max(highest, n);
+  }
+  const QString folder = App::Exists() ? App::Instance().RadarFI : QString();
+  for (cCity* city : renumber) {
+    int number = highest + 1;
+    if (highest >= RadarProducts::kMaxCityNumber) {
+      number = 0;
+      while (held.contains(number)) ++number;
+    }
+    Log::Write(QStringLiteral("City \"") + city->Title + QStringLiteral("\": its number ") +
+               QString::number(city->CityNumber) +
+               QStringLiteral(" is out of range or held by another city; it now has ") +
+               QString::number(number));
+    city->CityNumber = number;
+    held.insert(number);
+    highest = std::max(highest, number);
+    RadarProducts::RemoveCityFiles(folder, number);
+  }
+  if (App::Exists()) {
+    App& app = App::Instance();
+    app.HighestCityNumber = std::max(app.HighestCityNumber, highest);
+  }
 }
 
 // ---- report and trend checks ---------------------------------------------------------------

@@ -216,9 +216,19 @@ public:
   // whether a request went out.
   bool StartSingleRadarRefresh();
   // The city leaves the program: its timer stops for good, a run under way
-  // ends without its end sequence, and every answer still on its way is
-  // dropped.
+  // ends without its end sequence, every answer still on its way is dropped,
+  // and its radar files go with it (no later city may find them).
   void Retire();
+
+  // ---- city numbers (the names of a city's radar files) --------------------------
+  // A number for a new city: one above every number held and `highestEver`,
+  // or, once that would pass RadarProducts::kMaxCityNumber, the lowest number
+  // no city holds.
+  static int FreeCityNumber(const QList<std::shared_ptr<cCity>>& cities, int highestEver);
+  // After a load: a number that is out of range or held by an earlier city of
+  // the list is replaced by a free one, so that no two cities share files.
+  // Files left under a number given out here are removed first.
+  static void SettleCityNumbers(const QList<std::shared_ptr<cCity>>& cities);
   bool IsRetired() const { return m_retired; }
 
   // ---- download callbacks (reached through a request's receiver) ----------------

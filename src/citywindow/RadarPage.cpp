@@ -41,8 +41,9 @@ QString FileName(int cityNumber, const QString& radarCode, int row, QString* rea
     return {};
   }
   if (row == kCustomRow) return RadarProducts::CustomFileName(cityNumber);
-  if (!RadarProducts::IsValidSiteCode(radarCode)) {
-    if (reason) *reason = QStringLiteral("the radar code is not letters and digits only");
+  if (!RadarProducts::IsFileSiteCode(radarCode)) {
+    if (reason)
+      *reason = QStringLiteral("the radar code is not letters and digits beginning with a letter");
     return {};
   }
   return QString::number(cityNumber) + radarCode.toLower() + QString::number(row) + u'0';

@@ -26,7 +26,8 @@ int RowToSelect(int stored, int rowCount);
 // The file a row reads: "City<n>Custom" for the custom row; otherwise the
 // city number, the radar code in lower case, the row and "0" ("1kgrr40").
 // Empty (with `reason` set) when the radar code is not letters and digits
-// only, or the city number is negative: such a code reads no file.
+// beginning with a letter, or the city number is negative: such a code reads
+// no file.
 QString FileName(int cityNumber, const QString& radarCode, int row, QString* reason = nullptr);
 
 // The address stem of products 1-7: "http://", the radar host, the product's

@@ -1,11 +1,11 @@
 #include "images/ImageHTTPSock.h"
 
 #include "app/App.h"
+#include "images/ImageStuff.h"
 #include "images/PictureFile.h"
 #include "images/SatellitePage.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
-#include "platform/PlainName.h"
 
 #include <QFile>
 #include <cstdio>
@@ -60,7 +60,7 @@ void ImageHTTPSock::GetPict() {
         QString reason;
         const QString folder = App::InstanceOrNull() ? App::Instance().RadarFI : QString();
         const std::optional<QString> target =
-            PlainName::PathInside(folder, MyImage->ImageID, false, &reason);
+            ImageStuff::ImageFilePath(folder, MyImage->ImageID, &reason);
         if (!target) {
           Log::Write(QStringLiteral("Image \"") + MyImage->ImageID +
                      QStringLiteral("\" not downloaded: ") + reason);

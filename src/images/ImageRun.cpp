@@ -1,5 +1,7 @@
 // The download run of the image list over the shared socket.
 #include "app/App.h"
+#include "app/GlobalStuff.h"
+#include "app/ListLimits.h"
 #include "images/ImageHTTPSock.h"
 #include "images/ImageStuff.h"
 #include "platform/Date.h"
@@ -30,6 +32,11 @@ namespace ImageStuff {
 
 void InitImageManager() {
   ImageDLNumber = -1;
+  // A stored counter outside the five digits (a damaged or hand-made file)
+  // starts again at 0; the draw passes over numbers in use.
+  if (GlobalStuff::NextImageNumber < 0 ||
+      GlobalStuff::NextImageNumber > GlobalStuff::kMaxImageNumber)
+    GlobalStuff::NextImageNumber = 0;
   delete MyImageSock;
   MyImageSock = new ImageHTTPSock();
 }

@@ -1,6 +1,8 @@
 #include "images/ImageStuff.h"
 
 #include "app/GlobalStuff.h"
+#include "app/ListLimits.h"
+#include "city/RadarProducts.h"
 #include "images/ImageHTTPSock.h"
 #include "platform/Log.h"
 #include "platform/PlainName.h"
@@ -9,9 +11,11 @@
 
 #include <QByteArray>
 #include <QLatin1String>
+#include <QRegularExpression>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace ImageStuff {
 
@@ -53,12 +57,55 @@ std::shared_ptr<cImage> FindImage(const QString& imageID) {
 }
 
 QString NewCustomImageID() {
-  QString id;
-  do {
-    id = MakeImageID(GlobalStuff::NextImageNumber);
-    ++GlobalStuff::NextImageNumber;
-  } while (FindImageIndex(id) >= 0);
-  return id;
+  constexpr int kNumbers = GlobalStuff::kMaxImageNumber + 1;
+  // One pass over the list marks the numbers in use, so a draw costs the
+  // list's length plus at most one pass over the numbers.
+  static const QRegularExpression generated(QStringLiteral("^[Cc]([0-9]{5})$"));
+  std::vector<bool> used(size_t(kNumbers), false);
+  for (const auto& image : arrImage) {
+    if (!image) continue;
+    const QRegularExpressionMatch m = generated.match(image->ImageID);
+    if (m.hasMatch()) used[size_t(m.captured(1).toInt())] = true;
+  }
+  const int next = GlobalStuff::NextImageNumber;
+  const int start = next >= 0 && next < kNumbers ? next : 0;
+  for (int k = 0; k < kNumbers; ++k) {
+    const int n = (start + k) % kNumbers;
+    if (used[size_t(n)]) continue;
+    GlobalStuff::NextImageNumber = (n + 1) % kNumbers;
+    return MakeImageID(n);
+  }
+  return {};
+}
+
+bool UsableImageID(const QString& imageID, QString* reason) {
+  if (!PlainName::IsPlain(imageID, false, reason)) return false;
+  if (RadarProducts::IsCityFileName(imageID)) {
+    if (reason) *reason = QStringLiteral("it is the name of a city's radar file");
+    return false;
+  }
+  return true;
+}
+
+std::optional<QString> ImageFilePath(const QString& folder, const QString& imageID,
+                                     QString* reason) {
+  if (!UsableImageID(imageID, reason)) return std::nullopt;
+  return PlainName::PathInside(folder, imageID, false, reason);
+}
+
+bool HasRoomForImage(QString* reason) {
+  if (arrImage.size() < GlobalStuff::kMaxImages) return true;
+  if (reason)
+    *reason = QStringLiteral("the image list is full (at most ") +
+              QString::number(GlobalStuff::kMaxImages) + QStringLiteral(" images)");
+  return false;
+}
+
+void RefuseAddition(const QString& location, const QString& reason) {
+  Log::Write(location + QStringLiteral(": no image added: ") + reason);
+  GlobalStuff::ShowStandardAlert(QStringLiteral("Cannot Add the Image"),
+                                 QStringLiteral("No image was added: ") + reason +
+                                     QStringLiteral(". Delete an image before adding another."));
 }
 
 void RemoveImage(int index) {
@@ -93,29 +140,50 @@ QString EncodePath(const QString& path) {
   return out;
 }
 
+// The address's host and port, as the link gives them before its first "/":
+// a host name or IPv4 address with an optional port of 1-65535.
+bool IsHostAndPort(const QString& authority) {
+  static const QRegularExpression re(
+      QStringLiteral("^([A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
+                     "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)*)(?::([0-9]{1,5}))?$"));
+  const QRegularExpressionMatch m = re.match(authority);
+  if (!m.hasMatch()) return false;
+  if (m.hasCaptured(2)) {
+    const int port = m.captured(2).toInt();
+    if (port < 1 || port > 65535) return false;
+  }
+  return true;
+}
+
 } // namespace
 
-void DecodeImageURL(const QString& link) {
-  auto image = std::make_shared<cImage>();
+bool DecodeImageURL(const QString& link, QString* reason) {
+  auto refuse = [&](const QString& why) {
+    Log::Write(QStringLiteral("DecodeImageURL: link refused: ") + why);
+    if (reason) *reason = why;
+    return false;
+  };
 
   const int schemeEnd = txt::InStr(link, QStringLiteral("://"));
   const QString rest = schemeEnd > 0 ? txt::Mid(link, schemeEnd + 3) : txt::Mid(link, 3);
   const int question = txt::InStr(rest, QStringLiteral("?"));
   const QString path = question > 0 ? txt::Left(rest, question - 1) : rest;
-  if (path.isEmpty()) return;
+  if (path.isEmpty()) return refuse(QStringLiteral("the link holds no address"));
   for (const QChar c : path) {
-    if (IsControl(c)) {
-      Log::Write(QStringLiteral("DecodeImageURL: link refused, its path holds a control "
-                                "character"));
-      return;
-    }
+    if (IsControl(c)) return refuse(QStringLiteral("its address holds a control character"));
   }
+  // Only a link to a server is a picture the image socket can fetch.
+  const QString authority = path.section(QLatin1Char('/'), 0, 0);
+  if (authority.isEmpty()) return refuse(QStringLiteral("its address names no host"));
+  if (!IsHostAndPort(authority))
+    return refuse(QStringLiteral("its address does not begin with a host name"));
+  QString why;
+  if (!HasRoomForImage(&why)) return refuse(why);
 
   const QString url = QStringLiteral("http://") + EncodePath(path);
   const QString query = question > 0 ? txt::NthField(rest, QStringLiteral("?"), 2) : QString();
   QString description = QStringLiteral("No Description");
-  QString imageID = MakeImageID(GlobalStuff::NextImageNumber);
-  ++GlobalStuff::NextImageNumber;
+  QString givenID;
 
   if (!query.isEmpty()) {
     for (const QString& field : query.split(QLatin1Char('&'))) {
@@ -124,16 +192,23 @@ void DecodeImageURL(const QString& link) {
       if (txt::Equals(key, QStringLiteral("desc"))) {
         description = QString(value).replace(QLatin1Char('+'), QLatin1Char(' '));
       } else if (txt::Equals(key, QStringLiteral("image"))) {
-        // The identifier names the picture's file: only a plain name.
-        QString reason;
-        if (PlainName::IsPlain(value, false, &reason))
-          imageID = value;
+        // The identifier names the picture's file: only a plain name, and
+        // never one of a city's files.
+        if (RadarProducts::IsCityFileName(value))
+          return refuse(QStringLiteral("the image name is that of a city's radar file"));
+        if (PlainName::IsPlain(value, false, &why))
+          givenID = value;
         else if (!value.isEmpty())
-          Log::Write(QStringLiteral("DecodeImageURL: image name refused: ") + reason);
+          Log::Write(QStringLiteral("DecodeImageURL: image name refused: ") + why);
       }
     }
   }
 
+  QString imageID = NewCustomImageID();
+  if (!givenID.isEmpty()) imageID = givenID;
+  if (imageID.isEmpty()) return refuse(QStringLiteral("every image number is in use"));
+
+  auto image = std::make_shared<cImage>();
   image->URL = url;
   image->Description = description;
   image->ImageID = imageID;
@@ -145,9 +220,12 @@ void DecodeImageURL(const QString& link) {
   image->Rotation = 0;
   image->ImageScale = 1.0;
 
-  if (FindImageIndex(imageID) >= 0) return;
+  if (FindImageIndex(imageID) >= 0)
+    return refuse(QStringLiteral("an image named \"") + imageID +
+                  QStringLiteral("\" is listed already"));
   arrImage.append(image);
   AddImage(*image);
+  return true;
 }
 
 void AddImage(const cImage& image) {

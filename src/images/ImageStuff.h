@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class ImageHTTPSock;
 class wAddImage;
@@ -36,8 +37,9 @@ inline WindowRef<ImageManagerInterface> ImageMGRPTR;
 // The open image editor, or empty.
 inline WindowRef<wAddImage> AddImagePTR;
 
-// After the preferences are read: run state reset, the shared socket made
-// with the time-out of this moment.
+// After the preferences are read: run state reset, NextImageNumber brought
+// within 0..kMaxImageNumber, the shared socket made with the time-out of
+// this moment.
 void InitImageManager();
 // Appends the national radar mosaic "W00001"; NextImageNumber unchanged.
 void StandardImages();
@@ -45,8 +47,10 @@ void StandardImages();
 void DownloadAll();
 // Italic or plain row of `imageID` in the open Image Manager.
 void UpdateImageManager(const QString& imageID, bool downloading);
-// Adds an image from a link handed over by another program.
-void DecodeImageURL(const QString& link);
+// Adds an image from a link handed over by another program. Answers whether
+// the image was added; when not, `reason` says why in words fit for the
+// caller's reply (the refusal is logged too).
+bool DecodeImageURL(const QString& link, QString* reason = nullptr);
 // The row of a newly appended image in the open Image Manager.
 void AddImage(const cImage& image);
 // Whether the shared socket is fetching an image.
@@ -71,9 +75,26 @@ QString MakeImageID(int number);
 // -1 when none has it.
 int FindImageIndex(const QString& imageID);
 std::shared_ptr<cImage> FindImage(const QString& imageID);
-// The next "C" identifier that no listed image holds; NextImageNumber moves
-// past the one given and any found in use.
+// The next "C" identifier that no listed image holds, drawn from
+// NextImageNumber within 0..kMaxImageNumber (a number out of that range
+// starts again at 0; past the top the count wraps to 0, so freed numbers are
+// used again). NextImageNumber moves past the one given. Empty when every
+// five-digit identifier is listed.
 QString NewCustomImageID();
+// Whether `imageID` may name an image's picture file: a plain name (see
+// PlainName) that is not, and could not be, a file a city keeps in the same
+// folder. On refusal `reason` says why.
+bool UsableImageID(const QString& imageID, QString* reason = nullptr);
+// The picture file of `imageID` in `folder`; none (with the reason) for an
+// identifier UsableImageID refuses.
+std::optional<QString> ImageFilePath(const QString& folder, const QString& imageID,
+                                     QString* reason = nullptr);
+// Whether the list has room for one more image (GlobalStuff::kMaxImages);
+// when not, `reason` says so.
+bool HasRoomForImage(QString* reason = nullptr);
+// Tells the person who asked for an image to be added why none was: logged
+// under `location`, and shown in an alert. Only for a user's own click.
+void RefuseAddition(const QString& location, const QString& reason);
 // Removes entry `index` from the list. A run under way keeps its place: an
 // entry removed at or before ImageDLNumber lowers it by one, so the run
 // neither repeats nor passes over a marked image. The removal is noted for

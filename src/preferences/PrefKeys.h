@@ -97,6 +97,9 @@ inline const QString DockOffset2 = QStringLiteral("DockOffset2");
 inline const QString ScriptName = QStringLiteral("ScriptName");
 inline const QString ScriptMode = QStringLiteral("ScriptMode");
 inline const QString SoundName = QStringLiteral("SoundName");
+// The number the city's radar files are named by; it stays with the city
+// when the list is reordered or a city is removed.
+inline const QString CityNumber = QStringLiteral("CityNumber");
 inline QString Slot(const QString& stem, int slot) {
   return stem + QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0'));
 }

@@ -11,6 +11,7 @@
 #include "app/GlobalStuff.h"
 #include "app/ServiceHosts.h"
 #include "app/UiHooks.h"
+#include "city/RadarProducts.h"
 #include "city/cCity.h"
 #include "images/ImageStuff.h"
 #include "net/ProxySettings.h"
@@ -318,7 +319,8 @@ void ReadCity(const Reader& r, App& app, int i) {
   auto city = std::make_shared<cCity>();
   app.arrCity.append(city);
   cCity& c = *city;
-  c.CityNumber = i;
+  // Files without the key named the radar files by the section's index.
+  c.CityNumber = r.Int(S, CityNumber, i, 0, RadarProducts::kMaxCityNumber);
   c.CityList = CheckedCityList(S, r.Text(S, CityList));
   const QString temp = r.Text(S, TempUnit);
   c.CurrentTempUnit = txt::Equals(temp, QStringLiteral("FC")) ? QStringLiteral("F") : temp;
@@ -499,6 +501,7 @@ void ReadPref() {
         ReadCity(r, *app, i);
         load.citiesTaken = int(app->arrCity.size());
       }
+      cCity::SettleCityNumbers(app->arrCity);
       ReadImages(r);
     }
     MiniWindow(r, firstRun);

@@ -136,6 +136,7 @@ void WriteCity(prefFileItem& pf, const QString& s, const cCity& c) {
   }
   for (int k = 0; k < cCity::kEventSlots; ++k)
     pf.appendItem(s, Slot(SoundName, k), c.SoundName[size_t(k)]);
+  pf.appendItem(s, CityNumber, Int(c.CityNumber));
 }
 
 void Alert(const QString& message, const QString& explanation) {

@@ -118,10 +118,10 @@ Answer Dispatch(const QString& eventClass, const QString& eventID, const Request
     return {Outcome::Handled, {}};
   }
   if (is("GURL", "GURL")) {
-    if (LinkHandler)
-      LinkHandler(request.Link);
-    else
-      ImageStuff::DecodeImageURL(request.Link);
+    QString reason;
+    const bool taken = LinkHandler ? LinkHandler(request.Link, &reason)
+                                   : ImageStuff::DecodeImageURL(request.Link, &reason);
+    if (!taken) return {Outcome::Refused, reason};
     return {Outcome::Handled, {}};
   }
   if (is("QXR7", "UPDT")) {

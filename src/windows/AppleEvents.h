@@ -49,6 +49,9 @@ enum class Outcome {
   UnknownEvent,
   // An exception inside the handler (reported, never shown as fatal).
   Failed,
+  // Not handled: the event's request was refused (a link that adds no
+  // image); the value is the reason, as text.
+  Refused,
 };
 
 struct Answer {
@@ -63,8 +66,9 @@ Answer Event_HandleAppleEvent(const QString& eventClass, const QString& eventID,
                               const Request& request);
 
 // Where an open-link event hands its link (ImageStuff::DecodeImageURL when
-// empty). Tests put a recorder here.
-inline std::function<void(const QString& link)> LinkHandler;
+// empty): it answers whether the link was taken, and why not in `reason`.
+// Tests put a recorder here.
+inline std::function<bool(const QString& link, QString* reason)> LinkHandler;
 
 // The text reply of one code of the city table; none for a code outside it
 // (and for "FCST" and "CLST", which are no texts).

@@ -155,6 +155,11 @@ QDBusVariant ScriptingService::reply(const AppleEvents::Answer& answer) {
     return fail(kErrorNoSuchCity, QStringLiteral("No city has that title"));
   case AppleEvents::Outcome::UnknownProperty:
     return fail(kErrorUnknownProperty, QStringLiteral("Unknown property code"));
+  case AppleEvents::Outcome::Refused: {
+    const QString* reason = std::get_if<QString>(&answer.Value);
+    return fail(kErrorFailed,
+                QStringLiteral("The request was refused: ") + (reason ? *reason : QString()));
+  }
   case AppleEvents::Outcome::UnknownEvent:
   case AppleEvents::Outcome::Failed:
     return fail(kErrorFailed, QStringLiteral("The request failed"));

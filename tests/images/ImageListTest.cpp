@@ -1,11 +1,15 @@
 #include "TestSupport.h"
 #include "app/GlobalStuff.h"
+#include "app/ListLimits.h"
 #include "app/ServiceHosts.h"
+#include "images/ImageHTTPSock.h"
 #include "images/ImageStuff.h"
 #include "prefs/PrefsRemovals.h"
 
 #include <QObject>
+#include <climits>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -97,7 +101,9 @@ TEST_F(ImageList, LinkFieldsAndIdentifiers) {
       {"x://h/my storm.gif", "No Description", "C00000", "http://h/my%20storm.gif"},
       {"x://h/%41#frag", "No Description", "C00000", "http://h/%41%23frag"},
       {"x://127.0.0.1:8080/a@b", "No Description", "C00000", "http://127.0.0.1:8080/a@b"},
-      {"ab/server/x.gif", "No Description", "C00000", "http:///server/x.gif"},
+      {"abserver/x.gif", "No Description", "C00000", "http://server/x.gif"},
+      {"x://h", "No Description", "C00000", "http://h"},
+      {"x://h/p?image=City0Custom1", "No Description", "City0Custom1", "http://h/p"},
       {"ftp://h/p", "No Description", "C00000", "http://h/p"},
   };
   for (const Case& c : cases) {
@@ -111,18 +117,78 @@ TEST_F(ImageList, LinkFieldsAndIdentifiers) {
   }
 }
 
-TEST_F(ImageList, LinkWithoutPathOrWithControlCharacterChangesNothing) {
-  GlobalStuff::NextImageNumber = 3;
-  testsupport::ClearLog();
-  for (const QString& link :
-       {QStringLiteral("http://?desc=a"), QStringLiteral("http://"), QStringLiteral("ab"),
-        QStringLiteral("x://h/a\rb"), QStringLiteral("x://h/a\nGET /x"),
-        QStringLiteral("x://h/a\tb?desc=c")}) {
-    ImageStuff::DecodeImageURL(link);
-    EXPECT_TRUE(ImageStuff::arrImage.isEmpty()) << link.toStdString();
-    EXPECT_EQ(GlobalStuff::NextImageNumber, 3) << link.toStdString();
+// A refused link adds nothing, draws no number, and says why (in the answer
+// and the log).
+TEST_F(ImageList, RefusedLinksChangeNothing) {
+  const struct {
+    const char* link;
+    const char* reason;
+  } cases[] = {
+      {"http://?desc=a", "no address"},
+      {"http://", "no address"},
+      {"ab", "no address"},
+      {"x://h/a\rb", "control character"},
+      {"x://h/a\nGET /x", "control character"},
+      {"x://h/a\tb?desc=c", "control character"},
+      // No host: nothing the image socket could fetch.
+      {"file:///x", "no host"},
+      {"ab/server/x.gif", "no host"},
+      {"not a url at all", "host name"},
+      {"javascript:alert(1)", "host name"},
+      {"x://user@h/p", "host name"},
+      {"x://h:0/p", "host name"},
+      {"x://h:70000/p", "host name"},
+      {"x://h_/p", "host name"},
+      // A city's files belong to the city, under any letter case and with
+      // the download's leftovers.
+      {"x://h/p?image=City0Custom", "city's radar file"},
+      {"x://h/p?image=cIty12CUSTOM", "city's radar file"},
+      {"x://h/p?image=3kgrr10", "city's radar file"},
+      {"x://h/p?image=3KGRR70", "city's radar file"},
+      {"x://h/p?image=1kgrr00", "city's radar file"},
+      {"x://h/p?image=3klot10.part", "city's radar file"},
+      {"x://h/p?image=City3Custom.refresh.part", "city's radar file"},
+      {"x://h/p?image=Z9&image=City0Custom", "city's radar file"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    GlobalStuff::NextImageNumber = 3;
+    testsupport::ClearLog();
+    QString reason;
+    EXPECT_FALSE(ImageStuff::DecodeImageURL(QString::fromUtf8(c.link), &reason)) << c.link;
+    EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << c.link << ": " << reason.toStdString();
+    EXPECT_TRUE(ImageStuff::arrImage.isEmpty()) << c.link;
+    EXPECT_EQ(GlobalStuff::NextImageNumber, 3) << c.link;
+    EXPECT_TRUE(testsupport::LogContents().contains(reason)) << c.link;
   }
-  EXPECT_TRUE(testsupport::LogContents().contains(QStringLiteral("control character")));
+}
+
+TEST_F(ImageList, IdentifiersThatNameACitysFileAreNoImageFiles) {
+  for (const char* id : {"City0Custom", "city7custom", "12kmkx60", "3klot10.part", "1kgrr-10"}) {
+    QString why;
+    EXPECT_FALSE(ImageStuff::UsableImageID(QString::fromLatin1(id), &why)) << id;
+    EXPECT_FALSE(ImageStuff::ImageFilePath(QStringLiteral("/tmp"), QString::fromLatin1(id))) << id;
+    EXPECT_FALSE(why.isEmpty()) << id;
+  }
+  for (const char* id : {"C00042", "W00001", "Z9", "storm", "City", "CityCustom", "kgrr10"})
+    EXPECT_TRUE(ImageStuff::UsableImageID(QString::fromLatin1(id))) << id;
+  EXPECT_EQ(ImageStuff::ImageFilePath(QStringLiteral("/tmp/r"), QStringLiteral("C00042")),
+            QStringLiteral("/tmp/r/C00042"));
+}
+
+TEST_F(ImageList, AFullListTakesNoLink) {
+  for (int i = 0; i < GlobalStuff::kMaxImages - 1; ++i)
+    ImageStuff::arrImage.append(std::make_shared<cImage>());
+  QString reason;
+  EXPECT_TRUE(ImageStuff::HasRoomForImage(&reason));
+  EXPECT_TRUE(ImageStuff::DecodeImageURL(QStringLiteral("x://h/last.gif"), &reason));
+  EXPECT_EQ(ImageStuff::arrImage.size(), GlobalStuff::kMaxImages);
+  const int next = GlobalStuff::NextImageNumber;
+  EXPECT_FALSE(ImageStuff::HasRoomForImage());
+  EXPECT_FALSE(ImageStuff::DecodeImageURL(QStringLiteral("x://h/one-more.gif"), &reason));
+  EXPECT_TRUE(reason.contains(QStringLiteral("full"))) << reason.toStdString();
+  EXPECT_EQ(ImageStuff::arrImage.size(), GlobalStuff::kMaxImages);
+  EXPECT_EQ(GlobalStuff::NextImageNumber, next);
 }
 
 TEST_F(ImageList, IdentifierNumbers) {
@@ -130,9 +196,36 @@ TEST_F(ImageList, IdentifierNumbers) {
   EXPECT_EQ(ImageStuff::MakeImageID(42), QStringLiteral("C00042"));
   EXPECT_EQ(ImageStuff::MakeImageID(123456), QStringLiteral("C123456"));
 
-  GlobalStuff::NextImageNumber = 123456;
-  ImageStuff::DecodeImageURL(QStringLiteral("x://h/p"));
-  EXPECT_EQ(ImageStuff::arrImage.last()->ImageID, QStringLiteral("C123456"));
+  // The counter stays within the five digits: a number out of range starts
+  // again at 0, with no overflow at the top of int.
+  for (const int start : {123456, 100000, INT_MAX, -1, INT_MIN}) {
+    SetUp();
+    GlobalStuff::NextImageNumber = start;
+    ASSERT_TRUE(ImageStuff::DecodeImageURL(QStringLiteral("x://h/p"))) << start;
+    EXPECT_EQ(ImageStuff::arrImage.last()->ImageID, QStringLiteral("C00000")) << start;
+    EXPECT_EQ(GlobalStuff::NextImageNumber, 1) << start;
+  }
+  // A stored counter out of range is brought back at start-up.
+  for (const auto& [stored, kept] : {std::pair{INT_MAX, 0}, {-5, 0}, {100000, 0}, {99999, 99999}}) {
+    GlobalStuff::NextImageNumber = stored;
+    ImageStuff::InitImageManager();
+    EXPECT_EQ(GlobalStuff::NextImageNumber, kept) << stored;
+  }
+  delete ImageStuff::MyImageSock;
+  ImageStuff::MyImageSock = nullptr;
+  // The last number wraps to 0; numbers in use are passed over.
+  SetUp();
+  Listed(QStringLiteral("C00000"));
+  GlobalStuff::NextImageNumber = GlobalStuff::kMaxImageNumber;
+  EXPECT_EQ(ImageStuff::NewCustomImageID(), QStringLiteral("C99999"));
+  EXPECT_EQ(GlobalStuff::NextImageNumber, 0);
+  EXPECT_EQ(ImageStuff::NewCustomImageID(), QStringLiteral("C00001"));
+  EXPECT_EQ(GlobalStuff::NextImageNumber, 2);
+  SetUp();
+  Listed(QStringLiteral("C99999"));
+  GlobalStuff::NextImageNumber = INT_MAX;
+  ASSERT_TRUE(ImageStuff::DecodeImageURL(QStringLiteral("x://h/p")));
+  EXPECT_EQ(ImageStuff::arrImage.last()->ImageID, QStringLiteral("C00000"));
 
   // A new number skips identifiers in use, and the counter moves past them.
   SetUp();
@@ -143,6 +236,21 @@ TEST_F(ImageList, IdentifierNumbers) {
   EXPECT_EQ(GlobalStuff::NextImageNumber, 10);
   EXPECT_EQ(ImageStuff::NewCustomImageID(), QStringLiteral("C00010"));
   EXPECT_EQ(GlobalStuff::NextImageNumber, 11);
+}
+
+// Every five-digit identifier in use: the one free number is found, then
+// none is left and a link that needs one is refused.
+TEST_F(ImageList, UsedUpNumbersAreReusedThenRefused) {
+  constexpr int kNumbers = GlobalStuff::kMaxImageNumber + 1;
+  ImageStuff::arrImage.reserve(kNumbers);
+  for (int i = 0; i < kNumbers; ++i)
+    if (i != 31337) Listed(ImageStuff::MakeImageID(i));
+  GlobalStuff::NextImageNumber = 40000;
+  EXPECT_EQ(ImageStuff::NewCustomImageID(), QStringLiteral("C31337"));
+  EXPECT_EQ(GlobalStuff::NextImageNumber, 31338);
+  Listed(QStringLiteral("C31337"));
+  EXPECT_EQ(ImageStuff::NewCustomImageID(), QString());
+  EXPECT_EQ(GlobalStuff::NextImageNumber, 31338);
 }
 
 TEST_F(ImageList, StandardImageOnEmptyList) {

@@ -581,7 +581,8 @@ TEST_F(PrefsTest, WriterKeysAndSectionsInOrder) {
   for (int k = 0; k <= 8; ++k)
     cityKeys << QString("ScriptName0%1").arg(k) << QString("ScriptMode0%1").arg(k);
   for (int k = 0; k <= 8; ++k) cityKeys << QString("SoundName0%1").arg(k);
-  ASSERT_EQ(cityKeys.size(), 75);
+  cityKeys << "CityNumber";
+  ASSERT_EQ(cityKeys.size(), 76);
   for (const char* s : {"City0", "City1", "City2"}) EXPECT_EQ(KeysOf(text, s), cityKeys);
   EXPECT_EQ(KeysOf(text, "Floater"), QStringList({"Top", "Left", "Visible"}));
   EXPECT_EQ(KeysOf(text, "CityManager"),
@@ -610,6 +611,26 @@ TEST_F(PrefsTest, WriterKeysAndSectionsInOrder) {
   ASSERT_TRUE(GlobalStuff::WritePref());
   EXPECT_EQ(pf.readItem("System", "ImageCount"), "-1");
   EXPECT_EQ(Sections(QString::fromUtf8(FileBytes())).last(), "CityManager");
+}
+
+// A city's number names its radar files, so it is saved with the city and
+// comes back as it was; a file without it numbers the cities by their
+// sections, and no two cities ever share one.
+TEST_F(PrefsTest, CityNumbersComeBackAndNeverRepeat) {
+  WriteFile(QStringLiteral("[System]\nCityCount=4\n[City0]\nCityNumber=7\n[City1]\n"
+                           "[City2]\nCityNumber=7\n[City3]\nCityNumber=-4\n[City4]\n"
+                           "CityNumber=2"));
+  Load();
+  auto numbers = [&] {
+    QList<int> n;
+    for (const auto& c : app().arrCity) n << c->CityNumber;
+    return n;
+  };
+  EXPECT_EQ(numbers(), QList<int>({7, 1, 8, 3, 2}));
+  ASSERT_TRUE(GlobalStuff::WritePref());
+  EXPECT_EQ(GlobalStuff::PrefFile->readItem("City2", "CityNumber"), "8");
+  Load();
+  EXPECT_EQ(numbers(), QList<int>({7, 1, 8, 3, 2}));
 }
 
 TEST_F(PrefsTest, PasswordGoesToTheStoreOnlyAndALegacyOneMovesThere) {

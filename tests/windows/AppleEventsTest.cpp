@@ -184,7 +184,10 @@ TEST_F(AppleEventsTest, CommandsReachTheirServices) {
   auto a = AddCity(QStringLiteral("A"));
   auto b = AddCity(QStringLiteral("B"));
   QStringList links;
-  AppleEvents::LinkHandler = [&](const QString& link) { links << link; };
+  AppleEvents::LinkHandler = [&](const QString& link, QString*) {
+    links << link;
+    return true;
+  };
   int prefs = 0;
   UiHooks::OpenAppPreferences = [&] { ++prefs; };
   Request link;

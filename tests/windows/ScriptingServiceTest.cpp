@@ -6,14 +6,18 @@
 #include "windows/ScriptingService.h"
 #include "TestSupport.h"
 #include "WindowsTestSupport.h"
+#include "images/ImageStuff.h"
 #include "windows/AppleEvents.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -140,7 +144,10 @@ TEST_F(ScriptingServiceTest, CommandsReachTheirServices) {
   auto a = AddCity(QStringLiteral("A"));
   auto b = AddCity(QStringLiteral("B"));
   QStringList links;
-  AppleEvents::LinkHandler = [&](const QString& link) { links << link; };
+  AppleEvents::LinkHandler = [&](const QString& link, QString*) {
+    links << link;
+    return true;
+  };
   HeldRequests held;
   EXPECT_EQ(Gdbus(QStringLiteral("OpenLink"), {"stratovane://example.org/x.gif?image=Q"}).ExitCode,
             0);
@@ -181,6 +188,63 @@ TEST_F(ScriptingServiceTest, BadCallsGetErrorsAndTheServiceKeepsAnswering) {
   EXPECT_EQ(missing.type(), QDBusMessage::ErrorMessage);
   EXPECT_EQ(missing.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"));
   stillAnswers("missing argument");
+}
+
+// A link that adds no image is answered with an error that says why, and
+// leaves the list, the counter and every city's radar file as they were.
+TEST_F(ScriptingServiceTest, RefusedLinksAreErrorReplies) {
+  QTemporaryDir radar;
+  ASSERT_TRUE(radar.isValid());
+  const QString savedRadar = App::Instance().RadarFI;
+  App::Instance().RadarFI = radar.path();
+  const QByteArray cityPicture("city 0's own custom radar picture");
+  for (const char* name : {"City0Custom", "3kgrr10"}) {
+    QFile file(QDir(radar.path()).filePath(QLatin1String(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(cityPicture);
+  }
+  ImageStuff::arrImage.clear();
+  GlobalStuff::NextImageNumber = 7;
+
+  const char* const refused[] = {
+      "stratovane://example.org/storm.gif?image=City0Custom",
+      "stratovane://example.org/storm.gif?desc=x&image=city0custom",
+      "stratovane://example.org/storm.gif?image=3kgrr10",
+      "stratovane://example.org/st\x01orm.gif",
+      "not a url at all",
+      "file:///x",
+      "javascript:alert(document.cookie)",
+  };
+  for (const char* link : refused) {
+    const QDBusMessage reply = Raw(QStringLiteral("OpenLink"), {QString::fromUtf8(link)});
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << link;
+    EXPECT_EQ(reply.errorName(), ScriptingService::kErrorFailed) << link;
+    EXPECT_FALSE(reply.errorMessage().isEmpty()) << link;
+    EXPECT_TRUE(ImageStuff::arrImage.isEmpty()) << link;
+    EXPECT_EQ(GlobalStuff::NextImageNumber, 7) << link;
+  }
+  for (const char* name : {"City0Custom", "3kgrr10"})
+    EXPECT_EQ(testsupport::ReadFile(QDir(radar.path()).filePath(QLatin1String(name))), cityPicture)
+        << name;
+  EXPECT_EQ(QDir(radar.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+  // A link to a server still becomes an image, with an empty success reply.
+  const QDBusMessage taken =
+      Raw(QStringLiteral("OpenLink"), {QStringLiteral("stratovane://example.org/storm.gif")});
+  EXPECT_EQ(taken.type(), QDBusMessage::ReplyMessage) << taken.errorMessage().toStdString();
+  ASSERT_EQ(ImageStuff::arrImage.size(), 1);
+  EXPECT_EQ(ImageStuff::arrImage[0]->ImageID, QStringLiteral("C00007"));
+  // The same identifier again adds nothing, and says so.
+  const QDBusMessage again = Raw(QStringLiteral("OpenLink"),
+                                 {QStringLiteral("stratovane://example.org/x.gif?image=C00007")});
+  EXPECT_EQ(again.type(), QDBusMessage::ErrorMessage);
+  EXPECT_TRUE(again.errorMessage().contains(QStringLiteral("listed already")))
+      << again.errorMessage().toStdString();
+  EXPECT_EQ(ImageStuff::arrImage.size(), 1);
+
+  ImageStuff::arrImage.clear();
+  GlobalStuff::NextImageNumber = 0;
+  App::Instance().RadarFI = savedRadar;
 }
 
 TEST_F(ScriptingServiceTest, ATakenNameLeavesTheSecondCopyWithoutTheService) {

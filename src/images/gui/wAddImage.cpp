@@ -240,13 +240,27 @@ void wAddImage::pbSave_Action() {
   if (Mode != QLatin1String("add")) {
     ImageStuff::ModifyImage(image);
   } else {
+    // The list may have filled while the editor was open (a link from
+    // another program); the editor stays open with what was typed.
+    QString why;
+    if (!ImageStuff::HasRoomForImage(&why)) {
+      ImageStuff::RefuseAddition(QStringLiteral("wAddImage:pbSave"), why);
+      return;
+    }
     // A new image never takes an identifier the list already holds.
     const QString national = QStringLiteral("W00001");
+    QString id;
     if (type == 1 && txt::Equals(image.RadarCode, QStringLiteral("NATL")) &&
         ImageStuff::FindImageIndex(national) < 0)
-      image.ImageID = national;
+      id = national;
     else
-      image.ImageID = ImageStuff::NewCustomImageID();
+      id = ImageStuff::NewCustomImageID();
+    if (id.isEmpty()) {
+      ImageStuff::RefuseAddition(QStringLiteral("wAddImage:pbSave"),
+                                 QStringLiteral("every image number is in use"));
+      return;
+    }
+    image.ImageID = id;
     image.ImageTop = 60;
     image.ImageLeft = 30;
     image.ImageWidth = 400;

@@ -2,12 +2,12 @@
 
 #include "app/App.h"
 #include "images/ImageFrameSocket.h"
+#include "images/ImageStuff.h"
 #include "images/PictureRotation.h"
 #include "images/ScaleRules.h"
 #include "images/gui/CScroller.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
-#include "platform/PlainName.h"
 #include "platform/gui/WindowBuilder.h"
 
 #include <QComboBox>
@@ -105,7 +105,7 @@ void wBigImage::AttachPicture() {
     if (Playback().Animating || !MyCallingImage) return;
     QString reason;
     const auto path =
-        PlainName::PathInside(App::Instance().RadarFI, MyCallingImage->ImageID, false, &reason);
+        ImageStuff::ImageFilePath(App::Instance().RadarFI, MyCallingImage->ImageID, &reason);
     if (!path) {
       Log::Write(QStringLiteral("Image \"") + MyCallingImage->ImageID +
                  QStringLiteral("\" not shown: ") + reason);

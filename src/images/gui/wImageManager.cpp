@@ -153,6 +153,11 @@ void wImageManager::pbAdd_Action() {
     BringForward(editor);
     return;
   }
+  QString why;
+  if (!ImageStuff::HasRoomForImage(&why)) {
+    ImageStuff::RefuseAddition(QStringLiteral("wImageManager:pbAdd"), why);
+    return;
+  }
   auto* editor = new wAddImage();
   ImageStuff::AddImagePTR = editor;
   editor->InitAddImage();

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
+#include "app/ListLimits.h"
 #include "app/PrefsHooks.h"
 #include "app/ServiceHosts.h"
 #include "app/UiHooks.h"
@@ -325,6 +326,33 @@ TEST_F(ImageWindows, ModifyAndAddOnlyRaiseAnOpenEditor) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (qobject_cast<wAddImage*>(w) && w->isVisible()) ++editors;
   EXPECT_EQ(editors, 1);
+}
+
+// At the cap the Add button opens no editor, and an editor opened before the
+// list filled adds nothing: both say so and leave the list as it was.
+TEST_F(ImageWindows, AFullListTakesNoImageFromTheManager) {
+  QStringList alerts;
+  UiHooks::ShowAlert = [&](const QString& m, const QString& e) { alerts << m + " " + e; };
+  for (int i = 0; i < GlobalStuff::kMaxImages - 1; ++i)
+    ImageStuff::arrImage.append(std::make_shared<cImage>());
+  auto* m = Manager();
+  m->pbAdd_Action();
+  wAddImage* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(ImageStuff::DecodeImageURL(QStringLiteral("x://h/last.gif")));
+  editor->efURL->setText(QStringLiteral("http://127.0.0.1/a.gif"));
+  editor->pbSave_Action();
+  EXPECT_EQ(ImageStuff::arrImage.size(), GlobalStuff::kMaxImages);
+  ASSERT_EQ(alerts.size(), 1);
+  EXPECT_TRUE(alerts[0].contains(QStringLiteral("full"))) << alerts[0].toStdString();
+  EXPECT_EQ(Editor(), editor); // still open with what was typed
+
+  editor->pbCancel_Action();
+  m->pbAdd_Action();
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_EQ(alerts.size(), 2);
+  EXPECT_EQ(ImageStuff::arrImage.size(), GlobalStuff::kMaxImages);
+  UiHooks::ShowAlert = {};
 }
 
 TEST_F(ImageWindows, DoubleClickOnOpenViewerOnlyRaisesIt) {

@@ -239,7 +239,10 @@ TEST_F(ViewersTest, ReloadsAfterEachDownloadButNotOnceAnimating) {
 }
 
 TEST_F(ViewersTest, RefusedIdentifierShowsNothing) {
-  for (const QString id : {"../x", ".x", "a/b", ""}) {
+  // A city's pictures are the city's, even under an image that names them.
+  for (const char* city : {"City0Custom", "3kgrr10"})
+    ASSERT_TRUE(Asymmetric(10, 10).save(folder + QLatin1Char('/') + city, "PNG"));
+  for (const QString id : {"../x", ".x", "a/b", "", "City0Custom", "3kgrr10"}) {
     auto image = Image(QStringLiteral("custom"), QStringLiteral("C00005"), Asymmetric(10, 10));
     image->ImageID = id;
     testsupport::ClearLog();

@@ -195,7 +195,7 @@ TEST_F(ImageSocket, ARadarOrCustomImageLeavesTheSatelliteModeAlone) {
 }
 
 TEST_F(ImageSocket, ARefusedIdentifierIsLoggedWritesNothingAndTheRunGoesOn) {
-  for (const char* id : {"../escaped", ".x", "a/b", ""}) {
+  for (const char* id : {"../escaped", ".x", "a/b", "", "City0Custom", "3kgrr10"}) {
     SCOPED_TRACE(id);
     ImageStuff::arrImage.clear();
     m_ends.clear();
