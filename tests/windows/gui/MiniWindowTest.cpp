@@ -91,10 +91,10 @@ TEST_F(MiniWindowTest, MakeHomeShowsTheNewHomeCity) {
     EXPECT_EQ(w->SaveCityPtr, c);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Gamma"));
     EXPECT_EQ(w->stTitle->text(), QStringLiteral("Gamma"));
+    Save(w, floating ? "mini-floating-after-make-home.png" : "mini-summary-after-make-home.png");
     // A click steps on from the new home city.
     QTest::mouseClick(w, Qt::LeftButton);
     EXPECT_EQ(w->SaveCityPtr, a);
-    Save(w, floating ? "mini-floating-after-make-home.png" : "mini-summary-after-make-home.png");
     w->close();
     Flush();
   }
