@@ -1,6 +1,7 @@
 #include "app/MoonSock.h"
 
 #include "app/GlobalStuff.h"
+#include "app/UiHooks.h"
 #include "net/ProxyHTTPSocket.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
@@ -67,6 +68,10 @@ void MoonSock::FileDownloaded(int status, const QString&, const QString& file) {
     } else {
       GlobalStuff::MoonPicture = picture;
       GlobalStuff::MoonDirty = false;
+      // The windows that are open have drawn the grey square; the picture
+      // most often arrives just after start-up, while the city timers are
+      // still a minute away, and stay off through a download run.
+      if (UiHooks::MoonPictureChanged) UiHooks::MoonPictureChanged();
     }
     finish();
   });

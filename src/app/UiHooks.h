@@ -39,6 +39,12 @@ inline std::function<void()> ResetDockTile;
 inline std::function<void()> UpdateManager;
 // Shows the mini windows' cities again (GlobalStuff::UpdateFloat).
 inline std::function<void()> UpdateFloat;
+// Shows the city at GlobalStuff::FloatIndexTowCity in the open mini window
+// (after the home city has changed).
+inline std::function<void()> ShowFloatCity;
+// A new moon picture is in GlobalStuff::MoonPicture: the open city windows
+// draw it now rather than at their next minute.
+inline std::function<void()> MoonPictureChanged;
 // Opens the mini window, or fills the open one, with `city` (none: a window
 // without a city): the floating kind (wFloat) when `floating`, else wSummary.
 // The window stores itself in GlobalStuff::FloatPTR or NonFloatPTR.

@@ -5,6 +5,7 @@
 #include "app/ObservationTexts.h"
 #include "app/PrefsHooks.h"
 #include "app/SharedServices.h"
+#include "app/UiHooks.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
 #include "platform/Log.h"
@@ -34,6 +35,13 @@ double LeadingNumber(const QString& piece) {
   return txt::Val(t);
 }
 
+// A wind to show: the city has had a report (a new city's speed is 0, which
+// would read as calm) and the report gave a speed.
+bool HasWind(const cCity& c) {
+  const bool reported = c.ICAODateObj.has_value() || !c.FullConditions.isEmpty();
+  return reported && !(c.WindSpeed < kMissing);
+}
+
 void CloseWindow(QObject* window) {
   if (window) QMetaObject::invokeMethod(window, "close", Qt::DirectConnection);
 }
@@ -55,8 +63,9 @@ RowCells CityRow(const cCity& c, int index) {
   row.Text[3] = QString::number(index);
   row.Text[4] = c.RH < kMissing ? QStringLiteral("N/A") : QString::number(c.RH) + QLatin1Char('%');
   row.Text[5] = GlobalStuff::ReturnShortBarometer(c.Barometer, c.BarometerUnit);
-  row.Text[6] = GlobalStuff::ReturnShortWind(c.WindSpeed, c.WindUnit, c.WinDirection,
-                                             c.CardinalWindDirectionShort);
+  row.Text[6] = HasWind(c) ? GlobalStuff::ReturnShortWind(c.WindSpeed, c.WindUnit, c.WinDirection,
+                                                          c.CardinalWindDirectionShort)
+                           : QStringLiteral("N/A");
   row.Text[7] = Temp(c.DewPoint, c.DewPointUnit);
   return row;
 }
@@ -174,6 +183,10 @@ bool MakeHome(int index) {
   city->HomeCity = true;
   app.HomeCityName = city->Title;
   city->UpdateCityDock();
+  // The mini window starts at the home city; it follows the new one now
+  // rather than at the next start.
+  GlobalStuff::FloatIndexTowCity = index;
+  if (UiHooks::ShowFloatCity) UiHooks::ShowFloatCity();
   return true;
 }
 

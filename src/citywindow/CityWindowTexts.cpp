@@ -6,6 +6,9 @@
 #include "platform/Units.h"
 
 #include <QColor>
+#include <QDate>
+#include <QLocale>
+#include <QTime>
 #include <cmath>
 
 namespace CityWindowTexts {
@@ -60,7 +63,35 @@ std::optional<QString> Speed(double knots, const QString& unit) {
 // An event that does not happen comes as a date of total seconds 0; it shows
 // as "--" rather than as the midnight that date would format to.
 bool Happens(const Date& d) { return d.TotalSeconds() != 0; }
-QString EventTime(const Date& d) { return Happens(d) ? d.ShortTime() : QStringLiteral("--"); }
+QString EventTime(const Date& d) { return Happens(d) ? LabelTime(d) : QStringLiteral("--"); }
+
+// A format without the field of `letter` (all its repeats) and the
+// separators that tie it to its neighbours; quoted literals are left alone.
+QString WithoutField(const QString& format, QChar letter) {
+  bool quoted = false;
+  qsizetype start = -1, end = -1;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format.at(i);
+    if (c == QLatin1Char('\'')) quoted = !quoted;
+    if (quoted || c != letter) continue;
+    start = i;
+    end = i;
+    while (end < format.size() && format.at(end) == letter) ++end;
+    break;
+  }
+  if (start < 0) return format;
+  qsizetype left = start, right = end;
+  while (left > 0 && !format.at(left - 1).isLetter()) --left;
+  while (right < format.size() && !format.at(right).isLetter()) ++right;
+  QString f = format;
+  if (left == 0)
+    f.remove(start, right - start); // leading: its separator after it goes
+  else if (right == format.size())
+    f.remove(left, right - left); // trailing: its separator before it goes
+  else
+    f.remove(start, right - start); // between two fields: one separator stays
+  return f.trimmed();
+}
 double DayStart(const Date& d) {
   return Date::FromFields(d.Year(), d.Month(), d.Day()).TotalSeconds();
 }
@@ -79,12 +110,12 @@ QString StatusText(const QString& statusUnit, const std::optional<Date>& nextUpd
   if (Is(statusUnit, "DL")) {
     if (!lastUpdate) return QStringLiteral("Not Updated Yet.");
     return QStringLiteral("Last Update: ") + lastUpdate->ShortDate() + QStringLiteral(" @ ") +
-           lastUpdate->ShortTime();
+           LabelTime(*lastUpdate);
   }
   if (!nextUpdate) return QStringLiteral("Next Update: Not Calculated");
   if (dlExclude) return QStringLiteral("Next Update: Manual");
   return QStringLiteral("Next Update: ") + nextUpdate->ShortDate() + QStringLiteral(" @ ") +
-         nextUpdate->ShortTime();
+         LabelTime(*nextUpdate);
 }
 
 QString UTCClockText(bool utcConvertOK, const Date& nowLocal, int utcOffsetMinutes) {
@@ -218,8 +249,20 @@ QString NextSunType(const QString& unit) { return Cycle(unit, {"ST", "CT", "NT",
 QString NextSunTimeDesc(const QString& unit) { return Cycle(unit, {"LO", "CY"}); }
 QString NextStatusUnit(const QString& unit) { return Cycle(unit, {"DN", "DL"}); }
 
+QString LabelTime(const Date& d) {
+  QString format = QLocale().timeFormat(QLocale::ShortFormat);
+  if (format.contains(QLatin1Char('s'))) format = WithoutField(format, QLatin1Char('s'));
+  return QLocale().toString(QTime(d.Hour(), d.Minute(), d.Second()), format);
+}
+
+QString DateWithoutYear(const Date& d) {
+  const QString format = WithoutField(QLocale().dateFormat(QLocale::ShortFormat), QLatin1Char('y'));
+  return QLocale().toString(QDate(d.Year(), d.Month(), d.Day()), format);
+}
+
 Almanac AlmanacTexts(bool utcConvertOK, const Observatory* sun, const QString& sunTypeUnit,
-                     const QString& sunTimeDescUnit, const Date& nowLocal) {
+                     const QString& sunTimeDescUnit, const Date& nowLocal,
+                     const std::function<bool(const QString&)>& phaseFits) {
   Almanac a;
   if (!utcConvertOK || !sun) return a;
   a.Empty = false;
@@ -260,8 +303,21 @@ Almanac AlmanacTexts(bool utcConvertOK, const Observatory* sun, const QString& s
     for (int i = 0; i < 4; ++i) {
       if (k == 4) k = 0;
       const Date& d = phases->MPDates.at(size_t(i));
-      a.Phases.at(size_t(i)) =
-          QString::fromLatin1(names[k]) + d.ShortDate() + QStringLiteral(" @ ") + d.ShortTime();
+      // The user's short forms, then shorter ones until one fits: the date
+      // without its year, then the time on the 24-hour clock (a long
+      // morning or afternoon word).
+      const QString name = QString::fromLatin1(names[k]);
+      const QString at = QStringLiteral(" @ ");
+      const QString shorter = name + DateWithoutYear(d) + at;
+      const QString forms[] = {
+          name + d.ShortDate() + at + LabelTime(d), shorter + LabelTime(d),
+          shorter + QLocale().toString(QTime(d.Hour(), d.Minute()), QStringLiteral("HH:mm"))};
+      QString line = forms[0];
+      for (const QString& form : forms) {
+        line = form;
+        if (!phaseFits || phaseFits(form)) break;
+      }
+      a.Phases.at(size_t(i)) = line;
       ++k;
     }
   }

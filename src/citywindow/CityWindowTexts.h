@@ -64,7 +64,11 @@ struct WindText {
 WindText MakeWindText(const QString& windChillText, double speedKnots, double gustKnots,
                       int direction, const QString& cardinal, const QString& unit,
                       const std::function<int(const QString&)>& measure);
-// The wind row's layout for 1, 2 or 3 lines; nothing for another count.
+// The wind row's layout for 1, 2 or 3 lines; nothing for another count. The
+// tops are those of the window's table, where the wind label stands at
+// kWindTop; a window whose content sits lower (under a menu bar) moves them
+// with the label.
+constexpr int kWindTop = 94;
 struct WindRows {
   int WindHeight, BarometerTop, DewPointTop, HumidityTop, VisibilityTop;
 };
@@ -90,7 +94,18 @@ struct Almanac {
   QString MoonLabel, MoonRise, MoonSet, MoonPercent;
   std::array<QString, 4> Phases;
 };
+// `phaseFits` answers whether a phase line fits its label; a line that does
+// not drops the year from its date, then writes its time on the 24-hour
+// clock. Without it every line fits.
 Almanac AlmanacTexts(bool utcConvertOK, const Observatory* sun, const QString& sunTypeUnit,
-                     const QString& sunTimeDescUnit, const Date& nowLocal);
+                     const QString& sunTimeDescUnit, const Date& nowLocal,
+                     const std::function<bool(const QString&)>& phaseFits = {});
+
+// ---- dates and times on labels -------------------------------------------------------
+// Hours and minutes in the user's short time form; a form that writes
+// seconds (the C locale's) loses them.
+QString LabelTime(const Date& d);
+// The user's short date form without its year ("17 Dec", "12/17").
+QString DateWithoutYear(const Date& d);
 
 } // namespace CityWindowTexts

@@ -1,5 +1,6 @@
 #include "citywindow/gui/wNewCity.h"
 
+#include "app/App.h"
 #include "app/ConditionIcons.h"
 #include "app/GlobalStuff.h"
 #include "app/ObservationTexts.h"
@@ -11,6 +12,7 @@
 #include "citywindow/CityWindowTable.h"
 #include "citywindow/CityWindowTexts.h"
 #include "parse/MetarDecoder.h"
+#include "platform/Date.h"
 #include "platform/ErrorReport.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
@@ -28,6 +30,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -69,6 +72,11 @@ wNewCity::wNewCity(cCity& city, QWidget* parent) : QWidget(parent, Qt::Window) {
   m_keepCity = city.weak_from_this().lock();
   MyCity = &city;
   Build(this, CityWindowTable::Description(), m_controls, Handlers());
+  UTCClockTimer = new QTimer(this);
+  UTCClockTimer->setSingleShot(true);
+  UTCClockTimer->setTimerType(Qt::PreciseTimer);
+  connect(UTCClockTimer, &QTimer::timeout, this, [this] { UTCClockTimer_Action(); });
+  ArmUTCClock();
   Event_Open();
 }
 
@@ -79,6 +87,14 @@ wNewCity::~wNewCity() {
 
 void wNewCity::Install() {
   UiHooks::MakeCityWindow = [](cCity& city) -> CityWindowInterface* { return new wNewCity(city); };
+  UiHooks::MoonPictureChanged = [] {
+    ErrorReport::Guarded(S("wNewCity:MoonPictureChanged"), [] {
+      const App* app = App::InstanceOrNull();
+      if (!app) return;
+      for (const std::shared_ptr<cCity>& city : app->arrCity)
+        if (city) city->UpdateWindow(93);
+    });
+  };
 }
 
 QObject* wNewCity::Control(const QString& name, qint32 index) const {
@@ -525,6 +541,23 @@ bool wNewCity::stStatus_MouseDown(int, int) {
   });
 }
 
+// ---- UTC clock -----------------------------------------------------------------------------
+
+void wNewCity::UTCClockTimer_Action() {
+  ErrorReport::Guarded(S("wNewCity:UTCClock"), [&] {
+    ArmUTCClock();
+    UpdateTab(94);
+  });
+}
+
+void wNewCity::ArmUTCClock() {
+  const QTime now = Clock::NowLocal().time();
+  // A quarter second past the turn, so that a timer that fires a little
+  // early still finds the new minute.
+  const int toTurn = 60000 - (now.second() * 1000 + now.msec());
+  UTCClockTimer->start(toTurn + 250);
+}
+
 // ---- keys ----------------------------------------------------------------------------------
 
 bool wNewCity::Event_KeyDown(const QString& key, bool command) {
@@ -715,6 +748,9 @@ void wNewCity::SetWindHeigth(int lines) {
     QRect b = WindowBounds(wind);
     b.setHeight(rows->WindHeight);
     SetWindowBounds(wind, b);
+    // The rows keep their distance from the wind label, wherever the window
+    // has put its content (a menu bar above it moves everything down).
+    const int shift = b.top() - T::kWindTop;
     const std::pair<const char*, int> tops[] = {
         {"StaticText7", rows->BarometerTop},  {"stBarometer", rows->BarometerTop},
         {"StaticText8", rows->DewPointTop},   {"stDewPoint", rows->DewPointTop},
@@ -723,7 +759,7 @@ void wNewCity::SetWindHeigth(int lines) {
     for (const auto& [name, top] : tops) {
       auto* w = Get<QWidget>(S(name));
       const QRect r = WindowBounds(w);
-      SetWindowBounds(w, QRect(r.left(), top, r.width(), r.height()));
+      SetWindowBounds(w, QRect(r.left(), top + shift, r.width(), r.height()));
     }
   });
 }
@@ -796,9 +832,14 @@ void wNewCity::UpdateAlmanac() {
     const bool convert = GlobalStuff::UTCConvertOK;
     // While conversion is off the city is not read at all.
     if (convert && !MyCity) throw NilObjectException(S("the window has no city"));
-    const T::Almanac a = T::AlmanacTexts(convert, convert ? MyCity->MySunTime.get() : nullptr,
-                                         convert ? MyCity->SunTypeUnit : QString(),
-                                         convert ? MyCity->SunTimeDescUnit : QString(), Date());
+    // The four phase labels share one size and font.
+    const auto* phase = Get<QWidget>(S("stPhase1"));
+    const QFontMetrics metrics(phase->font());
+    const int room = phase->contentsRect().width();
+    const T::Almanac a = T::AlmanacTexts(
+        convert, convert ? MyCity->MySunTime.get() : nullptr,
+        convert ? MyCity->SunTypeUnit : QString(), convert ? MyCity->SunTimeDescUnit : QString(),
+        Date(), [&](const QString& line) { return metrics.horizontalAdvance(line) <= room; });
     if (a.Empty) {
       for (const char* name :
            {"stSunType", "stSunStart", "stSunEnd", "stSunTimeDesc", "stMoonLabel", "stMoonPercent",

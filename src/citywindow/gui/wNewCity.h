@@ -29,6 +29,7 @@
 
 class CWE;
 class QPainter;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -55,6 +56,10 @@ public:
   QImage ThePicture;
   // The window's show and minimise listener.
   QPointer<CWE> MyCWE;
+  // Fires just after each minute of the clock turns, so that the UTC clock
+  // on the Images page changes with the minute (the city's timer ticks at
+  // its own phase, and not at all while the city downloads).
+  QTimer* UTCClockTimer = nullptr;
 
   // ---- controls ------------------------------------------------------------------
   const WindowBuilder::Controls& Registry() const { return m_controls; }
@@ -103,6 +108,12 @@ public:
   void cUpdate_Paint(QPainter& g);
   void UpdateStatusDate();
   bool stStatus_MouseDown(int x, int y);
+
+  // ---- UTC clock -----------------------------------------------------------------------
+  // Shows the clock (update code 94) and sets UTCClockTimer to the next turn
+  // of the minute.
+  void UTCClockTimer_Action();
+  void ArmUTCClock();
 
   // ---- sky conditions ----------------------------------------------------------------
   void UpdateSkyConditions();

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/ConditionIcons.h"
+#include "app/FloatCity.h"
 #include "app/GlobalStuff.h"
 #include "app/ObservationTexts.h"
 #include "app/Resources.h"
@@ -264,6 +265,14 @@ void MiniWindow::Install() {
       GlobalStuff::FloatPTR = nullptr;
     else
       GlobalStuff::NonFloatPTR = nullptr;
+  };
+  UiHooks::ShowFloatCity = [] {
+    ErrorReport::Guarded(QStringLiteral("ShowFloatCity"), [] {
+      const std::shared_ptr<cCity> city = GlobalStuff::FloatCity();
+      if (!city) return;
+      if (wFloat* window = GlobalStuff::FloatPTR.get()) window->UpdateCity(city);
+      if (wSummary* window = GlobalStuff::NonFloatPTR.get()) window->UpdateCity(city);
+    });
   };
   UiHooks::UpdateFloat = [] {
     ErrorReport::Guarded(QStringLiteral("UpdateFloat"), [] {

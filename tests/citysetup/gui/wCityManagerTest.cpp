@@ -123,6 +123,19 @@ TEST_F(ManagerTest, CellTexts) {
          c.WindUnit = "DK";
        },
        6, "VBL-10.0"},
+      {"no report yet: its speed of 0 is no calm",
+       [](cCity& c) {
+         c.FullConditions.clear();
+         c.WindSpeed = 0;
+       },
+       6, "N/A"},
+      {"a report by its time alone",
+       [](cCity& c) {
+         c.FullConditions.clear();
+         c.ICAODateObj = Date::FromFields(2007, 3, 14, 14, 55);
+       },
+       6, "Calm"},
+      {"a report without a wind", [](cCity& c) { c.WindSpeed = -999; }, 6, "N/A"},
   };
   for (const Case& k : cases) {
     cCity c;
@@ -132,6 +145,7 @@ TEST_F(ManagerTest, CellTexts) {
     c.CurrentTempUnit = c.WindChillUnit = c.DewPointUnit = "F";
     c.WindUnit = "CM";
     c.BarometerUnit = "MB";
+    c.FullConditions = "Clear"; // a report has come
     k.set(c);
     EXPECT_EQ(cmd::CityRow(c, 7).Text[k.column], k.text) << k.what;
     EXPECT_EQ(cmd::CityRow(c, 7).Text[3], "7");

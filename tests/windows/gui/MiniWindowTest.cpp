@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "app/FloatCity.h"
 #include "app/PrefsHooks.h"
+#include "citysetup/CityManagerCommands.h"
 #include "platform/CredentialStore.h"
 #include "preferences/Preferences.h"
 #include "prefs/prefFileItem.h"
@@ -70,6 +71,36 @@ TEST_F(MiniWindowTest, ClicksStepThroughTheListAndWrap) {
   QTest::mouseClick(w, Qt::LeftButton);
   EXPECT_EQ(GlobalStuff::FloatIndexTowCity, 0);
   EXPECT_EQ(w->SaveCityPtr, a);
+}
+
+// Make Home moves the mini window to the new home city, as the next start
+// would show it; the City Manager is not open.
+TEST_F(MiniWindowTest, MakeHomeShowsTheNewHomeCity) {
+  auto a = AddCity(QStringLiteral("Alpha"), true);
+  auto b = AddCity(QStringLiteral("Beta"));
+  auto c = AddCity(QStringLiteral("Gamma"));
+  for (const bool floating : {true, false}) {
+    a->HomeCity = true;
+    b->HomeCity = c->HomeCity = false;
+    GlobalStuff::FloatIndexTowCity = 0;
+    MiniWindow* w = Open(floating, a);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Alpha"));
+    ASSERT_TRUE(CityManagerCommands::MakeHome(2));
+    EXPECT_EQ(GlobalStuff::FloatIndexTowCity, 2);
+    EXPECT_EQ(w->SaveCityPtr, c);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Gamma"));
+    EXPECT_EQ(w->stTitle->text(), QStringLiteral("Gamma"));
+    Save(w, floating ? "mini-floating-after-make-home.png" : "mini-summary-after-make-home.png");
+    // A click steps on from the new home city.
+    QTest::mouseClick(w, Qt::LeftButton);
+    EXPECT_EQ(w->SaveCityPtr, a);
+    w->close();
+    Flush();
+  }
+  // Without a mini window the index still follows, for the next one opened.
+  ASSERT_TRUE(CityManagerCommands::MakeHome(1));
+  EXPECT_EQ(GlobalStuff::FloatIndexTowCity, 1);
 }
 
 TEST_F(MiniWindowTest, TheLinesFollowTheCity) {
