@@ -63,6 +63,9 @@ MiniWindow::MiniWindow(Flavour flavour, QWidget* parent) : QWidget(parent), m_fl
                           Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
   if (flavour == Flavour::Floating) flags |= Qt::WindowStaysOnTopHint;
   setWindowFlags(flags);
+  // A window of the program like the others: while it shows, closing the
+  // others does not count as closing the last one.
+  setAttribute(Qt::WA_QuitOnClose);
   setWindowTitle(flavour == Flavour::Floating ? QStringLiteral("Floater")
                                               : QStringLiteral("Summary"));
   WindowBuilder::SetFixedContentSize(this, kWidth, kHeight);
