@@ -82,14 +82,29 @@ QRect FrameAt(const QWidget* window, QPoint content) {
 
 // The cascade spot as if `replaced` were gone already.
 QPoint CascadeSpotBeside(const QWidget* window, const QWidget* replaced) {
-  const QList<QWidget*> shown = Shown(window, replaced);
-  const QWidget* last = shown.isEmpty() ? nullptr : shown.first();
+  // A window floating above the others is no step of the cascade: the next
+  // window goes beside the last one under it.
+  const QWidget* last = nullptr;
+  for (const QWidget* w : Shown(window, replaced))
+    if (!Floats(w)) {
+      last = w;
+      break;
+    }
   const QRect area = AvailableArea(last);
   const int title = TitleBarHeight();
   QPoint spot = area.topLeft() + QPoint(kFirstSpot, kFirstSpot);
   if (last) {
     spot = last->geometry().topLeft() + QPoint(title, title);
     if (!MenuBarOf(window)) spot.ry() += MenuBarHeight(last);
+  }
+  // A spot another window already stands at is passed by.
+  const QList<QWidget*> others = Shown(window, replaced);
+  for (int i = 0; i < others.size(); ++i) {
+    const bool taken = std::any_of(others.cbegin(), others.cend(), [&](const QWidget* w) {
+      return (w->geometry().topLeft() - spot).manhattanLength() <= kSameSpot;
+    });
+    if (!taken) break;
+    spot += QPoint(title, title);
   }
   // A cascade that would leave the screen starts again at its top left.
   if (!area.contains(FrameAt(window, spot))) spot = area.topLeft() + QPoint(0, title);

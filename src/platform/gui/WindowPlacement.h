@@ -1,14 +1,15 @@
 #pragma once
 // Where the program's windows open. A window without a stored position
-// cascades from the last window opened here: one title bar's height to the
-// right and down, and below that window's menu bar too when the new window has
-// none of its own, so that every title bar and menu bar stays in sight. The
-// place stays inside the available area of a screen; a cascade that would run
-// off it starts again at the area's top left. A stored position is kept as
-// stored, except where it would hide another window: when another window
-// already stands at that very spot (two image viewers that keep the same
-// default), or when a window that floats above the others would cover
-// another window's title bar or menu bar. Those windows cascade too.
+// cascades from the last window opened here (floating ones aside): one title
+// bar's height to the right and down, so that each title bar stays in sight,
+// and below that window's menu bar too when the new window has no menu bar of
+// its own. The place stays inside the available area of a screen; a cascade
+// that would run off it starts again at the area's top left. A stored
+// position is kept as stored, except where it would hide another window: when
+// another window already stands at that very spot (two image viewers that
+// keep the same default), or when a window that floats above the others
+// would cover another window's title bar or menu bar. Those windows cascade
+// too.
 
 #include <QPoint>
 #include <optional>

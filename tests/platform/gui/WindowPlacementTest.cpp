@@ -129,3 +129,20 @@ TEST_F(WindowPlacementTest, AWindowLargerThanTheScreenKeepsItsTitleBarOnIt) {
   const int title = WindowPlacement::TitleBarHeight();
   EXPECT_EQ(huge->geometry().topLeft(), Area().topLeft() + QPoint(0, title));
 }
+
+TEST_F(WindowPlacementTest, TheCascadeGoesOnFromTheLastWindowThatDoesNotFloat) {
+  const int step = WindowPlacement::TitleBarHeight();
+  QWidget* document = OpenAt({300, 200}, QPoint(200, 150));
+  OpenAt({100, 120}, QPoint(700, 400), Origin::Frame, Qt::Tool);
+  QWidget* next = OpenAt({300, 200}, std::nullopt);
+  EXPECT_EQ(next->geometry().topLeft(), document->geometry().topLeft() + QPoint(step, step));
+}
+
+TEST_F(WindowPlacementTest, TheCascadePassesASpotAnotherWindowHolds) {
+  const int step = WindowPlacement::TitleBarHeight();
+  QWidget* document = OpenAt({300, 200}, QPoint(200, 150));
+  const QPoint next = document->geometry().topLeft() + QPoint(step, step);
+  OpenAt({100, 120}, next, Origin::Content, Qt::Tool);
+  QWidget* cascaded = OpenAt({300, 200}, std::nullopt);
+  EXPECT_EQ(cascaded->geometry().topLeft(), next + QPoint(step, step));
+}
