@@ -84,6 +84,10 @@ enum class ArrangedWindow { City, CityManager, FloatWindow, NonFloatWindow };
 // Moves the window's top-left corner to (left, top) and brings it to the front.
 inline std::function<void(ArrangedWindow kind, CityWindowInterface* cityWindow, int top, int left)>
     MoveAndShowWindow;
+// Opens the home city's window (the first city's when none is home, the City
+// Manager when there is no city): what a start that shows no window does on
+// a desktop without a tray.
+inline std::function<void()> ShowHomeCityWindow;
 // Closes every window of the program (Quit), while the preferences are saved.
 inline std::function<void()> CloseAllWindows;
 // Ends the event loop (Quit); without a hook the application quits.

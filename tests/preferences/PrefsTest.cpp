@@ -277,7 +277,8 @@ TEST_F(PrefsTest, FirstRunBuildsTheDefaultsAndWritesOnlyTheStoresNewFile) {
   EXPECT_EQ(ProxyType, 4);
   EXPECT_EQ(app().TimeoutInSeconds, 20);
   EXPECT_EQ(app().HomeCityName, "Muskegon, MI");
-  EXPECT_EQ(QList<int>({CMTop, CMLeft, CMWidth, CMHeight}), QList<int>({40, 40, 507, 320}));
+  // The City Manager has no position yet: it cascades when it opens.
+  EXPECT_EQ(QList<int>({CMTop, CMLeft, CMWidth, CMHeight}), QList<int>({0, 0, 507, 320}));
   EXPECT_FALSE(CMVisible);
   EXPECT_EQ(QList<int>({FloatTop, FloatLeft}), QList<int>({50, 50}));
   EXPECT_FALSE(MiniOpened);

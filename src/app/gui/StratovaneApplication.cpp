@@ -9,6 +9,7 @@
 
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <csignal>
 #include <sys/socket.h>
@@ -38,12 +39,31 @@ StratovaneApplication::StratovaneApplication(int& argc, char** argv) : QApplicat
   connect(this, &QCoreApplication::aboutToQuit, this, [this] {
     if (m_app) m_app->Event_Close();
   });
+  connect(this, &QGuiApplication::lastWindowClosed, this,
+          &StratovaneApplication::quitWithTheLastWindow);
 }
 
 void StratovaneApplication::OpenOnFirstTurn() {
   QTimer::singleShot(0, this, [this] {
     if (m_app) m_app->Event_Open();
+    m_opened = true;
+    keepWithinReachWithoutTray();
   });
+}
+
+void StratovaneApplication::keepWithinReachWithoutTray() {
+  if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+  for (const QWidget* w : topLevelWidgets())
+    if (w->isVisible() && w->testAttribute(Qt::WA_QuitOnClose)) return;
+  if (UiHooks::ShowHomeCityWindow) UiHooks::ShowHomeCityWindow();
+}
+
+void StratovaneApplication::quitWithTheLastWindow() {
+  // Windows that close during start-up (an alert read before the first city
+  // window shows) or while quitting end nothing.
+  if (!m_opened || GlobalStuff::DidQuitMenu) return;
+  if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+  RequestQuit();
 }
 
 void StratovaneApplication::RequestQuit() {

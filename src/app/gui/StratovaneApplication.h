@@ -33,6 +33,12 @@ public:
 
 private:
   void setUpSignalHandling();
+  // Without a system tray the windows are the program's only presence: the
+  // last one closed quits (as Quit does, saving), and a start that shows no
+  // window shows the home city's. With a tray neither happens.
+  void keepWithinReachWithoutTray();
+  void quitWithTheLastWindow();
+  bool m_opened = false;
   static void reportUnhandled(const std::exception& e) noexcept;
   std::unique_ptr<App> m_app;
   QSocketNotifier* m_signalNotifier = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/Text.h"
 #include "platform/gui/WindowBuilder.h"
+#include "platform/gui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -132,8 +133,12 @@ wCityManager* wCityManager::Open() {
 void wCityManager::Init() {
   JustOpened = true;
   for (int c : {1, 2, 4, 5, 6, 7}) lbCities->headerItem()->setTextAlignment(c, Qt::AlignCenter);
-  move(GlobalStuff::CMLeft, GlobalStuff::CMTop);
   resize(GlobalStuff::CMWidth, GlobalStuff::CMHeight);
+  // No position yet (0 or less on both axes): the window cascades.
+  const QPoint stored(GlobalStuff::CMLeft, GlobalStuff::CMTop);
+  WindowPlacement::Open(
+      this, stored.x() > 0 || stored.y() > 0 ? std::optional<QPoint>(stored) : std::nullopt,
+      WindowPlacement::Origin::Frame);
   JustOpened = false;
   UpdateCityManager();
 }

@@ -167,7 +167,9 @@ void wCityPref::build() {
   bApply = Place<QPushButton>(this, 101, 275, 69, 20, QStringLiteral("Apply"));
   bRevert = Place<QPushButton>(this, 189, 275, 69, 20, QStringLiteral("Revert"));
   bCancel = Place<QPushButton>(this, 278, 275, 69, 20, QStringLiteral("Cancel"));
-  bCancel->setDefault(true);
+  // The window has no close box: Return and Escape both leave it unsaved.
+  WindowBuilder::SetDefaultButton(bCancel);
+  WindowBuilder::SetCancelButton(bCancel);
 
   // ---- General ----
   QWidget* g = Pages[0];

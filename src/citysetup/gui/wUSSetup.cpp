@@ -235,6 +235,8 @@ void wUSSetup::build(int page) {
   connect(pbContinue, &QPushButton::clicked, this, [this] { pbContinue_Action(); });
   connect(pmAllCities, &QComboBox::currentIndexChanged, this, [this] { pmAllCities_Change(); });
   connect(pbLookup, &QPushButton::clicked, this, [this] { pbLookup_Action(); });
+  // Return in the look-up text does what the button beside it does.
+  connect(efLookup, &QLineEdit::returnPressed, pbLookup, &QPushButton::click);
   connect(pmNonUSCity, &QComboBox::currentIndexChanged, this, [this] { pmNonUSCity_Change(); });
   connect(pbGetNonUSCities, &QPushButton::clicked, this, [this] { pbGetNonUSCities_Action(); });
 

@@ -16,6 +16,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
+#include "platform/gui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -206,7 +207,7 @@ void wNewCity::Event_Open() {
   MyCWE->Listen(this);
 }
 
-QPoint wNewCity::PlaceFor(qint64 left, qint64 top) const {
+std::optional<QPoint> wNewCity::PlaceFor(qint64 left, qint64 top) const {
   // The title bar sits just above the content's top edge and spans its
   // width; it must land on some screen on each axis.
   const qint64 width = qMax(1, this->width());
@@ -217,9 +218,9 @@ QPoint wNewCity::PlaceFor(qint64 left, qint64 top) const {
     if (top > g.top() && top <= qint64(g.top()) + g.height()) yOnScreen = true;
   }
   if (QGuiApplication::screens().isEmpty()) xOnScreen = yOnScreen = true;
-  const int x = left <= 0 || !xOnScreen ? 50 : int(left);
-  const int y = top <= 0 || !yOnScreen ? 50 : int(top);
-  return QPoint(x, y);
+  const bool xPlaced = left > 0 && xOnScreen, yPlaced = top > 0 && yOnScreen;
+  if (!xPlaced && !yPlaced) return std::nullopt;
+  return QPoint(xPlaced ? int(left) : 50, yPlaced ? int(top) : 50);
 }
 
 void wNewCity::Init() {
@@ -266,8 +267,8 @@ void wNewCity::Init() {
     UpdateStatusDate();
 
     setWindowTitle(MyCity->Title);
-    const QPoint place = PlaceFor(MyCity->Left, MyCity->Top);
-    setGeometry(place.x(), place.y(), width(), height());
+    WindowPlacement::Open(this, PlaceFor(MyCity->Left, MyCity->Top),
+                          WindowPlacement::Origin::Content);
 
     MakeRadarList();
     PaintcUpdate();

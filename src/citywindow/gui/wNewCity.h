@@ -26,6 +26,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class CWE;
 class QPainter;
@@ -265,8 +266,9 @@ private:
   [[noreturn]] static void ThrowWrongKind(const QString& name);
   WindowBuilder::EventHandlers Handlers();
   // Where the window goes for a stored position: each axis on which the
-  // title bar would land on no screen (or at 0 or less) becomes 50.
-  QPoint PlaceFor(qint64 left, qint64 top) const;
+  // title bar would land on no screen (or at 0 or less) becomes 50; none when
+  // both would, for a window that has never been placed then cascades.
+  std::optional<QPoint> PlaceFor(qint64 left, qint64 top) const;
 
   // ---- page helpers (wNewCityTrend/Forecast/Alerts/Images/RadarViewer.cpp) --------
   // Empties one forecast page (members `first` to `first` + 4 and its

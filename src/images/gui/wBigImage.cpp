@@ -9,6 +9,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
 #include "platform/gui/WindowBuilder.h"
+#include "platform/gui/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -92,10 +93,14 @@ void wBigImage::InitBigImage() {
     AttachPicture();
     SetTheScale(ScaleRules::OpeningScale(MyCallingImage->ImageScale));
 
+    // Named after its image, so that two viewers tell themselves apart.
+    setWindowTitle(MyCallingImage->Description.isEmpty() ? QStringLiteral("Image")
+                                                         : MyCallingImage->Description);
     JustOpened = true;
-    setGeometry(MyCallingImage->ImageLeft, MyCallingImage->ImageTop,
-                Side(MyCallingImage->ImageWidth, minimumWidth()),
-                Side(MyCallingImage->ImageHeight, minimumHeight()));
+    resize(Side(MyCallingImage->ImageWidth, minimumWidth()),
+           Side(MyCallingImage->ImageHeight, minimumHeight()));
+    WindowPlacement::Open(this, QPoint(MyCallingImage->ImageLeft, MyCallingImage->ImageTop),
+                          WindowPlacement::Origin::Content);
     JustOpened = false;
   });
 }

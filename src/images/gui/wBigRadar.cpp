@@ -6,6 +6,7 @@
 #include "images/gui/CScroller.h"
 #include "net/ProxyHTTPSocket.h"
 #include "platform/ErrorReport.h"
+#include "platform/gui/WindowPlacement.h"
 
 #include <QPushButton>
 #include <algorithm>
@@ -77,9 +78,9 @@ wBigRadar* wBigRadar::OpenForCity(const std::shared_ptr<cCity>& city, const QIma
   viewer->JustOpened = true;
   viewer->MyCallingCity = city;
   viewer->CurrentScale = 1.0;
-  viewer->setGeometry(geometry.x(), geometry.y(),
-                      std::clamp(geometry.width(), kMinimum.width(), kMaximumSide),
-                      std::clamp(geometry.height(), kMinimum.height(), kMaximumSide));
+  viewer->resize(std::clamp(geometry.width(), kMinimum.width(), kMaximumSide),
+                 std::clamp(geometry.height(), kMinimum.height(), kMaximumSide));
+  WindowPlacement::Open(viewer, geometry.topLeft(), WindowPlacement::Origin::Content);
   viewer->SetCityTitle(title);
   viewer->AttachPicture(picture);
   viewer->SetTheScale(ScaleRules::OpeningScale(city->RadarMag));

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -36,6 +37,56 @@ PictureLookup& Lookup() {
 }
 
 const char* const kIndexProperty = "stratovaneIndex";
+const char* const kWindowKeysName = "stratovaneWindowKeys";
+
+// The dialog keys of one window: it watches the window's key presses, which
+// include those its controls leave unhandled, as Qt hands an ignored key on
+// to the control's parents up to the window.
+class WindowKeys : public QObject {
+public:
+  explicit WindowKeys(QWidget* window) : QObject(window), m_window(window) {
+    setObjectName(QLatin1String(kWindowKeysName));
+    window->installEventFilter(this);
+  }
+  static WindowKeys* Of(QWidget* window) {
+    if (QObject* keys =
+            window->findChild<QObject*>(QLatin1String(kWindowKeysName), Qt::FindDirectChildrenOnly))
+      return static_cast<WindowKeys*>(keys);
+    return new WindowKeys(window);
+  }
+  QPointer<QPushButton> Default;
+  QPointer<QAbstractButton> Cancel;
+  bool EscapeCloses = false;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != m_window || event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return press(Default);
+    case Qt::Key_Escape:
+      if (Cancel) return press(Cancel);
+      if (!EscapeCloses) return false;
+      m_window->close();
+      return true;
+    default:
+      return false;
+    }
+  }
+
+private:
+  // As in a dialog, a key meant for a button is used up even while the
+  // button cannot be pressed.
+  static bool press(QAbstractButton* button) {
+    if (!button) return false;
+    if (button->isVisible() && button->isEnabled()) button->click();
+    return true;
+  }
+  QWidget* m_window;
+};
 
 // Mac texts end their lines with CR.
 QString LineEnds(QString text) {
@@ -312,6 +363,8 @@ void ApplyClassSettings(ControlClass cls, QObject* object, const Read& r) {
     auto* b = static_cast<QPushButton*>(object);
     b->setText(r.Text("Caption"));
     b->setDefault(r.Bool("Default"));
+    if (r.Bool("Default")) SetDefaultButton(b);
+    if (r.Bool("Cancel")) SetCancelButton(b);
     b->setFont(r.Font());
     break;
   }
@@ -731,6 +784,20 @@ void CentreOnScreen(QWidget* window) {
   if (!screen) return;
   const QRect area = screen->availableGeometry();
   window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+void SetDefaultButton(QPushButton* button) {
+  if (!button) return;
+  button->setDefault(true);
+  WindowKeys::Of(button->window())->Default = button;
+}
+
+void SetCancelButton(QAbstractButton* button) {
+  if (button) WindowKeys::Of(button->window())->Cancel = button;
+}
+
+void SetEscapeCloses(QWidget* window) {
+  if (window) WindowKeys::Of(window)->EscapeCloses = true;
 }
 
 void SetPictureLookup(PictureLookup lookup) { Lookup() = std::move(lookup); }

@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractButton;
+class QPushButton;
 class QTabBar;
 class QToolButton;
 class QPainter;
@@ -44,6 +46,19 @@ QFont ControlFont(const QString& name, qint32 pixelSize, bool bold = false, bool
 // primary screen.
 void SetFixedContentSize(QWidget* window, int width, int height);
 void CentreOnScreen(QWidget* window);
+
+// Plain windows answer Return and Escape as dialogs do (Qt does so for
+// dialogs only): Return and Enter press the window's default button, Escape
+// its cancel button. A key that the focused control uses itself (Return in a
+// multi-line field) stays with it; a disabled or hidden button is not
+// pressed. The builder marks the buttons whose descriptions set "Default" or
+// "Cancel"; windows made by hand mark theirs with these.
+// Makes `button` its window's default button (drawn as such).
+void SetDefaultButton(QPushButton* button);
+// Makes `button` the one that Escape presses in its window.
+void SetCancelButton(QAbstractButton* button);
+// Escape closes the window: for a window whose only way out is its close box.
+void SetEscapeCloses(QWidget* window);
 
 // Named pictures. The GUI installs the lookup at start (tests their own);
 // with none installed, or for an unknown name, a picture is null.

@@ -1,7 +1,9 @@
 #include "program/gui/ProgramWindows.h"
 
+#include "app/App.h"
 #include "app/UiHooks.h"
 #include "city/CityWindowInterface.h"
+#include "city/cCity.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -25,6 +27,21 @@ void Install() {
     window->move(left, top);
     window->show();
     window->raise();
+  };
+  UiHooks::ShowHomeCityWindow = [] {
+    const auto cities = App::Instance().arrCity;
+    std::shared_ptr<cCity> shown;
+    for (const auto& city : cities)
+      if (city && city->HomeCity) {
+        shown = city;
+        break;
+      }
+    for (const auto& city : cities)
+      if (!shown && city) shown = city;
+    if (shown)
+      shown->CreateWindow();
+    else if (UiHooks::OpenCityManager)
+      UiHooks::OpenCityManager();
   };
 }
 

@@ -81,7 +81,8 @@ AboutBoxWin::AboutBoxWin(QWidget* parent) : QWidget(parent) {
   stMailTo->setText(QStringLiteral("Mail: ") + kMailAddress);
   stMailTo->Clicked = [this] { stMailTo_MouseDown(); };
   bClose = Place<QPushButton>(this, 35, 168, 69, 20, QStringLiteral("Close"));
-  bClose->setDefault(true);
+  WindowBuilder::SetDefaultButton(bClose);
+  WindowBuilder::SetCancelButton(bClose);
   pbThanks = Place<QPushButton>(this, 341, 168, 69, 20, QStringLiteral("Thanks"));
   connect(bClose, &QPushButton::clicked, this, [this] { bClose_Action(); });
   connect(pbThanks, &QPushButton::clicked, this, [this] { pbThanks_Action(); });
@@ -158,6 +159,7 @@ wThanks::wThanks(QWidget* parent) : QWidget(parent) {
                          .join(QLatin1Char('\n')));
   StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   StaticText1->setWordWrap(true);
+  WindowBuilder::SetEscapeCloses(this);
 }
 
 wThanks* wThanks::Instance() {

@@ -95,10 +95,11 @@ AppPrefs::AppPrefs(QWidget* parent) : QWidget(parent) {
       {QStringLiteral("Time"), QStringLiteral("Connection"), QStringLiteral("Updates")});
   PrefPanel1->SetTabFont(SystemFont(11));
   SaveButton = Place<QPushButton>(this, 13, 310, 69, 20, QStringLiteral("Save"));
-  SaveButton->setDefault(true);
   ApplyButton = Place<QPushButton>(this, 95, 310, 69, 20, QStringLiteral("Apply"));
   RevertButton = Place<QPushButton>(this, 179, 310, 69, 20, QStringLiteral("Revert"));
   CancelButton = Place<QPushButton>(this, 263, 310, 69, 20, QStringLiteral("Cancel"));
+  WindowBuilder::SetDefaultButton(SaveButton);
+  WindowBuilder::SetCancelButton(CancelButton);
 
   // Time
   QWidget* time = PrefPanel1->Page(0);

@@ -10,6 +10,7 @@
 #include "city/cCity.h"
 #include "platform/ErrorReport.h"
 #include "platform/gui/WindowBuilder.h"
+#include "platform/gui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -64,6 +65,9 @@ MiniWindow::MiniWindow(Flavour flavour, QWidget* parent) : QWidget(parent), m_fl
                           Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
   if (flavour == Flavour::Floating) flags |= Qt::WindowStaysOnTopHint;
   setWindowFlags(flags);
+  // A window of the program like the others: while it shows, closing the
+  // others does not count as closing the last one.
+  setAttribute(Qt::WA_QuitOnClose);
   setWindowTitle(flavour == Flavour::Floating ? QStringLiteral("Floater")
                                               : QStringLiteral("Summary"));
   WindowBuilder::SetFixedContentSize(this, kWidth, kHeight);
@@ -93,7 +97,16 @@ void MiniWindow::Event_Open() {
       bool& flag;
       ~Clear() { flag = false; }
     } clear{opening};
-    move(GlobalStuff::FloatLeft, GlobalStuff::FloatTop);
+    // No position yet (0 or less on both axes): the window cascades. It
+    // floats above the others, so it never opens over their title or menu
+    // bars. The other kind, when open, is closing: this one takes its place.
+    const QPoint stored(GlobalStuff::FloatLeft, GlobalStuff::FloatTop);
+    const QWidget* replacing = m_flavour == Flavour::Floating
+                                   ? dynamic_cast<const QWidget*>(GlobalStuff::NonFloatPTR.get())
+                                   : dynamic_cast<const QWidget*>(GlobalStuff::FloatPTR.get());
+    WindowPlacement::Open(
+        this, stored.x() > 0 || stored.y() > 0 ? std::optional<QPoint>(stored) : std::nullopt,
+        WindowPlacement::Origin::Frame, replacing);
     show();
   });
 }

@@ -27,7 +27,8 @@ wVersionCheck::wVersionCheck(QWidget* parent) : QWidget(parent) {
   efVerText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   efVerText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   bClose = Place<QPushButton>(this, 13, 205, 69, 20, QStringLiteral("Close"));
-  bClose->setDefault(true);
+  WindowBuilder::SetDefaultButton(bClose);
+  WindowBuilder::SetCancelButton(bClose);
   bClose->setEnabled(false);
   stVerCheck = Place<QLabel>(this, 14, 11, 413, 20);
   stVerCheck->setTextFormat(Qt::PlainText);

@@ -538,3 +538,69 @@ TEST(WindowBuilder, DeclaredClassesComeFromTheWindowsMakers) {
 }
 
 #include "WindowBuilderTest.moc"
+
+TEST(WindowBuilder, DescribedDefaultAndCancelButtonsAnswerReturnAndEscape) {
+  QWidget window;
+  Controls controls;
+  const auto button = [&](const char* name, const Settings& flags) {
+    return dynamic_cast<QPushButton*>(
+        CreateControl(&window, controls,
+                      Control(ControlClass::PushButton, name, Bounds(0, 0, 60, 20) + flags), {}));
+  };
+  QPushButton* ok = button("pbOK", {{"Default", true}});
+  QPushButton* cancel = button("pbCancel", {{"Cancel", true}});
+  QPushButton* other = button("pbOther", {});
+  auto* note = dynamic_cast<QPlainTextEdit*>(CreateControl(
+      &window, controls, Control(ControlClass::EditField, "efNote", {{"MultiLine", true}}), {}));
+  auto* line = dynamic_cast<QLineEdit*>(
+      CreateControl(&window, controls, Control(ControlClass::EditField, "efLine", {}), {}));
+  window.show();
+  EXPECT_TRUE(ok->isDefault());
+  int oks = 0, cancels = 0, others = 0;
+  QObject::connect(ok, &QPushButton::clicked, [&] { ++oks; });
+  QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancels; });
+  QObject::connect(other, &QPushButton::clicked, [&] { ++others; });
+
+  struct Case {
+    QWidget* Target;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    int Oks, Cancels;
+  };
+  const Case cases[] = {
+      {&window, Qt::Key_Return, Qt::NoModifier, 1, 0},
+      {&window, Qt::Key_Enter, Qt::KeypadModifier, 1, 0},
+      {&window, Qt::Key_Escape, Qt::NoModifier, 0, 1},
+      // A one-line field hands Return on; a multi-line one keeps it.
+      {line, Qt::Key_Return, Qt::NoModifier, 1, 0},
+      {note, Qt::Key_Return, Qt::NoModifier, 0, 0},
+      {note, Qt::Key_Escape, Qt::NoModifier, 0, 1},
+      // Shortcuts with a modifier are not dialog keys.
+      {&window, Qt::Key_Return, Qt::ControlModifier, 0, 0},
+  };
+  for (const Case& c : cases) {
+    oks = cancels = 0;
+    QTest::keyClick(c.Target, c.Key, c.Modifiers);
+    EXPECT_EQ(oks, c.Oks) << c.Target->objectName().toStdString() << " " << c.Key;
+    EXPECT_EQ(cancels, c.Cancels) << c.Target->objectName().toStdString() << " " << c.Key;
+  }
+  EXPECT_EQ(others, 0);
+  EXPECT_EQ(note->toPlainText(), QStringLiteral("\n"));
+
+  // A hidden default button is not pressed, and a window without one lets
+  // Return through.
+  ok->hide();
+  oks = 0;
+  QTest::keyClick(&window, Qt::Key_Return);
+  EXPECT_EQ(oks, 0);
+}
+
+TEST(WindowBuilder, EscapeClosesAWindowThatAsksForIt) {
+  QWidget window;
+  SetEscapeCloses(&window);
+  window.show();
+  QTest::keyClick(&window, Qt::Key_Return);
+  EXPECT_TRUE(window.isVisible());
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible());
+}
