@@ -238,6 +238,10 @@ static QString Folded(QStringView text) {
       ++i;
       continue;
     }
+    if (c < 0x80) {
+      o[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+      continue;
+    }
     const char16_t plain = IsKeptByte(text, i) ? char16_t(c - KeptByteBase) : c;
     const char32_t folded = QChar::toCaseFolded(char32_t(plain));
     o[i] = QChar::requiresSurrogates(folded) ? plain : char16_t(folded);
