@@ -55,7 +55,9 @@ QString DamageNotice();
 // Removes the temporary files that a save cut short (the process killed while
 // writing) left beside the preferences file: the files of the preferences
 // folder named exactly like the preferences file followed by "." and six
-// letters or digits. Nothing else is touched. ReadPref calls it first.
+// letters or digits with a capital after the first ("<name>.aBc123"), which
+// no copy a person names "before" or "backup" has. Nothing else is touched.
+// ReadPref calls it first.
 void RemoveStaleSaveFiles();
 
 // The host settings of the "System" section, one row per setting.

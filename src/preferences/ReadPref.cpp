@@ -696,9 +696,13 @@ void ReadPref() {
       ReadHosts(r);
       ReadCityManager(r);
       app->CalcAppUpdateDate();
-      const QString countText = r.Text(r.SystemName, CityCount);
-      const std::optional<qint64> named = Reader::Whole(countText);
-      load.citiesNamed = named ? int(std::clamp<qint64>(*named + 1, 0, INT_MAX)) : 0;
+      // What the counts said, for the record; the sections decide what is read.
+      auto named = [&](const QString& key) {
+        const std::optional<qint64> n = Reader::Whole(r.Text(r.SystemName, key));
+        return n ? int(std::clamp<qint64>(*n + 1, 0, INT_MAX)) : 0;
+      };
+      load.citiesNamed = named(CityCount);
+      load.imagesNamed = named(ImageCount);
       for (int i : survey.cities) {
         ReadCity(r, *app, i);
         load.citiesTaken = int(app->arrCity.size());
