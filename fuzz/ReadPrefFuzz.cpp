@@ -1,6 +1,7 @@
 // Arbitrary text as the preferences file: load, save, load, save, load. No
-// crash or hang; the file a save wrote loads back to the same state, and a
-// second save of that state writes the same bytes.
+// crash or hang; no city or image is made for a section that is not there;
+// the file a save wrote loads back whole, to the same state, and a second save
+// of that state writes the same bytes.
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
@@ -82,15 +83,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QDir().mkpath(prefFileItem::PreferencesFolder());
+  // A damaged file is copied aside when it is read; keep the folder small.
+  for (const QString& name : QDir(prefFileItem::PreferencesFolder()).entryList(QDir::Files))
+    if (name.contains(QStringLiteral(".bak")))
+      QFile::remove(QDir(prefFileItem::PreferencesFolder()).filePath(name));
   {
     QFile f(Path());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     f.write(reinterpret_cast<const char*>(data), qsizetype(size));
   }
   Load();
-  // A damaged file is backed up before its first save; keep the folder small.
+  // The sections are the truth: at most one city per "City" header line.
+  const QByteArray lower =
+      QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).toLower();
+  const qsizetype headers = lower.count("[city") + 1; // a first run makes its own city
+  if (g_app->arrCity.size() > headers) {
+    std::fprintf(stderr, "more cities than city sections\n");
+    std::abort();
+  }
   if (!GlobalStuff::WritePref()) return 0;
   Load();
+  if (Preferences::LastLoad().damaged) {
+    std::fprintf(stderr, "a saved file reads as damaged\n");
+    std::abort();
+  }
   const QString second = Dump();
   if (!GlobalStuff::WritePref()) std::abort();
   const QByteArray saved = Bytes();
@@ -103,8 +119,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "a second save wrote other bytes\n");
     std::abort();
   }
-  for (const QString& name : QDir(prefFileItem::PreferencesFolder()).entryList(QDir::Files))
-    if (name.contains(QStringLiteral(".bak")))
-      QFile::remove(QDir(prefFileItem::PreferencesFolder()).filePath(name));
   return 0;
 }

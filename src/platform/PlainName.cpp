@@ -37,6 +37,41 @@ bool IsPlain(const QString& name, bool allowBlanks, QString* reason) {
   return true;
 }
 
+bool IsFileName(const QString& name, QString* reason) {
+  if (name.isEmpty()) {
+    say(reason, QStringLiteral("the name is empty"));
+    return false;
+  }
+  if (name.size() > 255) {
+    say(reason, QStringLiteral("the name is longer than 255 characters"));
+    return false;
+  }
+  if (name.front() == QLatin1Char('.')) {
+    say(reason, QStringLiteral("the name begins with a dot"));
+    return false;
+  }
+  if (name.contains(QStringLiteral(".."))) {
+    say(reason, QStringLiteral("the name holds \"..\""));
+    return false;
+  }
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const QChar c = name[i];
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\')) {
+      say(reason, QStringLiteral("the name holds a path separator"));
+      return false;
+    }
+    // Control characters (line ends among them), and halves of characters
+    // that stand alone.
+    const bool pair = c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate();
+    if (c.category() == QChar::Other_Control || (c.isSurrogate() && !pair)) {
+      say(reason, QStringLiteral("the name holds a control character"));
+      return false;
+    }
+    if (pair) ++i;
+  }
+  return true;
+}
+
 std::optional<QString> PathInside(const QString& folder, const QString& name, bool allowBlanks,
                                   QString* reason) {
   if (!IsPlain(name, allowBlanks, reason)) return std::nullopt;

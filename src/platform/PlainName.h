@@ -14,6 +14,13 @@ namespace PlainName {
 // On refusal, `reason` (when given) says why in words fit for the log.
 bool IsPlain(const QString& name, bool allowBlanks = false, QString* reason = nullptr);
 
+// One file name as a folder listing shows it, without its extension: any
+// letters (also outside ASCII), digits, blanks and punctuation ("ding (2)",
+// "Glöckchen"), but no "/" or "\\", no control character, no leading dot, no
+// ".." and at most 255 characters. Sound names are such names: they are only
+// ever compared with the names of the files in the sound folders.
+bool IsFileName(const QString& name, QString* reason = nullptr);
+
 // The absolute path of `name` in `folder`, when the name is plain and the path
 // stays inside the folder; nothing otherwise, with the reason.
 std::optional<QString> PathInside(const QString& folder, const QString& name,

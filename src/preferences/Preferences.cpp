@@ -4,8 +4,13 @@
 #include "app/ServiceHosts.h"
 #include "images/ImageStuff.h"
 #include "images/SatelliteQuery.h"
+#include "platform/Log.h"
 #include "prefs/PrefsRemovals.h"
+#include "prefs/prefFileItem.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace Preferences {
@@ -13,6 +18,38 @@ namespace Preferences {
 LoadRecord& LastLoad() {
   static LoadRecord record;
   return record;
+}
+
+bool LoadFinished() { return LastLoad().completed; }
+
+QString DamageNotice() { return LastLoad().notice; }
+
+void RemoveStaleSaveFiles() {
+  // The atomic save writes "<name>.XXXXXX" beside the file and renames it;
+  // the six characters are drawn from letters of both cases and digits. A
+  // copy a person made ("<name>.before", "<name>.backup", "<name>.copy01")
+  // has the same shape, so only a name with a capital after its first
+  // character, as nearly every drawn name has, counts as a leftover.
+  static const QRegularExpression leftover(
+      QStringLiteral("^%1\\.[A-Za-z0-9][A-Za-z0-9]*[A-Z][A-Za-z0-9]*$")
+          .arg(QRegularExpression::escape(prefFileItem::DefaultFileName())));
+  const QDir folder(prefFileItem::PreferencesFolder());
+  const QFileInfoList entries =
+      folder.entryInfoList({prefFileItem::DefaultFileName() + QStringLiteral(".??????")},
+                           QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+  for (const QFileInfo& entry : entries) {
+    const QString suffix = entry.fileName().mid(prefFileItem::DefaultFileName().size() + 1);
+    if (suffix.size() != 6 || !leftover.match(entry.fileName()).hasMatch() || !entry.isFile() ||
+        entry.isSymLink())
+      continue;
+    if (QFile::remove(entry.filePath()))
+      Log::Write(QStringLiteral("Preferences: removed %1, left by a save that was cut short")
+                     .arg(entry.filePath()));
+    else
+      Log::Write(QStringLiteral("Preferences: could not remove %1, left by a save that was cut "
+                                "short")
+                     .arg(entry.filePath()));
+  }
 }
 
 const QList<HostSetting>& HostSettings() {

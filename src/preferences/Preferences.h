@@ -23,18 +23,42 @@ namespace Preferences {
 // What the last load found, so that a save never silently drops what a
 // damaged or partial load could not take in.
 struct LoadRecord {
+  // The load ran to its end (see LoadFinished).
   bool completed = false;
-  // The file's counts named more sections than it holds.
+  // The file's sections and its counts disagree, a count or the "System"
+  // section is missing, or sections could not be taken in: saving would not
+  // give the same file back, so it was copied aside when it was read.
   bool damaged = false;
   int citiesNamed = 0;
   int citiesTaken = 0;
   int imagesNamed = 0;
   int imagesTaken = 0;
-  // The original file was copied beside itself (done once).
+  // A copy of the damaged file stands beside it (made by this load, or an
+  // identical one left by an earlier start).
   bool backedUp = false;
   QString backupPath;
+  // The text telling the user about the copy; empty when the load was whole.
+  QString notice;
 };
 LoadRecord& LastLoad();
+
+// True once ReadPref has run to its end in this process. Until then the
+// program's state is not the file's, so WritePref refuses to save (and logs
+// why): a quit that comes during the load, from wherever, writes nothing.
+bool LoadFinished();
+
+// The notice for the user after a damaged load, naming the copy of the file
+// ("" when the load was whole). It is logged at the load; the program shows it
+// in a way that waits for nobody.
+QString DamageNotice();
+
+// Removes the temporary files that a save cut short (the process killed while
+// writing) left beside the preferences file: the files of the preferences
+// folder named exactly like the preferences file followed by "." and six
+// letters or digits with a capital after the first ("<name>.aBc123"), which
+// no copy a person names "before" or "backup" has. Nothing else is touched.
+// ReadPref calls it first.
+void RemoveStaleSaveFiles();
 
 // The host settings of the "System" section, one row per setting.
 struct HostSetting {

@@ -9,6 +9,7 @@
 #include "app/App.h"
 #include "app/FloatCity.h"
 #include "app/GlobalStuff.h"
+#include "app/ListLimits.h"
 #include "app/ServiceHosts.h"
 #include "app/UiHooks.h"
 #include "city/RadarProducts.h"
@@ -24,6 +25,10 @@
 #include "prefs/PrefsRemovals.h"
 #include "prefs/prefFileItem.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -37,7 +42,6 @@ using namespace PrefKeys;
 constexpr int kPosMin = -32768;
 constexpr int kPosMax = 32767;
 constexpr int kSizeMax = 32767;
-constexpr int kCountMax = 999;
 constexpr int kMinWidth = 507;
 
 QString Cut(const QString& value) {
@@ -52,6 +56,9 @@ void LogBad(const QString& section, const QString& key, const QString& value) {
 class Reader {
 public:
   explicit Reader(const prefFileItem& pf) : m_pf(pf) {}
+  // The section whose keys are read as those of "System": itself, or the
+  // section that stands in its place in a file whose header was damaged.
+  QString SystemName = System;
 
   QString Text(const QString& s, const QString& k) const { return m_pf.readItem(s, k); }
   bool TrueTest(const QString& s, const QString& k) const {
@@ -91,37 +98,211 @@ public:
     if (!std::isfinite(n) || n < double(INT_MIN) || n > double(INT_MAX)) return std::nullopt;
     return qint64(n);
   }
-  // The indices of the sections "<prefix><digits>" that the file holds.
-  QSet<int> SectionIndices(const QString& prefix) const {
-    QSet<int> found;
-    const QRegularExpression header(
-        QStringLiteral(R"(^\[%1([0-9]{1,9})\]$)").arg(QRegularExpression::escape(prefix)),
-        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-    // Headers are whole lines ended by CR; make them visible to "$".
-    QString text = m_pf.fileText;
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    auto it = header.globalMatch(text);
-    while (it.hasNext()) found.insert(it.next().captured(1).toInt());
-    return found;
-  }
 
 private:
   const prefFileItem& m_pf;
 };
 
-// A count key ("CityCount", "ImageCount"): the highest section index, -1 to
-// 999; anything else becomes the highest index the file holds.
-// A count that is no number at all ("abc") is bad too: read as 0 it would
-// drop every section after the first at the next save.
-int CountValue(const Reader& r, const QString& key, const QString& prefix, const QString& text) {
+// The sections the load takes, found from the sections the file holds: the
+// counts only tell whether the file is as the program wrote it.
+struct Survey {
+  bool systemFound = false;
+  QString system = System;
+  QList<int> cities; // section indices, rising, at most kMaxCities
+  QList<int> images; // likewise, at most kMaxImages
+  bool imageCountMissing = false;
+  bool damaged = false;
+};
+
+// "City12" -> 12 for the prefix "City" (any letter case): decimal digits
+// without a leading zero, at most nine of them. `odd` is set for a name that
+// begins with the prefix and a digit but is no such index ("City01").
+std::optional<int> IndexIn(const QString& name, const QString& prefix, bool& odd) {
+  if (name.size() <= prefix.size() || !name.startsWith(prefix, Qt::CaseInsensitive))
+    return std::nullopt;
+  const QStringView digits = QStringView(name).sliced(prefix.size());
+  bool allDigits = true;
+  for (const QChar c : digits) allDigits = allDigits && c >= u'0' && c <= u'9';
+  if (!digits.front().isDigit()) return std::nullopt;
+  if (!allDigits || digits.size() > 9 || (digits.size() > 1 && digits.front() == u'0')) {
+    odd = true;
+    return std::nullopt;
+  }
+  return digits.toInt();
+}
+
+QString Range(const QString& prefix, const QList<int>& indices) {
+  if (indices.isEmpty()) return QStringLiteral("none");
+  if (indices.size() == 1) return prefix + QString::number(indices.front());
+  return prefix + QString::number(indices.front()) + QStringLiteral(" to ") + prefix +
+         QString::number(indices.back());
+}
+
+// Keeps the first `cap` indices; the rest are logged once.
+void Cap(QList<int>& indices, int cap, const QString& prefix, const char* what, Survey& survey) {
+  if (indices.size() <= cap) return;
+  const QList<int> dropped = indices.mid(cap);
+  Log::Write(QStringLiteral("ReadPref: the file holds %1 %2 sections, more than the %3 the program "
+                            "keeps; %4 are not read")
+                 .arg(indices.size())
+                 .arg(QLatin1String(what))
+                 .arg(cap)
+                 .arg(Range(prefix, dropped)));
+  indices.resize(cap);
+  survey.damaged = true;
+}
+
+// A count ("CityCount", "ImageCount") holds the highest section index the
+// writer wrote. One that is missing, no number or another index than the
+// file's highest is logged once, with what it said and what the file holds.
+void CheckCount(const Reader& r, const QString& key, const QString& prefix, const char* what,
+                const QList<int>& found, Survey& survey) {
   static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?[0-9])"));
-  const std::optional<qint64> n = Reader::Whole(text);
-  if (n && *n >= -1 && *n <= kCountMax && number.match(text).hasMatch()) return int(*n);
-  LogBad(System, key, text);
-  int highest = -1;
-  for (int index : r.SectionIndices(prefix))
-    if (index <= kCountMax) highest = std::max(highest, index);
-  return highest;
+  const QString text = r.Text(survey.system, key);
+  const QString foundText = QStringLiteral("the file holds %1 %2 sections (%3)")
+                                .arg(found.size())
+                                .arg(QLatin1String(what))
+                                .arg(Range(prefix, found));
+  const int highest = found.isEmpty() ? -1 : found.back();
+  QString fault;
+  if (text.isEmpty()) {
+    fault = QStringLiteral("has no %1").arg(key);
+  } else {
+    const std::optional<qint64> n = Reader::Whole(text);
+    if (!n || !number.match(text).hasMatch())
+      fault = QStringLiteral("%1 has the bad value \"%2\"").arg(key, Cut(text));
+    else if (*n != highest)
+      fault = key + QLatin1Char('=') + QString::number(*n) +
+              (*n < 0 ? QStringLiteral(" names no %1 section").arg(QLatin1String(what))
+                      : QStringLiteral(" names %1 as the last %2 section")
+                            .arg(prefix + QString::number(*n), QLatin1String(what)));
+  }
+  if (fault.isEmpty()) return;
+  Log::Write(QStringLiteral("ReadPref: [%1] %2, but %3; these are read")
+                 .arg(survey.system, fault, foundText));
+  survey.damaged = true;
+}
+
+bool HoldsNothing(const QString& text) {
+  for (const QStringView line : QStringView(text).split(u'\r'))
+    if (!line.isEmpty() && !line.startsWith(u'#')) return false;
+  return true;
+}
+
+Survey SurveySections(Reader& r, const prefFileItem& pf) {
+  Survey survey;
+  const QStringList names = pf.sectionNames();
+  QSet<int> cities;
+  QSet<int> images;
+  QStringList odd;
+  for (const QString& name : names) {
+    if (name.compare(System, Qt::CaseInsensitive) == 0) {
+      survey.systemFound = true;
+      continue;
+    }
+    bool isOdd = false;
+    if (const auto i = IndexIn(name, CityPrefix, isOdd)) {
+      cities.insert(*i);
+    } else if (const auto k = IndexIn(name, ImagePrefix, isOdd)) {
+      images.insert(*k);
+    }
+    if (isOdd) odd << QLatin1Char('[') + Cut(name) + QLatin1Char(']');
+  }
+  survey.cities = cities.values();
+  survey.images = images.values();
+  std::sort(survey.cities.begin(), survey.cities.end());
+  std::sort(survey.images.begin(), survey.images.end());
+  if (!odd.isEmpty()) {
+    Log::Write(QStringLiteral("ReadPref: the sections %1 are numbered as no city or image section "
+                              "is; they are not read")
+                   .arg(odd.mid(0, 10).join(QStringLiteral(", "))));
+    survey.damaged = true;
+  }
+
+  if (!survey.systemFound) {
+    // A damaged header ("[Sy$tem]"): the first other section that holds
+    // settings of "System" stands in for it, so that they are not lost.
+    static const QString systemKeys[] = {CityCount,    ImageCount,      ComputerUTC,
+                                         UTCOffset,    UpdInterval,     NextImageNumber,
+                                         ProxyAddress, OKToCheckVersion};
+    for (const QString& name : names) {
+      bool isOdd = false;
+      if (IndexIn(name, CityPrefix, isOdd) || IndexIn(name, ImagePrefix, isOdd) || isOdd ||
+          name.compare(Floater, Qt::CaseInsensitive) == 0 ||
+          name.compare(CityManager, Qt::CaseInsensitive) == 0)
+        continue;
+      if (std::any_of(std::begin(systemKeys), std::end(systemKeys),
+                      [&](const QString& key) { return !r.Text(name, key).isEmpty(); })) {
+        survey.system = name;
+        break;
+      }
+    }
+    Log::Write(survey.system == System
+                   ? QStringLiteral("ReadPref: the file has no [System] section; its settings "
+                                    "take their defaults")
+                   : QStringLiteral("ReadPref: the file has no [System] section; the settings of "
+                                    "[%1] are read in its place")
+                         .arg(Cut(survey.system)));
+    survey.damaged = true;
+  }
+  r.SystemName = survey.system;
+
+  const bool settingsFound = survey.systemFound || survey.system != System;
+  if (settingsFound) {
+    CheckCount(r, CityCount, CityPrefix, "city", survey.cities, survey);
+    // A file from before the image list holds neither the count nor an image
+    // section: it gets the standard images.
+    if (r.Text(survey.system, ImageCount).isEmpty() && survey.images.isEmpty())
+      survey.imageCountMissing = true;
+    else
+      CheckCount(r, ImageCount, ImagePrefix, "image", survey.images, survey);
+  } else {
+    survey.imageCountMissing = survey.images.isEmpty();
+  }
+  Cap(survey.cities, GlobalStuff::kMaxCities, CityPrefix, "city", survey);
+  Cap(survey.images, GlobalStuff::kMaxImages, ImagePrefix, "image", survey);
+  return survey;
+}
+
+// Copies the file as it is on disk beside itself: "<name>.bak" and the date.
+// A damaged file that stays damaged (read-only, or never saved) would get a
+// copy at every start; an identical copy already there serves instead.
+void CopyDamagedFile(const prefFileItem& pf) {
+  Preferences::LoadRecord& load = Preferences::LastLoad();
+  const QString path = pf.fileInfo;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    Log::Write(QStringLiteral("ReadPref: the damaged preferences file %1 could not be read for a "
+                              "copy: %2; it will not be saved over")
+                   .arg(path, file.errorString()));
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  file.close();
+  const QFileInfo info(path);
+  const QDir folder = info.absoluteDir();
+  for (const QFileInfo& earlier :
+       folder.entryInfoList({info.fileName() + QStringLiteral(".bak*")}, QDir::Files)) {
+    if (earlier.size() != bytes.size()) continue;
+    QFile copy(earlier.filePath());
+    if (copy.open(QIODevice::ReadOnly) && copy.readAll() == bytes) {
+      load.backedUp = true;
+      load.backupPath = earlier.filePath();
+      return;
+    }
+  }
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString backup = path + QStringLiteral(".bak") + stamp;
+  for (int n = 2; QFileInfo::exists(backup); ++n)
+    backup = path + QStringLiteral(".bak") + stamp + QLatin1Char('-') + QString::number(n);
+  if (!QFile::copy(path, backup)) {
+    Log::Write(QStringLiteral("ReadPref: the damaged preferences file %1 could not be copied to "
+                              "%2; it will not be saved over")
+                   .arg(path, backup));
+    return;
+  }
+  load.backedUp = true;
+  load.backupPath = backup;
 }
 
 bool IsCode(const QString& code) {
@@ -184,10 +365,8 @@ void FirstRun(App& app) {
   app.DisconnectAlways = true;
   app.HomeCityName = QStringLiteral("Muskegon, MI");
   app.TimeoutInSeconds = 20;
-  // No position yet: the City Manager cascades from the city window rather
-  // than open over it.
-  GlobalStuff::CMLeft = 0;
-  GlobalStuff::CMTop = 0;
+  GlobalStuff::CMLeft = 40;
+  GlobalStuff::CMTop = 40;
   GlobalStuff::CMWidth = 507;
   GlobalStuff::CMHeight = 320;
   GlobalStuff::CMVisible = false;
@@ -239,7 +418,7 @@ void FirstRun(App& app) {
 }
 
 void ReadSystem(const Reader& r, App& app) {
-  const QString& S = System;
+  const QString& S = r.SystemName;
   GlobalStuff::ComputerUTC = r.TrueTest(S, ComputerUTC);
   GlobalStuff::ShouldFloat = r.FalseTest(S, ShouldFloat);
   app.OKToCheckVersion = r.TrueTest(S, OKToCheckVersion);
@@ -251,8 +430,10 @@ void ReadSystem(const Reader& r, App& app) {
   if (GlobalStuff::ComputerUTC) GlobalStuff::CalcUTCOffset();
   GlobalStuff::UpdAppStart = r.TrueTest(S, UpdAppStart);
   app.DisconnectAlways = r.FalseTest(S, DisconnectAlways);
-  GlobalStuff::NextImageNumber = r.Int(S, NextImageNumber, 0);
-  GlobalStuff::UpdMinute = r.Int(S, UpdMinute, 0, 0, 59);
+  GlobalStuff::NextImageNumber = r.Int(S, NextImageNumber, 0, 0, GlobalStuff::kMaxImageNumber);
+  // Any whole number, as the application preferences take it: a minute past
+  // 59 carries into the hours (the schedule counts in 64 bits).
+  GlobalStuff::UpdMinute = r.Int(S, UpdMinute, 0);
   GlobalStuff::UpdInterval = Interval(r.Int(S, UpdInterval, 0));
   app.TimeoutInSeconds = TimeoutSeconds(r.Int(S, Timeout, 0));
   GlobalStuff::GlobalUseProxy = r.TrueTest(S, UseProxy);
@@ -269,7 +450,7 @@ void ReadSystem(const Reader& r, App& app) {
 // An older file may still hold the password, in Base64. It moves into the
 // credential store and out of the file at once; its value is never logged.
 void ReadProxyPassword(const Reader& r, prefFileItem& pf) {
-  const QString legacy = r.Text(System, ProxyLoginPassword);
+  const QString legacy = r.Text(r.SystemName, ProxyLoginPassword);
   if (legacy.isEmpty()) {
     net::LoadProxyPassword();
     return;
@@ -279,19 +460,19 @@ void ReadProxyPassword(const Reader& r, prefFileItem& pf) {
                                          GlobalStuff::ProxyLoginPassword))
     Log::Write(QStringLiteral("ReadPref: the credential store did not take the proxy password; "
                               "it is kept for this session only and must be entered again"));
-  pf.deleteItem(System, ProxyLoginPassword);
+  pf.deleteItem(r.SystemName, ProxyLoginPassword);
   pf.putText();
 }
 
 void ReadHosts(const Reader& r) {
   for (const auto& host : Preferences::HostSettings()) {
-    const QString value = r.Text(System, host.key);
+    const QString value = r.Text(r.SystemName, host.key);
     if (value.isEmpty()) {
       *host.value = host.publicDefault;
     } else if (Preferences::IsHostSetting(value)) {
       *host.value = value;
     } else {
-      LogBad(System, host.key, value);
+      LogBad(r.SystemName, host.key, value);
       *host.value = host.publicDefault;
     }
   }
@@ -316,13 +497,16 @@ QColor ColourValue(const QString& text) {
   return QColor(parts[0], parts[1], parts[2]);
 }
 
-void ReadCity(const Reader& r, App& app, int i) {
-  const QString S = CityPrefix + QString::number(i);
+// The city of section "City" + `section`; its place in the list may be lower
+// when the file's numbering has gaps.
+void ReadCity(const Reader& r, App& app, int section) {
+  const QString S = CityPrefix + QString::number(section);
+  const int i = int(app.arrCity.size());
   auto city = std::make_shared<cCity>();
   app.arrCity.append(city);
   cCity& c = *city;
   // Files without the key named the radar files by the section's index.
-  c.CityNumber = r.Int(S, CityNumber, i, 0, RadarProducts::kMaxCityNumber);
+  c.CityNumber = r.Int(S, CityNumber, section, 0, RadarProducts::kMaxCityNumber);
   c.CityList = CheckedCityList(S, r.Text(S, CityList));
   const QString temp = r.Text(S, TempUnit);
   c.CurrentTempUnit = txt::Equals(temp, QStringLiteral("FC")) ? QStringLiteral("F") : temp;
@@ -365,7 +549,14 @@ void ReadCity(const Reader& r, App& app, int i) {
   }
   for (int k = 0; k < cCity::kEventSlots; ++k) {
     const QString key = Slot(SoundName, k);
-    c.SoundName[size_t(k)] = PlainOr(S, key, r.Text(S, key), QStringLiteral("None"), true);
+    // Any name the sound list offers; it is only compared with file names.
+    const QString sound = r.Text(S, key);
+    if (sound.isEmpty() || PlainName::IsFileName(sound)) {
+      c.SoundName[size_t(k)] = sound.isEmpty() ? QStringLiteral("None") : sound;
+    } else {
+      LogBad(S, key, sound);
+      c.SoundName[size_t(k)] = QStringLiteral("None");
+    }
   }
   c.CRURL = r.Text(S, RadarCustomURL);
   c.CRName = r.Text(S, RadarCustomName);
@@ -433,19 +624,14 @@ std::shared_ptr<cImage> ReadImage(const Reader& r, int i) {
   return image;
 }
 
-void ReadImages(const Reader& r) {
+void ReadImages(const Reader& r, const Survey& survey) {
   Preferences::LoadRecord& load = Preferences::LastLoad();
-  const QString text = r.Text(System, ImageCount);
-  if (text.isEmpty()) {
-    // Whatever image sections the file holds: the standard list.
+  if (survey.imageCountMissing) {
+    // A file from before the image list: the standard list.
     ImageStuff::StandardImages();
     return;
   }
-  const int highest = CountValue(r, ImageCount, ImagePrefix, text);
-  load.imagesNamed = highest + 1;
-  const QSet<int> present = r.SectionIndices(ImagePrefix);
-  for (int i = 0; i <= highest; ++i) {
-    if (!present.contains(i) && highest > 0) load.damaged = true;
+  for (int i : survey.images) {
     ImageStuff::arrImage.append(ReadImage(r, i));
     load.imagesTaken = int(ImageStuff::arrImage.size());
   }
@@ -482,29 +668,49 @@ void ReadPref() {
   try {
     if (!app) throw NilObjectException(QStringLiteral("no application object"));
     if (!PrefFile) throw NilObjectException(QStringLiteral("no preferences file"));
+    Preferences::RemoveStaleSaveFiles();
     prefFileItem& pf = *PrefFile;
-    const Reader r(pf);
-    const bool firstRun = pf.getText(prefFileItem::DefaultFileName()) == 1;
+    Reader r(pf);
+    const bool created = pf.getText(prefFileItem::DefaultFileName()) == 1;
+    // A file that holds nothing but comments is the new file of a first run
+    // that ended before its first save.
+    const bool firstRun = created || (pf.sectionNames().isEmpty() && HoldsNothing(pf.fileText));
     if (firstRun) {
       FirstRun(*app);
     } else {
-      ReadSystem(r, *app);
+      const Survey survey = SurveySections(r, pf);
+      // The one write of a load: a password an older file held leaves it.
       ReadProxyPassword(r, pf);
+      if (survey.damaged) {
+        load.damaged = true;
+        CopyDamagedFile(pf);
+        load.notice =
+            load.backedUp
+                ? QStringLiteral("The preferences file could not be read in whole. A copy of it "
+                                 "was kept at %1.")
+                      .arg(load.backupPath)
+                : QStringLiteral("The preferences file %1 could not be read in whole, and no "
+                                 "copy of it could be made; it will not be saved over.")
+                      .arg(pf.fileInfo);
+        Log::Write(QStringLiteral("ReadPref: ") + load.notice);
+      }
+      ReadSystem(r, *app);
       ReadHosts(r);
       ReadCityManager(r);
       app->CalcAppUpdateDate();
-      const QString countText = r.Text(System, CityCount);
-      const int highest = countText.isEmpty() ? 0 : CountValue(r, CityCount, CityPrefix, countText);
-      load.citiesNamed = highest + 1;
-      const QSet<int> present = r.SectionIndices(CityPrefix);
-      for (int i = 0; i <= highest; ++i) {
-        // One city named with no section is a file that never held any.
-        if (!present.contains(i) && highest > 0) load.damaged = true;
+      // What the counts said, for the record; the sections decide what is read.
+      auto named = [&](const QString& key) {
+        const std::optional<qint64> n = Reader::Whole(r.Text(r.SystemName, key));
+        return n ? int(std::clamp<qint64>(*n + 1, 0, INT_MAX)) : 0;
+      };
+      load.citiesNamed = named(CityCount);
+      load.imagesNamed = named(ImageCount);
+      for (int i : survey.cities) {
         ReadCity(r, *app, i);
         load.citiesTaken = int(app->arrCity.size());
       }
       cCity::SettleCityNumbers(app->arrCity);
-      ReadImages(r);
+      ReadImages(r, survey);
     }
     MiniWindow(r, firstRun);
     load.completed = true;

@@ -7,6 +7,7 @@
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
+#include "app/ListLimits.h"
 #include "app/UiHooks.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
@@ -18,10 +19,6 @@
 #include "platform/Text.h"
 #include "prefs/PrefsRemovals.h"
 #include "prefs/prefFileItem.h"
-
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -139,43 +136,21 @@ void WriteCity(prefFileItem& pf, const QString& s, const cCity& c) {
   pf.appendItem(s, CityNumber, Int(c.CityNumber));
 }
 
-void Alert(const QString& message, const QString& explanation) {
-  Log::Write(message + QLatin1Char(' ') + explanation);
-  GlobalStuff::ShowStandardAlert(message, explanation);
-}
-
-// After a failed or damaged load the file on disk is kept beside itself
-// before it is first replaced, under a name no earlier backup holds.
-bool BackUpDamagedFile(const prefFileItem& pf) {
-  Preferences::LoadRecord& load = Preferences::LastLoad();
-  if ((load.completed && !load.damaged) || load.backedUp) return true;
-  const QString path = pf.fileInfo;
-  if (path.isEmpty() || !QFileInfo(path).isFile()) {
-    Alert(QStringLiteral("The preferences were not saved."),
-          QStringLiteral("The preferences file %1 could not be read in whole and could not be "
-                         "copied before saving.")
-              .arg(path));
-    return false;
-  }
-  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString backup = path + QStringLiteral(".bak") + stamp;
-  for (int n = 2; QFileInfo::exists(backup); ++n)
-    backup = path + QStringLiteral(".bak") + stamp + QLatin1Char('-') + QString::number(n);
-  if (!QFile::copy(path, backup)) {
-    Alert(QStringLiteral("The preferences were not saved."),
-          QStringLiteral("The preferences file %1 could not be read in whole, and a copy of it "
-                         "could not be made at %2.")
-              .arg(path, backup));
-    return false;
-  }
-  load.backedUp = true;
-  load.backupPath = backup;
-  Alert(QStringLiteral("The preferences file could not be read in whole."),
-        QStringLiteral("A copy of it was kept at %1.").arg(backup));
-  return true;
+// A save that cannot be made is told in the log only: a save runs at quit
+// too, where nobody may be asked anything, and the file keeps what it held.
+void NotSaved(const QString& why) {
+  Log::Write(QStringLiteral("WritePref: the preferences were not saved: ") + why);
 }
 
 bool WriteOnce() {
+  // Until the load has run to its end the program's state is not the file's:
+  // a quit that comes meanwhile (a signal handled in a wait of the load
+  // included) must leave the file as it is.
+  if (!Preferences::LoadFinished()) {
+    NotSaved(QStringLiteral("the preferences file has not been read in whole in this run; it "
+                            "was left as it is"));
+    return false;
+  }
   try {
     if (!GlobalStuff::PrefFile) throw NilObjectException(QStringLiteral("no preferences file"));
     prefFileItem& pf = *GlobalStuff::PrefFile;
@@ -184,27 +159,42 @@ bool WriteOnce() {
 
     // A save must never drop cities (or images) that the load took in and
     // that the user did not remove.
+    if (load.damaged && !load.backedUp) {
+      NotSaved(QStringLiteral("the preferences file %1 was damaged and could not be copied; it "
+                              "was left as it is")
+                   .arg(pf.fileInfo));
+      return false;
+    }
     const int cityCount = int(app.arrCity.size());
     if (cityCount < load.citiesTaken - PrefsRemovals::CitiesRemoved()) {
-      Alert(QStringLiteral("The preferences were not saved."),
-            QStringLiteral("The city list holds fewer cities than were read from %1; the file "
-                           "was left as it is.")
-                .arg(pf.fileInfo));
+      NotSaved(QStringLiteral("the city list holds fewer cities than were read from %1; the file "
+                              "was left as it is")
+                   .arg(pf.fileInfo));
       return false;
     }
     for (const auto& city : app.arrCity)
       if (!city) throw NilObjectException(QStringLiteral("empty slot in the city list"));
     const auto& images = ImageStuff::arrImage;
     if (int(images.size()) < load.imagesTaken - PrefsRemovals::ImagesRemoved()) {
-      Alert(QStringLiteral("The preferences were not saved."),
-            QStringLiteral("The image list holds fewer images than were read from %1; the file "
-                           "was left as it is.")
-                .arg(pf.fileInfo));
+      NotSaved(QStringLiteral("the image list holds fewer images than were read from %1; the file "
+                              "was left as it is")
+                   .arg(pf.fileInfo));
       return false;
     }
     for (const auto& image : images)
       if (!image) throw NilObjectException(QStringLiteral("empty slot in the image list"));
-    if (!BackUpDamagedFile(pf)) return false;
+    // The reader takes no more than these; a file with more would lose the
+    // rest at the next start, so it is not written.
+    if (cityCount > GlobalStuff::kMaxCities || images.size() > GlobalStuff::kMaxImages) {
+      NotSaved(QStringLiteral("%1 cities and %2 images are more than the %3 cities and %4 images "
+                              "the file can hold; %5 was left as it is")
+                   .arg(cityCount)
+                   .arg(images.size())
+                   .arg(GlobalStuff::kMaxCities)
+                   .arg(GlobalStuff::kMaxImages)
+                   .arg(pf.fileInfo));
+      return false;
+    }
 
     const int highestCity = cityCount - 1;
     const int highestImage = int(images.size()) - 1;
@@ -262,9 +252,8 @@ bool WriteOnce() {
                                       GlobalStuff::ProxyLoginPassword);
 
     if (!pf.putText()) {
-      Alert(QStringLiteral("The preferences could not be saved."),
-            QStringLiteral("The file %1 could not be written; it keeps its earlier contents.")
-                .arg(pf.fileInfo));
+      NotSaved(QStringLiteral("the file %1 could not be written; it keeps its earlier contents")
+                   .arg(pf.fileInfo));
       return false;
     }
     return true;

@@ -220,64 +220,110 @@ qsizetype prefFileItem::LineEnd(qsizetype pos) const {
   return cr < 0 ? fileText.size() : cr;
 }
 
-// A header is a whole line: "[A]x" is no header of section "A", and a value
-// holding "[" can neither end a section early nor pose as a header.
-// The index key of a header line: what SameName compares, case folded.
-static QString HeaderKey(QStringView line) {
-  return (HoldsKeptByte(line) ? Readable(line) : line.toString()).toCaseFolded();
+// The text as names are compared in it: a kept byte as its Latin-1
+// character, every character case folded alone (as a case-insensitive
+// comparison folds it), so that equal names give equal keys. The length stays
+// that of the text, so positions carry over.
+static QString Folded(QStringView text) {
+  QString out(text.size(), Qt::Uninitialized);
+  char16_t* o = reinterpret_cast<char16_t*>(out.data());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      const char32_t code = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+      const char32_t folded = QChar::toCaseFolded(code);
+      const char32_t keep = QChar::requiresSurrogates(folded) ? folded : code;
+      o[i] = QChar::highSurrogate(keep);
+      o[i + 1] = QChar::lowSurrogate(keep);
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      o[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+      continue;
+    }
+    const char16_t plain = IsKeptByte(text, i) ? char16_t(c - KeptByteBase) : c;
+    const char32_t folded = QChar::toCaseFolded(char32_t(plain));
+    o[i] = QChar::requiresSurrogates(folded) ? plain : char16_t(folded);
+  }
+  return out;
 }
 
-std::optional<prefFileItem::Section> prefFileItem::FindSection(const QString& section) const {
-  const QString header = u'[' + section + u']';
+// One walk over the text finds every header line and where its section
+// ends; a section's keys are found on its first look-up. A header is a whole
+// line: "[A]x" is no header of section "A", and a value holding "[" can
+// neither end a section early nor pose as a header.
+void prefFileItem::EnsureIndex() const {
+  if (!fileText.isEmpty() && m_indexedText.isSharedWith(fileText)) return;
+  m_headerIndex.clear();
+  m_sections.clear();
+  m_indexedText = fileText;
+  m_folded = Folded(fileText);
   const qsizetype size = fileText.size();
-  auto sectionAt = [&](qsizetype pos) {
-    Section s;
-    s.headerStart = pos;
-    s.bodyStart = NextLine(pos);
-    s.bodyEnd = s.bodyStart;
-    while (s.bodyEnd < size && fileText.at(s.bodyEnd) != u'[') s.bodyEnd = NextLine(s.bodyEnd);
-    return s;
-  };
-  // A reader asks for every key of every section: without the index each
-  // look-up would walk the text from its start.
-  if (fileText.isEmpty() || !m_indexedText.isSharedWith(fileText)) {
-    m_headerIndex.clear();
-    for (qsizetype pos = 0; pos < size; pos = NextLine(pos)) {
-      if (fileText.at(pos) != u'[') continue;
-      const QString key = HeaderKey(QStringView(fileText).sliced(pos, LineEnd(pos) - pos));
-      if (!m_headerIndex.contains(key)) m_headerIndex.insert(key, pos);
-    }
-    m_indexedText = fileText;
-  }
-  const auto hit = m_headerIndex.constFind(HeaderKey(header));
-  if (hit != m_headerIndex.constEnd()) {
-    const qsizetype pos = hit.value();
-    // The first header of its key; a name that folds alike without
-    // matching takes the full walk below.
-    if (SameName(QStringView(fileText).sliced(pos, LineEnd(pos) - pos), header))
-      return sectionAt(pos);
-  }
   for (qsizetype pos = 0; pos < size; pos = NextLine(pos)) {
-    const qsizetype end = LineEnd(pos);
-    if (SameName(QStringView(fileText).sliced(pos, end - pos), header)) return sectionAt(pos);
+    if (fileText.at(pos) != u'[') continue;
+    if (!m_sections.empty()) m_sections.back().where.bodyEnd = pos;
+    IndexedSection s;
+    s.where.headerStart = pos;
+    s.where.bodyStart = NextLine(pos);
+    s.where.bodyEnd = size;
+    const QStringView key = QStringView(m_folded).sliced(pos, LineEnd(pos) - pos);
+    if (!m_headerIndex.contains(key)) m_headerIndex.insert(key, qsizetype(m_sections.size()));
+    m_sections.push_back(std::move(s));
   }
-  return std::nullopt;
+}
+
+std::optional<size_t> prefFileItem::FindSection(const QString& section) const {
+  EnsureIndex();
+  const QString header = u'[' + section + u']';
+  const auto hit = m_headerIndex.constFind(QStringView(Folded(header)));
+  if (hit == m_headerIndex.constEnd()) return std::nullopt;
+  const Section& s = m_sections[size_t(hit.value())].where;
+  // Equal keys are equal names; checked all the same, as it costs one line.
+  if (!SameName(QStringView(fileText).sliced(s.headerStart, LineEnd(s.headerStart) - s.headerStart),
+                header))
+    return std::nullopt;
+  return size_t(hit.value());
 }
 
 // Keys count only at the start of a line, so "Top" is never found inside
-// "RadarTop=" nor inside a value that holds "top=".
-std::optional<prefFileItem::Item> prefFileItem::FindItem(const Section& s,
-                                                         const QString& key) const {
-  const QString keyText = key + u'=';
-  for (qsizetype pos = s.bodyStart; pos < s.bodyEnd; pos = NextLine(pos)) {
-    if (!SameName(QStringView(fileText).mid(pos, keyText.size()), keyText)) continue;
-    Item item;
-    item.lineStart = pos;
-    item.valueStart = pos + keyText.size();
-    item.valueEnd = LineEnd(item.valueStart);
-    return item;
+// "RadarTop=" nor inside a value that holds "top=". A key holds no "=", so a
+// line begins with the key and "=" exactly when the text before its first
+// "=" is the key.
+std::optional<prefFileItem::Item> prefFileItem::FindItem(size_t section, const QString& key) const {
+  IndexedSection& s = m_sections[section];
+  if (!s.keysIndexed) {
+    s.keysIndexed = true;
+    for (qsizetype pos = s.where.bodyStart; pos < s.where.bodyEnd; pos = NextLine(pos)) {
+      const qsizetype end = LineEnd(pos);
+      const qsizetype equals = QStringView(fileText).sliced(pos, end - pos).indexOf(u'=');
+      if (equals < 0) continue;
+      const QStringView name = QStringView(m_folded).sliced(pos, equals);
+      if (!s.keys.contains(name)) s.keys.insert(name, pos);
+    }
   }
-  return std::nullopt;
+  const auto hit = s.keys.constFind(QStringView(Folded(key)));
+  if (hit == s.keys.constEnd()) return std::nullopt;
+  const QString keyText = key + u'=';
+  if (!SameName(QStringView(fileText).sliced(hit.value(), keyText.size()), keyText))
+    return std::nullopt;
+  Item item;
+  item.lineStart = hit.value();
+  item.valueStart = hit.value() + keyText.size();
+  item.valueEnd = LineEnd(item.valueStart);
+  return item;
+}
+
+QStringList prefFileItem::sectionNames() const {
+  EnsureIndex();
+  QStringList names;
+  names.reserve(qsizetype(m_sections.size()));
+  for (const IndexedSection& s : m_sections) {
+    const qsizetype start = s.where.headerStart;
+    const QStringView line = QStringView(fileText).sliced(start, LineEnd(start) - start);
+    if (line.size() >= 2 && line.back() == u']') names << Readable(line.sliced(1, line.size() - 2));
+  }
+  return names;
 }
 
 QString prefFileItem::readItem(const QString& sectionName, const QString& keyName) const {
@@ -303,20 +349,21 @@ void prefFileItem::writeItem(const QString& sectionName, const QString& keyName,
   clean.replace(u'\n', u' ');
   saved = false;
 
-  const auto s = FindSection(section);
-  if (!s) {
+  const auto found = FindSection(section);
+  if (!found) {
     fileText += CR + u'[' + section + u']' + CR + key + u'=' + clean + CR;
     return;
   }
-  if (const auto item = FindItem(*s, key)) {
+  if (const auto item = FindItem(*found, key)) {
     fileText.replace(item->valueStart, item->valueEnd - item->valueStart, clean);
     return;
   }
+  const Section s = m_sections[*found].where;
   QString line = key + u'=' + clean + CR;
   // Only the last section of a file without its final CR lacks a line end
   // before the place of the new line.
-  if (s->bodyEnd > 0 && fileText.at(s->bodyEnd - 1) != CR) line.prepend(CR);
-  fileText.insert(s->bodyEnd, line);
+  if (s.bodyEnd > 0 && fileText.at(s.bodyEnd - 1) != CR) line.prepend(CR);
+  fileText.insert(s.bodyEnd, line);
 }
 
 void prefFileItem::appendItem(const QString& sectionName, const QString& keyName,
@@ -357,14 +404,15 @@ void prefFileItem::deleteSection(const QString& sectionName) {
   const QString section = WellFormed(sectionName);
   if (Refused(QStringLiteral("section deletion"), section, nullptr)) return;
   saved = false;
-  const auto s = FindSection(section);
-  if (!s) return;
-  qsizetype start = s->headerStart;
+  const auto found = FindSection(section);
+  if (!found) return;
+  const Section s = m_sections[*found].where;
+  qsizetype start = s.headerStart;
   // The last section takes the empty line before it along, so that the text
   // keeps no trailing empty line; a middle one leaves the empty line that ends
   // its own text before the next header.
-  if (s->bodyEnd == fileText.size() && start > 0 && fileText.at(start - 1) == CR) --start;
-  fileText.remove(start, s->bodyEnd - start);
+  if (s.bodyEnd == fileText.size() && start > 0 && fileText.at(start - 1) == CR) --start;
+  fileText.remove(start, s.bodyEnd - start);
 }
 
 void prefFileItem::clear() {

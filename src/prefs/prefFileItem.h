@@ -17,8 +17,11 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class prefFileItem {
 public:
@@ -71,6 +74,10 @@ public:
   // Writes "TRUE" or "FALSE".
   virtual void writeBoolean(const QString& section, const QString& key, bool value);
 
+  // The names of the text's header lines ("[name]" whole lines), in file
+  // order, a kept byte as its Latin-1 character; a name may stand twice.
+  QStringList sectionNames() const;
+
   // The bound file's absolute path; empty when none is bound.
   QString fileInfo;
   // The file's whole text without the CR that ends the file. A byte that is
@@ -105,12 +112,24 @@ private:
     qsizetype valueEnd;   // the CR that ends the value, or the end of the text
   };
   QString m_lastAppended;
-  // Where each header line stands, for the text it was built from: valid
-  // while fileText still shares that text's data (any change detaches it).
+  // Every section and, once a section is first asked for, its keys, so that
+  // a look-up (a missing one included) costs no walk of the text. Keys are
+  // views into m_folded, the text case folded character by character (the
+  // folding the names are compared with). Valid while fileText still shares
+  // the data of m_indexedText: any change of the text detaches it.
+  struct IndexedSection {
+    Section where;
+    bool keysIndexed = false;
+    QHash<QStringView, qsizetype> keys; // folded key -> start of its first line
+  };
   mutable QString m_indexedText;
-  mutable QHash<QString, qsizetype> m_headerIndex;
-  std::optional<Section> FindSection(const QString& section) const;
-  std::optional<Item> FindItem(const Section& s, const QString& key) const;
+  mutable QString m_folded;
+  mutable std::vector<IndexedSection> m_sections;
+  mutable QHash<QStringView, qsizetype> m_headerIndex; // folded header line -> m_sections
+  void EnsureIndex() const;
+  // The section's place in m_sections; nothing when the text has none.
+  std::optional<size_t> FindSection(const QString& section) const;
+  std::optional<Item> FindItem(size_t section, const QString& key) const;
   qsizetype NextLine(qsizetype pos) const;
   qsizetype LineEnd(qsizetype pos) const;
   bool WriteFile(const QString& path, const QByteArray& bytes);

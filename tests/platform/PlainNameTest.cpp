@@ -38,6 +38,37 @@ TEST(PlainName, AcceptsOnlyPlainNames) {
   }
 }
 
+// What a folder listing of sounds shows, without the separators, control
+// characters and leading dots that could point elsewhere.
+TEST(PlainName, FileNamesAsTheSoundListOffersThem) {
+  const std::pair<QString, bool> cases[] = {
+      {QStringLiteral("ding (2)"), true},
+      {QStringLiteral("Gl\u00f6ckchen"), true},
+      {QStringLiteral("\u9234 \u266A"), true},
+      {QStringLiteral("x y "), true},
+      {QStringLiteral("a.b_c-d,e+f'g"), true},
+      {QString::fromUtf16(u"\U0001F514 bell"), true},
+      {QString(255, u'a'), true},
+      {QString(256, u'a'), false},
+      {QString(), false},
+      {QStringLiteral(".hidden"), false},
+      {QStringLiteral(".."), false},
+      {QStringLiteral("a..b"), false},
+      {QStringLiteral("../x"), false},
+      {QStringLiteral("a/b"), false},
+      {QStringLiteral("a\\b"), false},
+      {QStringLiteral("a\tb"), false},
+      {QStringLiteral("a\rb"), false},
+      {QStringLiteral("a\x7f"), false},
+      {QString(QChar(0xD800)) + QStringLiteral("x"), false},
+  };
+  for (const auto& [name, ok] : cases) {
+    QString reason;
+    EXPECT_EQ(PlainName::IsFileName(name, &reason), ok) << name.toStdString();
+    EXPECT_EQ(reason.isEmpty(), ok) << name.toStdString();
+  }
+}
+
 TEST(PlainName, PathStaysInsideItsFolder) {
   const auto ok =
       PlainName::PathInside(QStringLiteral("/tmp/some/Radar/"), QStringLiteral("x.png"));

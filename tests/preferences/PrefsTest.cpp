@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
+#include "app/ListLimits.h"
 #include "app/PrefsHooks.h"
 #include "app/ServiceHosts.h"
 #include "app/UiHooks.h"
@@ -385,6 +386,7 @@ TEST_F(PrefsTest, ReaderRowsAndBadValues) {
       if (k == "UTCOffset") return QString::number(UTCOffset);
       if (k == "UpdInterval") return QString::number(UpdInterval);
       if (k == "UpdMinute") return QString::number(UpdMinute);
+      if (k == "NextImageNumber") return QString::number(NextImageNumber);
       if (k == "Timeout") return QString::number(App::Instance().TimeoutInSeconds);
       if (k == "Cities") return QString::number(App::Instance().arrCity.size());
       if (k == "Host") return RegionalHost;
@@ -414,7 +416,14 @@ TEST_F(PrefsTest, ReaderRowsAndBadValues) {
       {"[System]\nUpdInterval=0", sys("UpdInterval"), "60"},
       {"[System]\nUpdInterval=-5", sys("UpdInterval"), "60"},
       {"[System]\nUpdInterval=99999", sys("UpdInterval"), "10080"},
-      {"[System]\nUpdMinute=75", sys("UpdMinute"), "0"},
+      {"[System]\nUpdMinute=75", sys("UpdMinute"), "75"},
+      {"[System]\nUpdMinute=-10", sys("UpdMinute"), "-10"},
+      {"[System]\nUpdMinute=2147483647", sys("UpdMinute"), "2147483647"},
+      {"[System]\nUpdMinute=99999999999", sys("UpdMinute"), "0"},
+      {"[System]\nNextImageNumber=99999", sys("NextImageNumber"), "99999"},
+      {"[System]\nNextImageNumber=100000", sys("NextImageNumber"), "0"},
+      {"[System]\nNextImageNumber=2147483647", sys("NextImageNumber"), "0"},
+      {"[System]\nNextImageNumber=-1", sys("NextImageNumber"), "0"},
       {"[System]\nUpdMinute=12.9", sys("UpdMinute"), "12"},
       {"[System]\nTimeout=3", sys("Timeout"), "20"},
       {"[System]\nTimeout=1e9", sys("Timeout"), "3600"},
@@ -426,8 +435,8 @@ TEST_F(PrefsTest, ReaderRowsAndBadValues) {
       {"[System]\nCityCount=99999999999", sys("Cities"), "0"},
       {"[System]\nCityCount=abc", sys("Cities"), "0"},
       {"[System]\nCityCount=abc\n[City0]\n[City1]", sys("Cities"), "2"},
-      {"[System]\nCityCount=5000\n[City3]", sys("Cities"), "4"},
-      {"", sys("Cities"), "1"},
+      {"[System]\nCityCount=5000\n[City3]", sys("Cities"), "1"},
+      {"[System]\nCityCount=0", sys("Cities"), "0"},
       {"[City0]\nTempUnit=fc", c0([](cCity& c) { return c.CurrentTempUnit; }), "F"},
       {"[City0]\nTempUnit=FCX", c0([](cCity& c) { return c.CurrentTempUnit; }), "FCX"},
       {"[City0]\nTop=0", c0([](cCity& c) { return QString::number(c.Top); }), "0"},
@@ -463,6 +472,14 @@ TEST_F(PrefsTest, ReaderRowsAndBadValues) {
        "|KMKG|T||GRR|MIC121"},
       {"[City0]\nScriptName00=../../bin/sh", c0([](cCity& c) { return c.ScriptName[0]; }), ""},
       {"[City0]\nSoundName00=/etc/passwd", c0([](cCity& c) { return c.SoundName[0]; }), "None"},
+      {"[City0]\nSoundName00=ding (2)", c0([](cCity& c) { return c.SoundName[0]; }), "ding (2)"},
+      {"[City0]\nSoundName00=Gl\u00f6ckchen", c0([](cCity& c) { return c.SoundName[0]; }),
+       "Gl\u00f6ckchen"},
+      {"[City0]\nSoundName00=..", c0([](cCity& c) { return c.SoundName[0]; }), "None"},
+      {"[City0]\nSoundName00=.hidden", c0([](cCity& c) { return c.SoundName[0]; }), "None"},
+      {"[City0]\nSoundName00=a..b", c0([](cCity& c) { return c.SoundName[0]; }), "None"},
+      {"[City0]\nSoundName00=a\\b", c0([](cCity& c) { return c.SoundName[0]; }), "None"},
+      {"[City0]\nSoundName00=a\tb", c0([](cCity& c) { return c.SoundName[0]; }), "None"},
       {"[City0]\nCCOk=0", c0([](cCity& c) { return QString::number(c.CCOk); }), "1"},
       {"[City0]\nHomeCity=yes", c0([](cCity& c) { return QString::number(c.HomeCity); }), "0"},
   };
@@ -474,18 +491,23 @@ TEST_F(PrefsTest, ReaderRowsAndBadValues) {
   }
 }
 
-TEST_F(PrefsTest, ACommentOnlyFileIsAFileWithoutSections) {
+// The new file of a first run that ended before its first save holds only
+// the comment line: the next start is a first run again, not a file of no
+// city and default settings.
+TEST_F(PrefsTest, ACommentOnlyFileIsAFirstRunAgain) {
   WriteFile(QString());
   Load();
-  EXPECT_FALSE(GlobalStuff::ComputerUTC);
-  EXPECT_TRUE(GlobalStuff::ShouldFloat);
+  EXPECT_TRUE(GlobalStuff::ComputerUTC);
   EXPECT_EQ(GlobalStuff::UpdInterval, 60);
   EXPECT_EQ(GlobalStuff::CMWidth, 507);
   ASSERT_EQ(app().arrCity.size(), 1);
-  EXPECT_EQ(city(0).Top, 50);
+  EXPECT_EQ(city(0).Title, "Muskegon, MI");
   EXPECT_TRUE(city(0).NewCityPTR);
-  EXPECT_TRUE(app().HomeCityName.isEmpty());
+  EXPECT_EQ(app().HomeCityName, "Muskegon, MI");
+  EXPECT_EQ(ImageStuff::arrImage.size(), 1);
   EXPECT_FALSE(Preferences::LastLoad().damaged);
+  EXPECT_TRUE(Backups().isEmpty());
+  EXPECT_TRUE(Preferences::LoadFinished());
 }
 
 TEST_F(PrefsTest, HomeCityLastReadWinsAndTheMiniWindowIsBoundsChecked) {
@@ -679,7 +701,8 @@ TEST_F(PrefsTest, AnUnreadableFileIsReportedAndNeverSavedOver) {
   EXPECT_EQ(app().TimeoutInSeconds, 20);
   EXPECT_FALSE(GlobalStuff::WritePref());
   EXPECT_TRUE(QFileInfo(PrefPath()).isDir());
-  EXPECT_EQ(Alerts.size(), 1);
+  EXPECT_TRUE(Alerts.isEmpty());
+  EXPECT_TRUE(testsupport::LogContents().contains("WritePref: the preferences were not saved"));
   QDir(PrefPath()).removeRecursively();
 }
 
@@ -710,7 +733,9 @@ TEST_F(PrefsTest, ASaveAskedForDuringTheStoresWaitRunsAfterIt) {
   EXPECT_EQ(raw->FileDuringWait, (prefFileItem::CommentLine() + "\r\r").toUtf8());
 }
 
-TEST_F(PrefsTest, AFailedCommitKeepsTheFileAndAlerts) {
+// A save also runs at quit, where nobody may be asked anything: a failure is
+// logged, never shown in a window that waits.
+TEST_F(PrefsTest, ASaveThatFailsKeepsTheFileAndOnlyLogs) {
   WriteFile(kThreeCities);
   Load();
   const QByteArray before = FileBytes();
@@ -718,8 +743,18 @@ TEST_F(PrefsTest, AFailedCommitKeepsTheFileAndAlerts) {
   city(0).Top = 999;
   EXPECT_FALSE(GlobalStuff::WritePref());
   EXPECT_EQ(FileBytes(), before);
-  ASSERT_EQ(Alerts.size(), 1);
-  EXPECT_TRUE(Alerts[0].contains(PrefPath()));
+  GlobalStuff::PrefFile->BeforeCommit = {};
+
+  // A file made read-only after the load.
+  testsupport::ClearLog();
+  QFile(PrefPath()).setPermissions(QFileDevice::ReadOwner);
+  EXPECT_FALSE(GlobalStuff::WritePref());
+  EXPECT_EQ(FileBytes(), before);
+  QFile(PrefPath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  EXPECT_TRUE(Alerts.isEmpty()) << Alerts.join("\n").toStdString();
+  const QString log = testsupport::LogContents();
+  EXPECT_TRUE(log.contains("WritePref: the preferences were not saved")) << log.toStdString();
+  EXPECT_TRUE(log.contains(PrefPath()));
 }
 
 // Throws while the chosen section is read.
@@ -732,7 +767,9 @@ public:
   QString FailIn;
 };
 
-TEST_F(PrefsTest, APartialLoadIsBackedUpAndNeverSavedSmaller) {
+// A load cut short by a failure has not taken the file in: no save of this
+// run may replace it.
+TEST_F(PrefsTest, APartialLoadIsNeverSavedOver) {
   WriteFile(kThreeCities);
   const QByteArray original = FileBytes();
   ResetState();
@@ -744,26 +781,19 @@ TEST_F(PrefsTest, APartialLoadIsBackedUpAndNeverSavedSmaller) {
   ASSERT_EQ(app().arrCity.size(), 2); // City0 and the failing one, no empty slot
   for (const auto& c : app().arrCity) EXPECT_TRUE(c);
   EXPECT_FALSE(Preferences::LastLoad().completed);
+  EXPECT_FALSE(Preferences::LoadFinished());
   EXPECT_EQ(app().DefaultUnit, "F");
   EXPECT_EQ(app().TimeoutInSeconds, 45);
 
-  // A city dropped without the removal call: nothing is written.
   failing->FailIn.clear();
+  testsupport::ClearLog();
+  EXPECT_FALSE(GlobalStuff::WritePref());
   app().arrCity.removeLast();
+  PrefsRemovals::NoteCityRemoved();
   EXPECT_FALSE(GlobalStuff::WritePref());
   EXPECT_EQ(FileBytes(), original);
-  EXPECT_TRUE(Backups().isEmpty());
-
-  PrefsRemovals::NoteCityRemoved();
-  Alerts.clear();
-  EXPECT_TRUE(GlobalStuff::WritePref());
-  ASSERT_EQ(Backups().size(), 1);
-  EXPECT_EQ(
-      testsupport::ReadFile(QDir(prefFileItem::PreferencesFolder()).filePath(Backups().first())),
-      original);
-  EXPECT_EQ(Alerts.size(), 1);
-  EXPECT_TRUE(GlobalStuff::WritePref());
-  EXPECT_EQ(Backups().size(), 1);
+  EXPECT_TRUE(Alerts.isEmpty());
+  EXPECT_TRUE(testsupport::LogContents().contains("has not been read in whole"));
 }
 
 TEST_F(PrefsTest, TheApplicationReachesTheReaderAndWriterThroughItsHooks) {
@@ -780,8 +810,9 @@ TEST_F(PrefsTest, TheApplicationReachesTheReaderAndWriterThroughItsHooks) {
 TEST_F(PrefsTest, CountsBeyondTheSectionsAreDamage) {
   WriteFile("[System]\nCityCount=2\n[City0]\nCityList=a|B|T|c|d|e\nWindowState=invisible");
   Load();
-  EXPECT_EQ(app().arrCity.size(), 3);
+  EXPECT_EQ(app().arrCity.size(), 1);
   EXPECT_TRUE(Preferences::LastLoad().damaged);
+  EXPECT_EQ(Backups().size(), 1);
   EXPECT_TRUE(GlobalStuff::WritePref());
   EXPECT_EQ(Backups().size(), 1);
 }
@@ -829,16 +860,15 @@ TEST_F(PrefsTest, FixtureFilesSurviveLoadSaveLoad) {
       {"crlf-line-ends.prefs", false, {}},
       {"damaged-comment-only.prefs", false, {}},
       {"damaged-cut-inside-section.prefs", true, {}},
-      {"damaged-citycount-minus1.prefs", false, {}},
-      {"damaged-citycount-minus5.prefs", false, {"CityCount"}},
-      {"damaged-citycount-huge.prefs", false, {"CityCount"}},
-      {"damaged-citycount-abc.prefs", false, {"CityCount"}},
-      {"damaged-counts-beyond-sections.prefs", true, {}},
-      {"damaged-empty-imagecount.prefs", false, {}},
+      {"damaged-citycount-minus1.prefs", true, {"CityCount"}},
+      {"damaged-citycount-minus5.prefs", true, {"CityCount"}},
+      {"damaged-citycount-huge.prefs", true, {"CityCount"}},
+      {"damaged-citycount-abc.prefs", true, {"CityCount"}},
+      {"damaged-counts-beyond-sections.prefs", true, {"CityCount", "ImageCount"}},
+      {"damaged-empty-imagecount.prefs", true, {"ImageCount"}},
       {"damaged-bad-numbers.prefs",
        false,
-       {"UpdMinute", "ProxyPort", "[City0] RadarMag", "[City0] Top", "SelectedTab", "ImageScale",
-        "Rotation"}},
+       {"ProxyPort", "[City0] RadarMag", "[City0] Top", "SelectedTab", "ImageScale", "Rotation"}},
       {"damaged-path-like-names.prefs",
        false,
        {"ScriptName03", "ScriptName04", "SoundName05", "ImageID", "radarcode", "CityList"}},
@@ -855,6 +885,9 @@ TEST_F(PrefsTest, FixtureFilesSurviveLoadSaveLoad) {
     QFile(PrefPath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray original = FileBytes();
     testsupport::ClearLog();
+    // A first run takes the standard offset; the second load reads the clock's.
+    Clock::Set(2007, 3, 14, 10, 37, 25,
+               c.file == std::string("damaged-comment-only.prefs") ? -300 : -240);
     Load();
     GlobalStuff::ProxyLoginPassword = QStringLiteral("s3cret");
     const QString first = Dump();
@@ -896,4 +929,312 @@ TEST_F(PrefsTest, RoundTripUnderADecimalCommaLocale) {
   EXPECT_TRUE(saved.contains("ImageScale=1.5"));
   Load();
   EXPECT_EQ(Dump().toStdString(), first.toStdString());
+}
+
+namespace {
+
+// A preferences file of the given shape, as a user, an older program or a
+// damage may leave it: the city of section i is titled "Town i", the image of
+// section i has the identifier "C" and i in five digits.
+struct Shape {
+  const char* name;
+  QByteArray system;     // the header's name; empty for no such section
+  const char* cityCount; // nullptr: no such key
+  const char* imageCount;
+  QList<int> cities;
+  QList<int> images;
+  bool damaged;
+  const char* logged = nullptr; // said once in the log
+  const char* ends = "\r";
+  bool latin1 = false;     // city 0 is titled "Zürich" in Latin-1 bytes
+  QByteArrayList odd = {}; // more sections named like no city or image
+};
+
+QByteArray Title(const Shape& s, int i) {
+  return s.latin1 && i == 0 ? QByteArray("Z\xFCrich") : "Town " + QByteArray::number(i);
+}
+
+QByteArray MakeFile(const Shape& s) {
+  QByteArray t = prefFileItem::CommentLine().toUtf8() + "\n";
+  if (!s.system.isEmpty()) {
+    t += "\n[" + s.system + "]\n";
+    if (s.cityCount) t += "CityCount=" + QByteArray(s.cityCount) + "\n";
+    if (s.imageCount) t += "ImageCount=" + QByteArray(s.imageCount) + "\n";
+    t += "UTCOffset=330\nUpdMinute=75\nProxyAddress=proxy.example\nUseProxy=TRUE\n"
+         "RegionalHost=127.0.0.1:8080/r\n";
+  }
+  for (int i : s.cities)
+    t += "\n[City" + QByteArray::number(i) + "]\nCityList=miz050|K" + QByteArray::number(i) + "|" +
+         Title(s, i) + "|KGRR|GRR|MIC121\nWindowState=invisible\n";
+  t += "\n[Floater]\nVisible=FALSE\n\n[CityManager]\nTop=60\n";
+  for (const QByteArray& name : s.odd) t += "\n[" + name + "]\nCityList=a|B|Odd|c|d|e\n";
+  for (int i : s.images)
+    t += "\n[Image" + QByteArray::number(i) + "]\nDescription=Pic " + QByteArray::number(i) +
+         "\nImageID=" + QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')).toUtf8() +
+         "\nType=custom\nURL=http://x.test/" + QByteArray::number(i) + "\n";
+  t.replace("\n", s.ends);
+  return t;
+}
+
+void PutFile(const QByteArray& bytes) {
+  QDir().mkpath(prefFileItem::PreferencesFolder());
+  QFile f(PrefPath());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+QList<int> Range(int from, int to) {
+  QList<int> out;
+  for (int i = from; i <= to; ++i) out << i;
+  return out;
+}
+
+} // namespace
+
+// The sections in the file are the truth: every city and image section comes
+// back, in index order, whatever the counts say, and none is made up; a file
+// whose counts or header disagree with its sections is copied aside when it is
+// read, once however often it is read, and the save then just saves.
+TEST_F(PrefsTest, EverySectionComesBackWhateverTheCountsSay) {
+  const QList<int> three = {0, 1, 2};
+  const std::vector<Shape> shapes = {
+      {"whole, CR", "System", "2", "2", three, three, false},
+      {"whole, LF", "System", "2", "2", three, three, false, nullptr, "\n"},
+      {"whole, CR LF", "System", "2", "2", three, three, false, nullptr, "\r\n"},
+      {"Latin-1 bytes", "System", "2", "2", three, three, false, nullptr, "\r", true},
+      {"gaps in the numbering", "System", "5", "7", {0, 2, 5}, {1, 7}, false},
+      {"damaged header", "Sy$tem", "2", "2", three, three, true,
+       "no [System] section; the settings of [Sy$tem] are read in its place"},
+      {"no [System]",
+       "",
+       nullptr,
+       nullptr,
+       three,
+       {0, 1},
+       true,
+       "no [System] section; its settings take their defaults"},
+      {"counts missing", "System", nullptr, nullptr, three, three, true, "has no CityCount"},
+      {"counts 0", "System", "0", "0", three, three, true, "CityCount=0 names City0 as the last"},
+      {"counts low", "System", "1", "1", three, three, true, "ImageCount=1 names Image1"},
+      {"counts high", "System", "75", "9", Range(0, 59), three, true,
+       "CityCount=75 names City75 as the last city section, but the file holds 60 city "
+       "sections (City0 to City59)"},
+      {"count far above one section",
+       "System",
+       "999",
+       "-1",
+       {0},
+       {},
+       true,
+       "CityCount=999 names City999"},
+      {"count past the cap", "System", "6000", "2", three, three, true, "CityCount=6000"},
+      {"count -1 over sections", "System", "-1", "2", three, three, true,
+       "CityCount=-1 names no city section"},
+      {"odd numbering",
+       "System",
+       "1",
+       "2",
+       {0, 1},
+       three,
+       true,
+       "[City01]",
+       "\r",
+       false,
+       {"City01"}},
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.name);
+    for (const QString& b : Backups())
+      QFile::remove(QDir(prefFileItem::PreferencesFolder()).filePath(b));
+    PutFile(MakeFile(s));
+    const QByteArray original = FileBytes();
+    auto check = [&](bool damaged) {
+      QStringList titles;
+      for (const auto& c : app().arrCity) titles << c->Title;
+      QStringList expected;
+      for (int i : s.cities) expected << QString::fromLatin1(Title(s, i));
+      EXPECT_EQ(titles, expected);
+      QStringList ids;
+      for (const auto& im : ImageStuff::arrImage) ids << im->ImageID;
+      QStringList expectedIds;
+      for (int i : s.images) expectedIds << QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'));
+      EXPECT_EQ(ids, expectedIds);
+      EXPECT_EQ(Preferences::LastLoad().damaged, damaged);
+      if (!s.system.isEmpty()) {
+        // The settings survive a damaged header or count.
+        EXPECT_EQ(GlobalStuff::ProxyAddress, "proxy.example");
+        EXPECT_EQ(GlobalStuff::UTCOffset, 330);
+        EXPECT_EQ(GlobalStuff::UpdMinute, 75);
+        EXPECT_EQ(GlobalStuff::RegionalHost, "127.0.0.1:8080/r");
+      }
+    };
+    testsupport::ClearLog();
+    Load();
+    check(s.damaged);
+    // Copied when read, before anything could write over it.
+    ASSERT_EQ(Backups().size(), s.damaged ? 1 : 0);
+    if (s.damaged) {
+      const QString copy = QDir(prefFileItem::PreferencesFolder()).filePath(Backups()[0]);
+      EXPECT_EQ(testsupport::ReadFile(copy), original);
+      EXPECT_TRUE(Preferences::DamageNotice().contains(copy));
+      EXPECT_EQ(Preferences::LastLoad().backupPath, copy);
+    } else {
+      EXPECT_TRUE(Preferences::DamageNotice().isEmpty());
+    }
+    if (s.logged) {
+      const QString log = testsupport::LogContents();
+      EXPECT_EQ(log.count(QString::fromUtf8(s.logged)), 1) << log.toStdString();
+    }
+    // A second start on the same file makes no second copy.
+    Load();
+    EXPECT_EQ(Backups().size(), s.damaged ? 1 : 0);
+    EXPECT_EQ(FileBytes(), original);
+
+    ASSERT_TRUE(GlobalStuff::WritePref());
+    EXPECT_TRUE(Alerts.isEmpty()) << Alerts.join("\n").toStdString();
+    Load();
+    check(false);
+    EXPECT_EQ(Backups().size(), s.damaged ? 1 : 0);
+  }
+}
+
+TEST_F(PrefsTest, TwoThousandCitiesAndTenThousandImagesComeBackWhole) {
+  const Shape big = {"big", "System", "1999", "9999", Range(0, 1999), Range(0, 9999), false};
+  PutFile(MakeFile(big));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Load();
+    ASSERT_EQ(app().arrCity.size(), 2000);
+    ASSERT_EQ(ImageStuff::arrImage.size(), 10000);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(city(i).Title, QStringLiteral("Town %1").arg(i));
+    for (int i = 0; i < 10000; ++i)
+      ASSERT_EQ(ImageStuff::arrImage[i]->ImageID,
+                QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')));
+    EXPECT_FALSE(Preferences::LastLoad().damaged);
+    ASSERT_TRUE(GlobalStuff::WritePref());
+  }
+  EXPECT_TRUE(Backups().isEmpty());
+}
+
+// The reader takes at most the cap and the writer writes no more than it.
+TEST_F(PrefsTest, SectionsPastTheCapAreKeptInTheCopyAndNeverWritten) {
+  const Shape over = {"over", "System", "0", "10001", {0}, Range(0, 10001), true};
+  PutFile(MakeFile(over));
+  testsupport::ClearLog();
+  Load();
+  EXPECT_EQ(ImageStuff::arrImage.size(), GlobalStuff::kMaxImages);
+  EXPECT_EQ(ImageStuff::arrImage.last()->ImageID, "C09999");
+  EXPECT_TRUE(Preferences::LastLoad().damaged);
+  EXPECT_EQ(Backups().size(), 1);
+  EXPECT_TRUE(testsupport::LogContents().contains(
+      "more than the 10000 the program keeps; Image10000 to Image10001 are not read"));
+  ASSERT_TRUE(GlobalStuff::WritePref());
+  EXPECT_EQ(GlobalStuff::PrefFile->readItem("System", "ImageCount"), "9999");
+
+  const QByteArray saved = FileBytes();
+  ImageStuff::arrImage.append(std::make_shared<cImage>());
+  testsupport::ClearLog();
+  EXPECT_FALSE(GlobalStuff::WritePref());
+  EXPECT_EQ(FileBytes(), saved);
+  EXPECT_TRUE(testsupport::LogContents().contains("more than the 5000 cities and 10000 images"));
+  EXPECT_TRUE(Alerts.isEmpty());
+}
+
+// Every name the sound list offers comes back; names that could lead out of
+// a folder do not.
+TEST_F(PrefsTest, SoundNamesAndTheUpdateMinuteComeBackAsChosen) {
+  WriteFile("[System]\nCityCount=0\nImageCount=-1\nUpdMinute=75\n[City0]\nWindowState=invisible");
+  Load();
+  const QStringList names = {"ding (2)", "Gl\u00f6ckchen", "Bell, long",
+                             "\u9234",   "x-y_z.1",        "None"};
+  for (int k = 0; k < names.size(); ++k) city(0).SoundName[size_t(k)] = names[k];
+  ASSERT_TRUE(GlobalStuff::WritePref());
+  EXPECT_TRUE(FileBytes().contains("\rUpdMinute=75\r"));
+  Load();
+  EXPECT_EQ(GlobalStuff::UpdMinute, 75);
+  for (int k = 0; k < names.size(); ++k) EXPECT_EQ(city(0).SoundName[size_t(k)], names[k]);
+  EXPECT_FALSE(testsupport::LogContents().contains("SoundName"));
+}
+
+// A save cut short (the process killed) leaves "<file>.XXXXXX" beside the
+// file; the next start removes exactly those.
+TEST_F(PrefsTest, StartUpRemovesTheTemporariesOfASaveCutShort) {
+  WriteFile(kThreeCities);
+  const QDir folder(prefFileItem::PreferencesFolder());
+  const QString base = prefFileItem::DefaultFileName();
+  const QStringList stale = {base + ".AbC123", base + ".x9Y8z7", base + ".ABCDEF"};
+  // Copies a person made keep their names, whatever their shape.
+  const QStringList others = {base + ".AbC12",  base + ".AbC1234", base + ".bak20261217-130200",
+                              base + ".Ab-123", base + ".before",  base + ".backup",
+                              base + ".Backup", base + ".copy01",  "other.StratovaneX.AbC123",
+                              base + "AbC123"};
+  for (const QString& name : stale + others) {
+    QFile f(folder.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(68, 'x'));
+  }
+  ASSERT_TRUE(folder.mkdir(base + ".Dir123"));
+  Load();
+  for (const QString& name : stale) EXPECT_FALSE(folder.exists(name)) << name.toStdString();
+  for (const QString& name : others) EXPECT_TRUE(folder.exists(name)) << name.toStdString();
+  EXPECT_TRUE(QFileInfo(folder.filePath(base + ".Dir123")).isDir());
+  EXPECT_TRUE(testsupport::LogContents().contains(folder.filePath(stale[0])));
+  EXPECT_EQ(app().arrCity.size(), 3);
+  for (const QString& name : others) QFile::remove(folder.filePath(name));
+  folder.rmdir(base + ".Dir123");
+}
+
+// A store that lets a quit in while the load waits for it, as a nested
+// event loop would.
+class QuitDuringLoadStore : public MemoryCredentialStore {
+public:
+  bool Store(const QString& key, const QString& secret) override {
+    if (!Asked) {
+      Asked = true;
+      Answer = GlobalStuff::WritePref();
+    }
+    return MemoryCredentialStore::Store(key, secret);
+  }
+  bool Asked = false;
+  bool Answer = true;
+};
+
+TEST_F(PrefsTest, AQuitBeforeTheLoadHasFinishedWritesNothing) {
+  WriteFile(kThreeCities);
+  const QByteArray original = FileBytes();
+  // Before any load.
+  EXPECT_FALSE(Preferences::LoadFinished());
+  EXPECT_FALSE(GlobalStuff::WritePref());
+  EXPECT_EQ(FileBytes(), original);
+
+  // During the load: an older file's password goes to the store, which waits.
+  WriteFile("[System]\nCityCount=-1\nImageCount=-1\nProxyLoginPassword=cGFzcw==");
+  auto store = std::make_unique<QuitDuringLoadStore>();
+  QuitDuringLoadStore* raw = store.get();
+  CredentialStore::SetInstance(std::move(store));
+  testsupport::ClearLog();
+  Load();
+  EXPECT_FALSE(raw->Answer);
+  EXPECT_TRUE(testsupport::LogContents().contains("has not been read in whole"));
+  EXPECT_TRUE(Preferences::LoadFinished());
+  EXPECT_TRUE(GlobalStuff::WritePref());
+  EXPECT_TRUE(Alerts.isEmpty());
+}
+
+// A damaged file that cannot be saved (read-only) is copied once, however
+// often the program starts on it, and the quit's save only logs.
+TEST_F(PrefsTest, ADamagedReadOnlyFileIsCopiedOnceAndNeverAsked) {
+  WriteFile("[System]\nCityCount=75\nImageCount=-1\n[City0]\nWindowState=invisible");
+  QFile(PrefPath()).setPermissions(QFileDevice::ReadOwner);
+  const QByteArray original = FileBytes();
+  for (int start = 0; start < 3; ++start) {
+    Load();
+    EXPECT_EQ(app().arrCity.size(), 1);
+    EXPECT_TRUE(Preferences::LastLoad().damaged);
+    EXPECT_FALSE(GlobalStuff::WritePref());
+  }
+  EXPECT_EQ(Backups().size(), 1);
+  EXPECT_EQ(FileBytes(), original);
+  EXPECT_TRUE(Alerts.isEmpty());
+  QFile(PrefPath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -584,4 +584,30 @@ TEST(PrefFileItem, LookUpsFollowEveryChangeOfTheText) {
   pref.deleteSection(QStringLiteral("C"));
   EXPECT_EQ(pref.readItem(QStringLiteral("c"), QStringLiteral("k")), QStringLiteral("4"));
 }
+
+// The keys of a section are found as the first line that begins with the key
+// and "=", in any letter case (also outside ASCII, and a kept byte as its
+// Latin-1 character), and every look-up follows the text's changes.
+TEST(PrefFileItem, KeysAreFoundAsTheirFirstLineInAnyCase) {
+  prefFileItem pref;
+  pref.fileText = Lines({C, "", "[\u00c4]", "no equals sign", "Key=1", "key=2", "K\u00dcHL=3",
+                         " key=4", "kXy=5", "", "[B]", "key=6"});
+  // "k" + the kept byte 0xE9 ("é") + "y".
+  pref.fileText.replace(QStringLiteral("kXy"), QStringLiteral("k") + QChar(0xDCE9) + "y");
+  const std::pair<const char*, const char*> reads[] = {
+      {"key", "1"},      {"KEY", "1"},           {"k\u00fchl", "3"}, {" key", "4"},
+      {"k\u00c9Y", "5"}, {"no equals sign", ""}, {"missing", ""},    {"k", ""},
+  };
+  for (const auto& [key, value] : reads)
+    EXPECT_EQ(pref.readItem("\u00e4", QString::fromUtf8(key)).toStdString(), value) << key;
+  EXPECT_EQ(pref.readItem("b", "KEY"), "6");
+  EXPECT_EQ(pref.sectionNames(), QStringList({"\u00c4", "B"}));
+  pref.writeItem("\u00c4", "KEY", "7");
+  pref.writeItem("\u00c4", "new", "8");
+  pref.deleteItem("\u00c4", "k\u00fchl");
+  EXPECT_EQ(pref.readItem("\u00c4", "key"), "7");
+  EXPECT_EQ(pref.readItem("\u00c4", "NEW"), "8");
+  EXPECT_EQ(pref.readItem("\u00c4", "k\u00fchl"), "");
+  EXPECT_EQ(pref.readItem("B", "key"), "6");
+}
 } // namespace

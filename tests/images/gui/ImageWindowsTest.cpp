@@ -272,6 +272,8 @@ TEST_F(ImageWindows, CloseSavesTheListWithoutTheDeletedImage) {
       QDir(prefFileItem::PreferencesFolder()).filePath(prefFileItem::DefaultFileName());
   QFile::remove(path);
   GlobalStuff::PrefFile->getText(prefFileItem::DefaultFileName());
+  // The state below stands for a finished load: the save may replace the file.
+  Preferences::LastLoad().completed = true;
   Add(QStringLiteral("C00000"), QStringLiteral("custom"), QStringLiteral("zero"));
   Add(QStringLiteral("C00001"), QStringLiteral("custom"), QStringLiteral("one"));
   Add(QStringLiteral("C00002"), QStringLiteral("custom"), QStringLiteral("two"));

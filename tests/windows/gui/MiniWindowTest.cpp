@@ -233,6 +233,8 @@ TEST_F(MiniWindowTest, AnOpenNonFloatingWindowIsRestored) {
   CredentialStore::SetInstance(std::make_unique<MemoryCredentialStore>());
   GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
   GlobalStuff::PrefFile->getText(prefFileItem::DefaultFileName());
+  // The state below stands for a finished load: the save may replace the file.
+  Preferences::LastLoad().completed = true;
   auto city = AddCity(QStringLiteral("Testville"), true);
   Open(false, city);
   ASSERT_TRUE(PrefsHooks::WritePref());
