@@ -10,6 +10,7 @@
 #include "citywindow/gui/wNewCity.h"
 #include "images/gui/wImageManager.h"
 #include "preferences/Preferences.h"
+#include "program/Lifetime.h"
 #include "program/gui/ProgramWindows.h"
 #include "windows/ScriptingService.h"
 #include "windows/gui/AboutBoxWin.h"
@@ -17,10 +18,20 @@
 #include "windows/gui/MiniWindow.h"
 #include "windows/gui/wVersionCheck.h"
 
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <cstdio>
 
 int main(int argc, char** argv) {
   StratovaneApplication application(argc, argv);
+  // One copy per session, settled before anything reads or writes the
+  // preferences, so that two starts close together cannot both run.
+  const Lifetime::Claim claim = Lifetime::ClaimSession(
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  if (!claim.run) {
+    std::fprintf(stderr, "%s\n", claim.message.toLocal8Bit().constData());
+    return claim.exitCode;
+  }
   SoundPlayer::Install();
   DockTile::Install();
   wNewCity::Install();
@@ -34,6 +45,7 @@ int main(int argc, char** argv) {
   wCityManager::Install();
   wImageManager::Install();
   Preferences::InstallHooks();
+  Lifetime::InstallSaveGuard();
   MiniWindow::Install();
   AppPrefs::Install();
   wVersionCheck::Install();

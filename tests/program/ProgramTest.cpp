@@ -4,7 +4,9 @@
 #include "app/PrefsHooks.h"
 #include "city/CityTimer.h"
 #include "images/ImageStuff.h"
+#include "platform/CredentialStore.h"
 #include "prefs/prefFileItem.h"
+#include "program/Lifetime.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@ class ProgramTest : public CityTest {
 protected:
   void SetUp() override {
     CityTest::SetUp();
+    CredentialStore::SetInstance(std::make_unique<MemoryCredentialStore>());
     Events.clear();
     GlobalStuff::CMVisible = false;
     GlobalStuff::UpdAppStart = false;
@@ -34,6 +37,9 @@ protected:
     GlobalStuff::AppTimerPTR = nullptr;
     GlobalStuff::MoonTimerPTR = nullptr;
     GlobalStuff::PrefFile.reset();
+    GlobalStuff::DidQuitMenu = false;
+    app().PrefsLoaded = false;
+    app().QuitBegun = false;
     GlobalStuff::FloatIndexTowCity = 0;
     GlobalStuff::ShouldFloat = false;
     ImageStuff::ImageDLNumber = 5;
@@ -67,6 +73,7 @@ protected:
     PrefsHooks::ReadPref = {};
     PrefsHooks::WritePref = {};
     CityRequests::SetStarter({});
+    CredentialStore::SetInstance(nullptr);
     CityTest::TearDown();
   }
 
@@ -188,16 +195,44 @@ TEST_F(ProgramTest, QuitWritesThePreferencesBeforeTheWindowsClose) {
   };
   UiHooks::CloseAllWindows = [this] { Events << QStringLiteral("close"); };
   UiHooks::QuitApplication = [this] { Events << QStringLiteral("quit"); };
-  // Before start-up has read the file, a quit writes nothing.
+  // Before start-up has read the file, a quit writes nothing, even while
+  // the store exists (a signal during the load).
+  GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
   app()._FileQuit_Action();
   EXPECT_EQ(Events, QStringList({QStringLiteral("close"), QStringLiteral("quit")}));
   Events.clear();
   GlobalStuff::DidQuitMenu = false;
-  GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
+  app().QuitBegun = false;
+  app().PrefsLoaded = true;
   EXPECT_FALSE(app()._FileQuit_Action());
   EXPECT_EQ(Events, QStringList({QStringLiteral("write"), QStringLiteral("close"),
                                  QStringLiteral("quit")}));
   EXPECT_TRUE(GlobalStuff::DidQuitMenu);
+  // A second quit while the first runs only ends.
+  Events.clear();
+  app()._FileQuit_Action();
+  EXPECT_EQ(Events, QStringList({QStringLiteral("quit")}));
+}
+
+TEST_F(ProgramTest, NoSaveBeforeTheLoadNorAfterTheQuitsSave) {
+  int written = 0;
+  PrefsHooks::WritePref = [&] {
+    ++written;
+    return true;
+  };
+  Lifetime::InstallSaveGuard();
+  // A window that saves as it closes, as the Image Manager does.
+  UiHooks::CloseAllWindows = [] { PrefsHooks::WritePref(); };
+  UiHooks::QuitApplication = [] {};
+  PrefsHooks::ReadPref = [&] { EXPECT_FALSE(PrefsHooks::WritePref()) << "a save during the load"; };
+  GlobalStuff::AutoImageDL = false;
+  app().Event_Open();
+  EXPECT_EQ(written, 0);
+  EXPECT_TRUE(app().PrefsLoaded);
+  EXPECT_TRUE(PrefsHooks::WritePref());
+  EXPECT_EQ(written, 1);
+  app()._FileQuit_Action();
+  EXPECT_EQ(written, 2) << "the quit saves once, and nothing after it";
 }
 
 TEST_F(ProgramTest, ArrangeCascadesAndKeepsTheCityManagersPlace) {

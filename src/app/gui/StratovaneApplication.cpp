@@ -8,6 +8,7 @@
 #include "platform/gui/WindowBuilder.h"
 
 #include <QMessageBox>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -38,6 +39,10 @@ StratovaneApplication::StratovaneApplication(int& argc, char** argv) : QApplicat
   connect(this, &QCoreApplication::aboutToQuit, this, [this] {
     if (m_app) m_app->Event_Close();
   });
+  // The end of the session is a quit like any other: the preferences are
+  // saved while the windows are open, and nothing waits for an answer.
+  connect(this, &QGuiApplication::commitDataRequest, this,
+          [this](QSessionManager&) { RequestQuit(); });
 }
 
 void StratovaneApplication::OpenOnFirstTurn() {
@@ -99,6 +104,13 @@ void StratovaneApplication::InstallUiHooks() {
   UiHooks::OpenProxySettings = [] { wProxySettings::OpenOrShow(wRTError::SupportAddress); };
   UiHooks::QuitApplication = [] { QCoreApplication::quit(); };
   UiHooks::ShowAlert = [](const QString& message, const QString& explanation) {
+    // Nobody may be there to answer once a quit has begun (a signal, the end
+    // of the session): the log keeps what the alert would have said.
+    const App* app = App::InstanceOrNull();
+    if ((app && app->QuitBegun) || QCoreApplication::closingDown()) {
+      GlobalStuff::WriteToConsole(message + QLatin1Char(' ') + explanation);
+      return;
+    }
     QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(explanation);
