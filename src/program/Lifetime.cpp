@@ -37,10 +37,10 @@ Claim ClaimSession(const QString& preferencesFolder) {
       // copy still starting up has no object yet; its windows come anyway.
       claim.run = false;
       claim.exitCode = 0;
-      const QDBusMessage answer = bus.call(
-          QDBusMessage::createMethodCall(kServiceName, kObjectPath, kServiceName,
-                                         QStringLiteral("ReopenApplication")),
-          QDBus::Block, kHandOverMs);
+      const QDBusMessage answer =
+          bus.call(QDBusMessage::createMethodCall(kServiceName, kObjectPath, kServiceName,
+                                                  QStringLiteral("ReopenApplication")),
+                   QDBus::Block, kHandOverMs);
       claim.message =
           answer.type() == QDBusMessage::ErrorMessage
               ? QStringLiteral("StratovaneX is already running in this session (%1); this copy "

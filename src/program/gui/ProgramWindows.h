@@ -4,4 +4,7 @@
 namespace ProgramWindows {
 // Installs the Arrange City Windows move-and-show.
 void Install();
+// Installs every window's hooks, the preferences reader and writer with the
+// save guard, and the tray menu: what the program needs before its start-up.
+void InstallProgram();
 } // namespace ProgramWindows
