@@ -3,8 +3,10 @@
 #include "program/Lifetime.h"
 #include "program/gui/ProgramWindows.h"
 
+#include <QLockFile>
 #include <QStandardPaths>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
   StratovaneApplication application(argc, argv);
@@ -21,5 +23,11 @@ int main(int argc, char** argv) {
   application.OpenOnFirstTurn();
   const int rc = application.exec();
   GlobalStuff::WriteToConsole(QStringLiteral("StratovaneX quit"));
-  return rc;
+  // Everything the user keeps was saved before the event loop ended. What is
+  // left may only wait: the network layer's tear-down waits for every host
+  // look-up still under way, which a resolver that does not answer keeps for
+  // seconds. So the process ends here, without that tear-down.
+  if (claim.lock) claim.lock->unlock();
+  std::fflush(nullptr);
+  std::_Exit(rc);
 }

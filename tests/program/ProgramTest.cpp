@@ -2,13 +2,17 @@
 #include "TestSupport.h"
 #include "app/AppTimer.h"
 #include "app/PrefsHooks.h"
+#include "app/ServiceHosts.h"
 #include "city/CityTimer.h"
 #include "images/ImageStuff.h"
 #include "platform/CredentialStore.h"
+#include "preferences/Preferences.h"
 #include "prefs/prefFileItem.h"
 #include "program/Lifetime.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,6 +126,49 @@ TEST_F(ProgramTest, OpenRunsItsStepsInOrder) {
   EXPECT_EQ(GlobalStuff::AppTimerPTR->GetMode(), Timer::ModeMultiple);
   EXPECT_TRUE(GlobalStuff::AppTimerPTR->IsActive());
   EXPECT_TRUE(testsupport::LogContents().isEmpty()) << testsupport::LogContents().toStdString();
+}
+
+TEST_F(ProgramTest, TheVersionCheckAsksTheLocationsTheFileNames) {
+  const QString saved[] = {GlobalStuff::VerCheckSite0, GlobalStuff::VerCheckSite1};
+  GlobalStuff::VerCheckedIndex = 1;
+  PrefsHooks::ReadPref = [] {
+    GlobalStuff::VerCheckSite0 = QStringLiteral("127.0.0.1:1/ver.txt");
+    GlobalStuff::VerCheckSite1 = QStringLiteral("127.0.0.1:2/ver.txt");
+  };
+  app().Event_Open();
+  EXPECT_EQ(GlobalStuff::VerCheckSites, QStringList({QStringLiteral("127.0.0.1:1/ver.txt"),
+                                                     QStringLiteral("127.0.0.1:2/ver.txt")}));
+  EXPECT_EQ(GlobalStuff::VerCheckedIndex, 0);
+  EXPECT_FALSE(GlobalStuff::VersionChecked);
+  GlobalStuff::VerCheckSite0 = saved[0];
+  GlobalStuff::VerCheckSite1 = saved[1];
+}
+
+TEST_F(ProgramTest, TheFirstStartTakesTheOffsetFromTheComputer) {
+  // A machine on UTC and one east of it: never the built-in -300 minutes.
+  for (const int zone : {0, 60}) {
+    Clock::Set(2007, 3, 14, 10, 37, 25, zone);
+    QFile::remove(
+        QDir(prefFileItem::PreferencesFolder()).filePath(prefFileItem::DefaultFileName()));
+    for (const auto& city : app().arrCity) city->Retire();
+    app().arrCity.clear();
+    Windows.clear();
+    GlobalStuff::UTCOffset = 12345;
+    QList<int> offsetAtWindow;
+    auto make = UiHooks::MakeCityWindow;
+    UiHooks::MakeCityWindow = [&](cCity& city) {
+      offsetAtWindow << GlobalStuff::UTCOffset;
+      return make(city);
+    };
+    GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
+    GlobalStuff::ReadPref();
+    UiHooks::MakeCityWindow = make;
+    EXPECT_TRUE(GlobalStuff::ComputerUTC);
+    EXPECT_EQ(GlobalStuff::UTCOffset, zone);
+    EXPECT_EQ(offsetAtWindow, QList<int>({zone})) << "the first window saw another offset";
+  }
+  QFile::remove(QDir(prefFileItem::PreferencesFolder()).filePath(prefFileItem::DefaultFileName()));
+  Preferences::Reset();
 }
 
 TEST_F(ProgramTest, StartUpDownloads) {

@@ -53,7 +53,8 @@ QByteArray LocalFixture() {
 QString Value(const QByteArray& file, const QString& section, const QString& key) {
   bool in = false;
   for (const QString& line : QString::fromUtf8(file).split(QLatin1Char('\r'))) {
-    if (line.startsWith(QLatin1Char('['))) in = line == QLatin1Char('[') + section + QLatin1Char(']');
+    if (line.startsWith(QLatin1Char('[')))
+      in = line == QLatin1Char('[') + section + QLatin1Char(']');
     else if (in && line.startsWith(key + QLatin1Char('=')))
       return line.mid(key.size() + 1);
   }
