@@ -192,17 +192,21 @@ std::optional<QString> KeychainCredentialStore::Read(const QString& key) {
 void KeychainCredentialStore::ReadLater(const QString& key, ReadDone done) {
   auto* job = new QKeychain::ReadPasswordJob(ServiceName());
   job->setKey(key);
-  StartJob(job, TimeoutMs, [this, key, done](const JobResult& r) {
-    LastStatus = r.status;
-    std::optional<QString> secret;
-    if (r.status == Status::Ok)
-      secret = r.secret;
-    else if (r.status == Status::NotFound)
-      secret = QString();
-    else
-      LogFailure(QStringLiteral("reading"), key, r.errorText);
-    if (done) done(secret);
-  });
+  StartJob(job, TimeoutMs,
+           [self = std::weak_ptr<KeychainCredentialStore*>(m_self), key, done](const JobResult& r) {
+             const auto alive = self.lock();
+             KeychainCredentialStore* store = alive ? *alive : nullptr;
+             if (!store) return;
+             store->LastStatus = r.status;
+             std::optional<QString> secret;
+             if (r.status == Status::Ok)
+               secret = r.secret;
+             else if (r.status == Status::NotFound)
+               secret = QString();
+             else
+               LogFailure(QStringLiteral("reading"), key, r.errorText);
+             if (done) done(secret);
+           });
 }
 
 bool KeychainCredentialStore::Delete(const QString& key) {

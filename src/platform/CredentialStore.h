@@ -62,6 +62,10 @@ private:
 // The Secret Service (gnome-keyring, KWallet) through QtKeychain.
 class KeychainCredentialStore : public CredentialStore {
 public:
+  KeychainCredentialStore() = default;
+  ~KeychainCredentialStore() override { *m_self = nullptr; }
+  KeychainCredentialStore(const KeychainCredentialStore&) = delete;
+  KeychainCredentialStore& operator=(const KeychainCredentialStore&) = delete;
   bool Store(const QString& key, const QString& secret) override;
   std::optional<QString> Read(const QString& key) override;
   bool Delete(const QString& key) override;
@@ -69,6 +73,11 @@ public:
 
   // How long one operation may wait for the store's answer.
   int TimeoutMs = 20000;
+
+private:
+  // Lets an answer that comes after this store is gone find nothing.
+  std::shared_ptr<KeychainCredentialStore*> m_self =
+      std::make_shared<KeychainCredentialStore*>(this);
 };
 
 // The platform's store while it answers; memory for the rest of the session
