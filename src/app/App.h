@@ -106,6 +106,11 @@ public:
   int CityMenuCount = 0;
   // The highest city number given or read since start; -1 before any.
   int HighestCityNumber = -1;
+  // Run flags of the program's lifetime. Until the start-up has read the
+  // preferences, a save would replace the file with what little was read, so
+  // none is made; once Quit has begun, a second quit only ends the program.
+  bool PrefsLoaded = false;
+  bool QuitBegun = false;
 
 private:
   static App* s_instance;

@@ -32,7 +32,8 @@ namespace GlobalStuff {
 // The moon-phase picture service ("/cgi-bin/phase.gif").
 inline QString MoonHost = QStringLiteral("tycho.usno.navy.mil");
 // The two locations of the version file ("ver.txt"), host and path without a
-// scheme; SetUpDirs copies them into VerCheckSites.
+// scheme; the start-up copies them into VerCheckSites once the preferences
+// are read.
 inline QString VerCheckSite0 = QStringLiteral("stratovane.example.org/ver.txt");
 inline QString VerCheckSite1 = QStringLiteral("mirror.stratovane.example.org/ver.txt");
 } // namespace GlobalStuff

@@ -51,6 +51,13 @@ bool IsOpenableLink(const QString& url) {
   return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+void LocationFailed(int askedIndex) {
+  if (askedIndex != GlobalStuff::VerCheckedIndex) return;
+  ++GlobalStuff::VerCheckedIndex;
+  if (GlobalStuff::VerCheckedIndex >= GlobalStuff::VerCheckSites.size())
+    GlobalStuff::VersionChecked = true;
+}
+
 } // namespace VersionCheck
 
 void App::VerVerify() {

@@ -29,6 +29,12 @@ bool Announces(const VersionFile& file, const QString& running, bool okToCheck);
 QString Notice(const VersionFile& file);
 // Whether the download link may be opened: an http or https URL only.
 bool IsOpenableLink(const QString& url);
+// The location at `askedIndex` of GlobalStuff::VerCheckSites gave no version
+// file (an empty page, an error page or a failed request, host not found
+// included): the next download asks the next location, and once the last
+// has failed none is asked again until the program starts anew. An answer
+// for a location the check has already left changes nothing.
+void LocationFailed(int askedIndex);
 } // namespace VersionCheck
 
 // The version window as the check sees it. It is made hidden, placed, with

@@ -7,6 +7,7 @@
 #include "app/SharedServices.h"
 #include "app/UiHooks.h"
 #include "app/UpdateSchedule.h"
+#include "app/VersionCheck.h"
 #include "astro/Observatory.h"
 #include "city/CityTimer.h"
 #include "city/CityWindowInterface.h"
@@ -453,6 +454,8 @@ void cCity::CurDLError() {
     const int n = CurrentDownloadNumber;
     UpdateDLStatus(QStringLiteral("red"), n);
     GlobalStuff::WriteToConsole(QStringLiteral("Erroring ") + QString::number(n));
+    // A location that cannot be reached is left like one without the file.
+    if (n == 0) VersionCheck::LocationFailed(m_versionIndex);
     advance();
   });
 }
@@ -536,6 +539,7 @@ void cCity::issueStep(int n) {
       CurDLDone();
       return;
     }
+    m_versionIndex = index;
     const QString url = QStringLiteral("http://") + sites[index];
     if (!isRequestableUrl(url)) {
       failStep(QStringLiteral("the version location is not a plain http address"));
@@ -738,9 +742,7 @@ void cCity::PageReceived(int status, const QString& headers, const QString& cont
       // An error page counts as an empty version file.
       GlobalStuff::VerText = good ? content : QString();
       if (GlobalStuff::VerText.isEmpty()) {
-        ++GlobalStuff::VerCheckedIndex;
-        if (GlobalStuff::VerCheckedIndex >= GlobalStuff::VerCheckSites.size())
-          GlobalStuff::VersionChecked = true;
+        VersionCheck::LocationFailed(m_versionIndex);
       } else {
         GlobalStuff::VersionChecked = true;
       }

@@ -306,4 +306,6 @@ private:
   // Why the answer of the step under way gave nothing to take; CurDLDone fails
   // the step with it.
   QString m_parseFailure;
+  // The version-file location this city's step 0 asked.
+  int m_versionIndex = -1;
 };

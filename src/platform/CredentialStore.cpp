@@ -2,9 +2,11 @@
 
 #include "platform/Log.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
@@ -91,7 +93,41 @@ JobResult RunJob(QKeychain::Job* job, int timeoutMs) {
     result.status = CredentialStore::Status::Unavailable;
   return result;
 }
+// The same job without waiting: `finish` runs once, on the job's answer or
+// when `timeoutMs` has passed, whichever comes first.
+void StartJob(QKeychain::Job* job, int timeoutMs, std::function<void(const JobResult&)> finish) {
+  auto answered = std::make_shared<bool>(false);
+  auto once = [answered, finish = std::move(finish)](JobResult result) {
+    if (std::exchange(*answered, true)) return;
+    if (result.status == CredentialStore::Status::Refused && !SecretServiceOnBus())
+      result.status = CredentialStore::Status::Unavailable;
+    finish(result);
+  };
+  QObject::connect(job, &QKeychain::Job::finished, job, [once](QKeychain::Job* finished) {
+    JobResult result;
+    result.status = StatusOf(finished->error());
+    result.errorText = finished->errorString();
+    if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(finished))
+      result.secret = read->textData();
+    once(result);
+  });
+  // The application outlives every job that matters; a job that never ends
+  // stays with its backend, as in RunJob.
+  QTimer::singleShot(timeoutMs, QCoreApplication::instance(), [once] {
+    JobResult result;
+    result.errorText = QStringLiteral("no answer in time");
+    once(result);
+  });
+  job->setAutoDelete(true);
+  job->setInsecureFallback(false);
+  job->start();
+}
 } // namespace
+
+void CredentialStore::ReadLater(const QString& key, ReadDone done) {
+  const std::optional<QString> secret = Read(key);
+  if (done) done(secret);
+}
 
 QString CredentialStore::ServiceName() { return QStringLiteral("org.stratovane.StratovaneX"); }
 
@@ -153,6 +189,26 @@ std::optional<QString> KeychainCredentialStore::Read(const QString& key) {
   return std::nullopt;
 }
 
+void KeychainCredentialStore::ReadLater(const QString& key, ReadDone done) {
+  auto* job = new QKeychain::ReadPasswordJob(ServiceName());
+  job->setKey(key);
+  StartJob(job, TimeoutMs,
+           [self = std::weak_ptr<KeychainCredentialStore*>(m_self), key, done](const JobResult& r) {
+             const auto alive = self.lock();
+             KeychainCredentialStore* store = alive ? *alive : nullptr;
+             if (!store) return;
+             store->LastStatus = r.status;
+             std::optional<QString> secret;
+             if (r.status == Status::Ok)
+               secret = r.secret;
+             else if (r.status == Status::NotFound)
+               secret = QString();
+             else
+               LogFailure(QStringLiteral("reading"), key, r.errorText);
+             if (done) done(secret);
+           });
+}
+
 bool KeychainCredentialStore::Delete(const QString& key) {
   auto* job = new QKeychain::DeletePasswordJob(ServiceName());
   job->setKey(key);
@@ -166,7 +222,9 @@ bool KeychainCredentialStore::Delete(const QString& key) {
 // ---- platform with memory fallback -------------------------------------------------
 
 SessionCredentialStore::SessionCredentialStore(std::unique_ptr<CredentialStore> platform)
-    : m_platform(std::move(platform)) {}
+    : m_platform(std::move(platform)), m_self(std::make_shared<SessionCredentialStore*>(this)) {}
+
+SessionCredentialStore::~SessionCredentialStore() { *m_self = nullptr; }
 
 void SessionCredentialStore::NotePlatformFailure() {
   // A store that did not answer would make every later save wait again for
@@ -189,9 +247,15 @@ bool SessionCredentialStore::Store(const QString& key, const QString& secret) {
                  QStringLiteral("\" was not read this session; kept as stored"));
       return m_memory.Store(key, secret);
     }
+    // The store holds it already: no wait for nothing (every save hands the
+    // password back).
+    const auto known = m_known.constFind(key);
+    if (known != m_known.cend() && *known == secret && !m_memory.Contains(key)) return true;
     if (m_platform->Store(key, secret)) {
       m_memory.Delete(key);
       m_unread.remove(key);
+      m_known.insert(key, secret);
+      if (m_pending.contains(key)) m_changedWhilePending.insert(key);
       return true;
     }
     NotePlatformFailure();
@@ -201,8 +265,13 @@ bool SessionCredentialStore::Store(const QString& key, const QString& secret) {
 
 std::optional<QString> SessionCredentialStore::Read(const QString& key) {
   if (m_memory.Contains(key) || m_platformGone) return m_memory.Read(key);
+  const auto known = m_known.constFind(key);
+  if (known != m_known.cend()) return *known;
+  // Its answer is on the way; whoever started the read applies it.
+  if (m_pending.contains(key)) return std::nullopt;
   if (auto secret = m_platform->Read(key)) {
     m_unread.remove(key);
+    m_known.insert(key, *secret);
     return secret;
   }
   m_unread.insert(key);
@@ -215,8 +284,39 @@ bool SessionCredentialStore::Delete(const QString& key) {
   if (m_platformGone) return true;
   if (m_platform->Delete(key)) {
     m_unread.remove(key);
+    m_known.insert(key, QString());
+    if (m_pending.contains(key)) m_changedWhilePending.insert(key);
     return true;
   }
   NotePlatformFailure();
   return false;
+}
+
+void SessionCredentialStore::ReadLater(const QString& key, ReadDone done) {
+  if (m_memory.Contains(key) || m_platformGone || m_known.contains(key) ||
+      m_pending.contains(key)) {
+    if (done) done(Read(key));
+    return;
+  }
+  m_pending.insert(key);
+  // Until the answer comes the key counts as unread: an empty secret handed
+  // back meanwhile leaves the stored one alone.
+  m_unread.insert(key);
+  m_platform->ReadLater(key, [self = std::weak_ptr<SessionCredentialStore*>(m_self), key,
+                              done](const std::optional<QString>& secret) {
+    const auto alive = self.lock();
+    SessionCredentialStore* store = alive ? *alive : nullptr;
+    if (!store) return;
+    store->m_pending.remove(key);
+    const bool changed = store->m_changedWhilePending.remove(key);
+    if (secret) {
+      store->m_unread.remove(key);
+      // A secret stored meanwhile is newer than the one read.
+      if (!changed) store->m_known.insert(key, *secret);
+    } else {
+      store->NotePlatformFailure();
+    }
+    // A failed read is not tried again here: that would wait.
+    if (done) done(secret ? store->Read(key) : std::nullopt);
+  });
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,11 @@ public:
   virtual std::optional<QString> Read(const QString& key) = 0;
   // Removes the entry; a missing entry is no failure.
   virtual bool Delete(const QString& key) = 0;
+  // The same as Read, without waiting: `done` gets the answer once it has
+  // come (or the wait was given up), on the event loop. Here it is called at
+  // once with what Read answers.
+  using ReadDone = std::function<void(const std::optional<QString>&)>;
+  virtual void ReadLater(const QString& key, ReadDone done);
 
   // The outcome of the last operation.
   Status LastStatus = Status::Ok;
@@ -60,19 +66,33 @@ private:
 // The Secret Service (gnome-keyring, KWallet) through QtKeychain.
 class KeychainCredentialStore : public CredentialStore {
 public:
+  KeychainCredentialStore() = default;
+  ~KeychainCredentialStore() override { *m_self = nullptr; }
+  KeychainCredentialStore(const KeychainCredentialStore&) = delete;
+  KeychainCredentialStore& operator=(const KeychainCredentialStore&) = delete;
   bool Store(const QString& key, const QString& secret) override;
   std::optional<QString> Read(const QString& key) override;
   bool Delete(const QString& key) override;
+  void ReadLater(const QString& key, ReadDone done) override;
 
   // How long one operation may wait for the store's answer.
   int TimeoutMs = 20000;
+
+private:
+  // Lets an answer that comes after this store is gone find nothing.
+  std::shared_ptr<KeychainCredentialStore*> m_self =
+      std::make_shared<KeychainCredentialStore*>(this);
 };
 
 // The platform's store while it answers; memory for the rest of the session
-// once it has not answered, and for a secret it refused to take.
+// once it has not answered, and for a secret it refused to take. What the
+// platform last gave or took is remembered, so that handing the same secret
+// back (every save does) costs no wait; while a read started by ReadLater is
+// under way, Read answers no value at once instead of waiting.
 class SessionCredentialStore : public CredentialStore {
 public:
   explicit SessionCredentialStore(std::unique_ptr<CredentialStore> platform);
+  ~SessionCredentialStore() override;
   // True for a secret held in the platform store or, failing that, in memory.
   // An empty secret for a key the platform failed to read this session leaves
   // the platform's entry alone: the empty text is then what the failed read
@@ -80,6 +100,7 @@ public:
   bool Store(const QString& key, const QString& secret) override;
   std::optional<QString> Read(const QString& key) override;
   bool Delete(const QString& key) override;
+  void ReadLater(const QString& key, ReadDone done) override;
 
   // True once the platform store has failed to answer this session.
   bool PlatformGone() const { return m_platformGone; }
@@ -91,6 +112,11 @@ private:
   void NotePlatformFailure();
   std::unique_ptr<CredentialStore> m_platform;
   MemoryCredentialStore m_memory;
-  QSet<QString> m_unread; // keys the platform failed to read this session
+  QSet<QString> m_unread;  // keys the platform failed to read this session
+  QSet<QString> m_pending; // keys whose read is under way
+  QSet<QString> m_changedWhilePending;
+  QHash<QString, QString> m_known; // what the platform holds, as far as we know
   bool m_platformGone = false;
+  // Lets an answer that comes after this store is gone find nothing.
+  std::shared_ptr<SessionCredentialStore*> m_self;
 };

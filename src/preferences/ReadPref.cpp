@@ -356,6 +356,9 @@ void FirstRun(App& app) {
   GlobalStuff::ProxyLoginPassword.clear();
   GlobalStuff::ComputerUTC = true;
   GlobalStuff::UTCOffset = -300;
+  // The computer's zone, as every later start takes it, before the first
+  // city and its window are made from it.
+  if (GlobalStuff::ComputerUTC) GlobalStuff::CalcUTCOffset();
   GlobalStuff::UTCConvertOK = true;
   app.OKToCheckVersion = true;
   app.DialUp = false;

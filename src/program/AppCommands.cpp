@@ -13,6 +13,7 @@
 #include "platform/ErrorReport.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 namespace {
 
@@ -65,18 +66,27 @@ void connectionAlert() {
 } // namespace
 
 bool App::_FileQuit_Action() {
-  ErrorReport::Guarded(QStringLiteral("app:FileQuit"), [&] {
-    // Saved while every window is still open, so each records its state. A
-    // quit that comes before start-up has read the file (a signal during
-    // start-up) must not replace it with the defaults.
-    if (GlobalStuff::PrefFile && PrefsHooks::WritePref) PrefsHooks::WritePref();
-    GlobalStuff::DidQuitMenu = true;
-    if (UiHooks::CloseAllWindows) UiHooks::CloseAllWindows();
+  const auto quit = [] {
     if (UiHooks::QuitApplication)
       UiHooks::QuitApplication();
     else
       QCoreApplication::quit();
+  };
+  // A second quit (another signal while the first one saves) only ends.
+  if (std::exchange(QuitBegun, true)) {
+    quit();
+    return false;
+  }
+  ErrorReport::Guarded(QStringLiteral("app:FileQuit"), [&] {
+    // Saved while every window is still open, so each records its state. A
+    // quit that comes before start-up has read the file (a signal during
+    // start-up) must not replace it with the defaults.
+    if (PrefsLoaded && GlobalStuff::PrefFile && PrefsHooks::WritePref) PrefsHooks::WritePref();
+    // From here on no window that closes saves its state over this save.
+    GlobalStuff::DidQuitMenu = true;
+    if (UiHooks::CloseAllWindows) UiHooks::CloseAllWindows();
   });
+  quit();
   return false;
 }
 

@@ -5,11 +5,14 @@
 #include "app/AppTimer.h"
 #include "app/GlobalStuff.h"
 #include "app/PrefsHooks.h"
+#include "app/ServiceHosts.h"
 #include "app/SharedServices.h"
 #include "app/UiHooks.h"
 #include "city/CityTimer.h"
 #include "city/cCity.h"
 #include "images/ImageStuff.h"
+#include "net/ProxySettings.h"
+#include "platform/CredentialStore.h"
 #include "platform/ErrorReport.h"
 #include "prefs/prefFileItem.h"
 
@@ -24,10 +27,24 @@ void App::Event_Open() {
     GlobalStuff::DidQuitMenu = false;
     // 4
     if (UiHooks::ResetDockTile) UiHooks::ResetDockTile();
-    // 5-7
+    // 5-7. The credential store may answer late or never: its answer is
+    // applied when it comes, and the load takes what is there by then, so
+    // that nothing at start-up waits for it.
     GlobalStuff::SetUpDirs();
+    CredentialStore::Instance().ReadLater(CredentialStore::ProxyPasswordKey(),
+                                          [](const std::optional<QString>& secret) {
+                                            if (secret) net::LoadProxyPassword();
+                                          });
     GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
     if (PrefsHooks::ReadPref) PrefsHooks::ReadPref();
+    // A quit that came while the file was read has written nothing and ends
+    // the program: nothing more starts.
+    if (QuitBegun) return;
+    PrefsLoaded = true;
+    // The version-file locations are the ones the file names.
+    GlobalStuff::VerCheckSites =
+        QStringList{GlobalStuff::VerCheckSite0, GlobalStuff::VerCheckSite1};
+    GlobalStuff::VerCheckedIndex = 0;
     // 8
     if (GlobalStuff::CMVisible && UiHooks::OpenCityManager) UiHooks::OpenCityManager();
     // 9-10

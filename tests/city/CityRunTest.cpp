@@ -260,7 +260,8 @@ TEST_F(CityTest, VersionTable) {
       {0, false, "appver|2.0", 200, 0, true},
       {0, false, "", 200, 1, false},
       {1, false, "", 200, 2, true},
-      {0, true, "", 0, 0, false},
+      {0, true, "", 0, 1, false},
+      {1, true, "", 0, 2, true},
       {0, false, "<html>404</html>", 404, 1, false},
   };
   for (const Case& c : cases) {
@@ -281,6 +282,43 @@ TEST_F(CityTest, VersionTable) {
     EXPECT_EQ(testsupport::LogContents().contains("Erroring 0"), c.error);
     EXPECT_EQ(r.Last().trackingIndex, 1);
     city->Retire();
+  }
+}
+
+TEST_F(CityTest, AFailedVersionLocationGivesWayToTheNextThenTheCheckStops) {
+  GlobalStuff::VersionChecked = false;
+  GlobalStuff::VerCheckedIndex = 0;
+  GlobalStuff::VerCheckSites = QStringList{"unresolvable.invalid/ver.txt", "ver2.test/ver.txt"};
+  auto a = MakeCity(kMuskegon);
+  auto b = MakeCity(kMuskegon, 1);
+  // Two cities ask the first location at once; both fail (host not found).
+  CapturedRequests r;
+  a->StartDownLoad();
+  b->StartDownLoad();
+  ASSERT_EQ(r.Count(), 2);
+  EXPECT_EQ(r.Entries[0]->request.url, "http://unresolvable.invalid/ver.txt");
+  EXPECT_EQ(r.Entries[1]->request.url, "http://unresolvable.invalid/ver.txt");
+  r.Entries[1]->request.receiver->SocketDownloadError(-10);
+  AnswerAllGood(r, *b);
+  r.Entries[0]->request.receiver->SocketDownloadError(-10);
+  EXPECT_EQ(GlobalStuff::VerCheckedIndex, 1) << "one failed location moves the check on once";
+  EXPECT_FALSE(GlobalStuff::VersionChecked);
+  AnswerAllGood(r, *a);
+  // The next run asks the second location; it fails too.
+  CapturedRequests r2;
+  a->StartDownLoad();
+  ASSERT_EQ(r2.Last().trackingIndex, 0);
+  EXPECT_EQ(r2.Last().url, "http://ver2.test/ver.txt");
+  r2.Error();
+  EXPECT_TRUE(GlobalStuff::VersionChecked);
+  AnswerAllGood(r2, *a);
+  // No run asks for the version file again.
+  for (int run = 0; run < 3; ++run) {
+    CapturedRequests r3;
+    a->StartDownLoad();
+    ASSERT_GE(r3.Count(), 1);
+    EXPECT_EQ(r3.Entries.front()->request.trackingIndex, 1);
+    AnswerAllGood(r3, *a);
   }
 }
 

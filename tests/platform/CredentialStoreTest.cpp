@@ -225,3 +225,90 @@ TEST(CredentialStore, AnEmptySaveAfterAFailedReadKeepsTheStoredSecret) {
   EXPECT_TRUE(session.Delete(QStringLiteral("i")));
   EXPECT_FALSE(platform->entries.contains(QStringLiteral("i")));
 }
+
+namespace {
+
+// A platform store whose reads answer only when the test says so, and which
+// counts every call that would make the program wait.
+class LateStore : public CredentialStore {
+public:
+  bool Store(const QString& key, const QString& secret) override {
+    ++waits;
+    held[key] = secret;
+    LastStatus = Status::Ok;
+    return true;
+  }
+  std::optional<QString> Read(const QString& key) override {
+    ++waits;
+    LastStatus = Status::Ok;
+    return held.value(key);
+  }
+  bool Delete(const QString& key) override {
+    ++waits;
+    held.remove(key);
+    return true;
+  }
+  void ReadLater(const QString& key, ReadDone done) override {
+    pending << [this, key, done](bool answers) {
+      LastStatus = answers ? Status::Ok : Status::TimedOut;
+      done(answers ? std::optional<QString>(held.value(key)) : std::nullopt);
+    };
+  }
+  QHash<QString, QString> held;
+  QList<std::function<void(bool)>> pending;
+  int waits = 0;
+};
+
+} // namespace
+
+TEST(CredentialStore, AReadUnderWayMakesNobodyWait) {
+  struct Case {
+    const char* name;
+    bool answers;            // the read's answer comes (else it is given up)
+    QString storedMeanwhile; // a secret the user saves before the answer
+  };
+  const Case cases[] = {
+      {"answers", true, QString()},
+      {"never answers", false, QString()},
+      {"a newer secret saved meanwhile", true, QStringLiteral("newer")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto platform = std::make_unique<LateStore>();
+    LateStore* late = platform.get();
+    late->held[QStringLiteral("k")] = kSecret;
+    SessionCredentialStore store(std::move(platform));
+    QList<std::optional<QString>> answers;
+    store.ReadLater(QStringLiteral("k"),
+                    [&](const std::optional<QString>& secret) { answers << secret; });
+    EXPECT_EQ(late->waits, 0);
+    // Meanwhile a reader gets no value at once, and a save of the empty text
+    // (nothing read yet) keeps the stored secret, all without a wait.
+    EXPECT_EQ(store.Read(QStringLiteral("k")), std::nullopt);
+    EXPECT_TRUE(store.Store(QStringLiteral("k"), QString()));
+    EXPECT_EQ(late->waits, 0);
+    EXPECT_EQ(late->held.value(QStringLiteral("k")), kSecret);
+    if (!c.storedMeanwhile.isEmpty()) {
+      EXPECT_TRUE(store.Store(QStringLiteral("k"), c.storedMeanwhile));
+    }
+    const int waitsBefore = late->waits;
+    ASSERT_EQ(late->pending.size(), 1);
+    late->pending.takeFirst()(c.answers);
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(late->waits, waitsBefore) << "the answer made a second call";
+    if (!c.answers) {
+      EXPECT_EQ(answers.first(), std::nullopt);
+      EXPECT_TRUE(store.PlatformGone());
+      continue;
+    }
+    const QString expected = c.storedMeanwhile.isEmpty() ? kSecret : c.storedMeanwhile;
+    EXPECT_EQ(answers.first(), std::optional<QString>(expected));
+    // What the store holds is known now: reading it or handing it back (as
+    // every save does) costs no wait.
+    EXPECT_EQ(store.Read(QStringLiteral("k")), std::optional<QString>(expected));
+    EXPECT_TRUE(store.Store(QStringLiteral("k"), expected));
+    EXPECT_EQ(late->waits, waitsBefore);
+    EXPECT_TRUE(store.Store(QStringLiteral("k"), QStringLiteral("changed")));
+    EXPECT_EQ(late->held.value(QStringLiteral("k")), QStringLiteral("changed"));
+  }
+}

@@ -269,7 +269,8 @@ TEST_F(PrefsTest, FirstRunBuildsTheDefaultsAndWritesOnlyTheStoresNewFile) {
   EXPECT_EQ(FileBytes(), (prefFileItem::CommentLine() + "\r\r").toUtf8());
   EXPECT_TRUE(Backups().isEmpty());
   using namespace GlobalStuff;
-  EXPECT_EQ(UTCOffset, -300);
+  // "Let the computer calculate the offset" is on: the test clock's zone.
+  EXPECT_EQ(UTCOffset, -240);
   EXPECT_TRUE(ComputerUTC && UTCConvertOK && ShouldFloat && app().OKToCheckVersion);
   EXPECT_EQ(UpdMinute, 10);
   EXPECT_EQ(UpdInterval, 60);

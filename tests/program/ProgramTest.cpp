@@ -2,11 +2,17 @@
 #include "TestSupport.h"
 #include "app/AppTimer.h"
 #include "app/PrefsHooks.h"
+#include "app/ServiceHosts.h"
 #include "city/CityTimer.h"
 #include "images/ImageStuff.h"
+#include "platform/CredentialStore.h"
+#include "preferences/Preferences.h"
 #include "prefs/prefFileItem.h"
+#include "program/Lifetime.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,6 +33,7 @@ class ProgramTest : public CityTest {
 protected:
   void SetUp() override {
     CityTest::SetUp();
+    CredentialStore::SetInstance(std::make_unique<MemoryCredentialStore>());
     Events.clear();
     GlobalStuff::CMVisible = false;
     GlobalStuff::UpdAppStart = false;
@@ -34,6 +41,9 @@ protected:
     GlobalStuff::AppTimerPTR = nullptr;
     GlobalStuff::MoonTimerPTR = nullptr;
     GlobalStuff::PrefFile.reset();
+    GlobalStuff::DidQuitMenu = false;
+    app().PrefsLoaded = false;
+    app().QuitBegun = false;
     GlobalStuff::FloatIndexTowCity = 0;
     GlobalStuff::ShouldFloat = false;
     ImageStuff::ImageDLNumber = 5;
@@ -67,6 +77,7 @@ protected:
     PrefsHooks::ReadPref = {};
     PrefsHooks::WritePref = {};
     CityRequests::SetStarter({});
+    CredentialStore::SetInstance(nullptr);
     CityTest::TearDown();
   }
 
@@ -115,6 +126,49 @@ TEST_F(ProgramTest, OpenRunsItsStepsInOrder) {
   EXPECT_EQ(GlobalStuff::AppTimerPTR->GetMode(), Timer::ModeMultiple);
   EXPECT_TRUE(GlobalStuff::AppTimerPTR->IsActive());
   EXPECT_TRUE(testsupport::LogContents().isEmpty()) << testsupport::LogContents().toStdString();
+}
+
+TEST_F(ProgramTest, TheVersionCheckAsksTheLocationsTheFileNames) {
+  const QString saved[] = {GlobalStuff::VerCheckSite0, GlobalStuff::VerCheckSite1};
+  GlobalStuff::VerCheckedIndex = 1;
+  PrefsHooks::ReadPref = [] {
+    GlobalStuff::VerCheckSite0 = QStringLiteral("127.0.0.1:1/ver.txt");
+    GlobalStuff::VerCheckSite1 = QStringLiteral("127.0.0.1:2/ver.txt");
+  };
+  app().Event_Open();
+  EXPECT_EQ(GlobalStuff::VerCheckSites, QStringList({QStringLiteral("127.0.0.1:1/ver.txt"),
+                                                     QStringLiteral("127.0.0.1:2/ver.txt")}));
+  EXPECT_EQ(GlobalStuff::VerCheckedIndex, 0);
+  EXPECT_FALSE(GlobalStuff::VersionChecked);
+  GlobalStuff::VerCheckSite0 = saved[0];
+  GlobalStuff::VerCheckSite1 = saved[1];
+}
+
+TEST_F(ProgramTest, TheFirstStartTakesTheOffsetFromTheComputer) {
+  // A machine on UTC and one east of it: never the built-in -300 minutes.
+  for (const int zone : {0, 60}) {
+    Clock::Set(2007, 3, 14, 10, 37, 25, zone);
+    QFile::remove(
+        QDir(prefFileItem::PreferencesFolder()).filePath(prefFileItem::DefaultFileName()));
+    for (const auto& city : app().arrCity) city->Retire();
+    app().arrCity.clear();
+    Windows.clear();
+    GlobalStuff::UTCOffset = 12345;
+    QList<int> offsetAtWindow;
+    auto make = UiHooks::MakeCityWindow;
+    UiHooks::MakeCityWindow = [&](cCity& city) {
+      offsetAtWindow << GlobalStuff::UTCOffset;
+      return make(city);
+    };
+    GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
+    GlobalStuff::ReadPref();
+    UiHooks::MakeCityWindow = make;
+    EXPECT_TRUE(GlobalStuff::ComputerUTC);
+    EXPECT_EQ(GlobalStuff::UTCOffset, zone);
+    EXPECT_EQ(offsetAtWindow, QList<int>({zone})) << "the first window saw another offset";
+  }
+  QFile::remove(QDir(prefFileItem::PreferencesFolder()).filePath(prefFileItem::DefaultFileName()));
+  Preferences::Reset();
 }
 
 TEST_F(ProgramTest, StartUpDownloads) {
@@ -188,16 +242,44 @@ TEST_F(ProgramTest, QuitWritesThePreferencesBeforeTheWindowsClose) {
   };
   UiHooks::CloseAllWindows = [this] { Events << QStringLiteral("close"); };
   UiHooks::QuitApplication = [this] { Events << QStringLiteral("quit"); };
-  // Before start-up has read the file, a quit writes nothing.
+  // Before start-up has read the file, a quit writes nothing, even while
+  // the store exists (a signal during the load).
+  GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
   app()._FileQuit_Action();
   EXPECT_EQ(Events, QStringList({QStringLiteral("close"), QStringLiteral("quit")}));
   Events.clear();
   GlobalStuff::DidQuitMenu = false;
-  GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
+  app().QuitBegun = false;
+  app().PrefsLoaded = true;
   EXPECT_FALSE(app()._FileQuit_Action());
   EXPECT_EQ(Events, QStringList({QStringLiteral("write"), QStringLiteral("close"),
                                  QStringLiteral("quit")}));
   EXPECT_TRUE(GlobalStuff::DidQuitMenu);
+  // A second quit while the first runs only ends.
+  Events.clear();
+  app()._FileQuit_Action();
+  EXPECT_EQ(Events, QStringList({QStringLiteral("quit")}));
+}
+
+TEST_F(ProgramTest, NoSaveBeforeTheLoadNorAfterTheQuitsSave) {
+  int written = 0;
+  PrefsHooks::WritePref = [&] {
+    ++written;
+    return true;
+  };
+  Lifetime::InstallSaveGuard();
+  // A window that saves as it closes, as the Image Manager does.
+  UiHooks::CloseAllWindows = [] { PrefsHooks::WritePref(); };
+  UiHooks::QuitApplication = [] {};
+  PrefsHooks::ReadPref = [&] { EXPECT_FALSE(PrefsHooks::WritePref()) << "a save during the load"; };
+  GlobalStuff::AutoImageDL = false;
+  app().Event_Open();
+  EXPECT_EQ(written, 0);
+  EXPECT_TRUE(app().PrefsLoaded);
+  EXPECT_TRUE(PrefsHooks::WritePref());
+  EXPECT_EQ(written, 1);
+  app()._FileQuit_Action();
+  EXPECT_EQ(written, 2) << "the quit saves once, and nothing after it";
 }
 
 TEST_F(ProgramTest, ArrangeCascadesAndKeepsTheCityManagersPlace) {

@@ -348,4 +348,203 @@ TEST_F(WholeProgram, WithoutATrayTheLastWindowQuitsAndTheNextStartShowsTheHomeCi
   expectCleanStderr(second.readAllStandardError(), QStringLiteral("second"));
   xvfb.terminate();
   xvfb.waitForFinished(5000);
+
+// ---- ends and starts that must lose nothing ----------------------------------
+
+namespace {
+
+class WholeProgramLifetime : public WholeProgram {
+protected:
+  // A failed test leaves no copy running.
+  void TearDown() override {
+    for (const QString& name : {QStringLiteral("program.pid"), QStringLiteral("second.pid"),
+                                QStringLiteral("second.pid.now")}) {
+      const qint64 pid =
+          testsupport::ReadFile(home.path() + QLatin1Char('/') + name).trimmed().toLongLong();
+      if (alive(pid)) ::kill(pid_t(pid), SIGKILL);
+    }
+  }
+  // The fixture file as this version writes it, so that a save of what was
+  // read gives the same bytes.
+  static QByteArray savedFixture() {
+    QString text = QString::fromUtf8(testsupport::ReadFile(
+        testsupport::FixturePath(QStringLiteral("prefs/program-quit.prefs"))));
+    text.replace(QRegularExpression(QStringLiteral("\rVersion=[^\r]*\r")),
+                 QStringLiteral("\rVersion=" STRATOVANE_VERSION "\r"));
+    if (!text.endsWith(QLatin1Char('\r'))) text += QLatin1Char('\r');
+    return text.toUtf8();
+  }
+  void writePreferences(const QByteArray& text) {
+    QDir().mkpath(home.path() + QStringLiteral("/.config"));
+    QFile file(preferencesPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+  }
+  // Waits until the program has logged its start, and a moment more.
+  bool started(QProcess& program, int settleMs = 1500) {
+    const bool up = waitFor(
+        [&] {
+          return logText().contains(QStringLiteral("StratovaneX started")) ||
+                 program.state() == QProcess::NotRunning;
+        },
+        20000);
+    QThread::msleep(settleMs);
+    return up && program.state() == QProcess::Running;
+  }
+  QStringList backups() const {
+    return QDir(home.path() + QStringLiteral("/.config"))
+        .entryList({QStringLiteral("org.stratovane.StratovaneX.bak*")}, QDir::Files);
+  }
+  static bool alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
+  // Byte for byte, told line by line.
+  void expectFile(const QByteArray& expected) const {
+    const QByteArray actual = testsupport::ReadFile(preferencesPath());
+    if (actual == expected) return;
+    const QList<QByteArray> a = actual.split('\r');
+    const QList<QByteArray> e = expected.split('\r');
+    for (qsizetype i = 0; i < std::max(a.size(), e.size()); ++i)
+      EXPECT_EQ(a.value(i).toStdString(), e.value(i).toStdString()) << "line " << i;
+    ADD_FAILURE() << "the preferences file changed: " << actual.size() << " bytes for "
+                  << expected.size();
+  }
+};
+
+} // namespace
+
+TEST_F(WholeProgramLifetime, ASigtermWhileTheKeyringIsSilentEndsAtOnceAndLosesNothing) {
+  // A file as this program writes it: one start and quit with the keyring.
+  writePreferences(savedFixture());
+  {
+    QProcess program;
+    const qint64 pid = start(program, environment(true));
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(started(program)) << program.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(10000));
+  }
+  const QByteArray original = testsupport::ReadFile(preferencesPath());
+  ASSERT_TRUE(original.contains(kCityLine.toUtf8()));
+  QProcessEnvironment env = environment(true);
+  env.insert(QStringLiteral("STRATOVANE_SECRETS"), QStringLiteral(STRATOVANE_SILENT_SECRETS));
+  QProcess program;
+  const qint64 pid = start(program, env);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(started(program)) << program.readAllStandardError().toStdString();
+  const QDeadlineTimer deadline(3000);
+  ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+  ASSERT_TRUE(program.waitForFinished(10000)) << "the program did not end";
+  EXPECT_FALSE(deadline.hasExpired()) << "the quit waited";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  expectFile(original);
+  EXPECT_TRUE(backups().isEmpty()) << backups().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(WholeProgramLifetime, ASigtermEndsWithinFiveSecondsWhateverTheFile) {
+  // A count past the sections: the load is damaged, the save keeps a copy.
+  QByteArray damaged = savedFixture();
+  damaged.replace("\rCityCount=0\r", "\rCityCount=2\r");
+  writePreferences(damaged);
+  {
+    QProcess program;
+    const qint64 pid = start(program, environment(true));
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(started(program)) << program.readAllStandardError().toStdString();
+    const QDeadlineTimer deadline(5000);
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(15000)) << "damaged file: the program did not end";
+    EXPECT_FALSE(deadline.hasExpired()) << "damaged file: the quit took more than 5 s";
+    EXPECT_EQ(program.exitCode(), 0);
+    const QStringList copies = backups();
+    ASSERT_EQ(copies.size(), 1) << copies.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(testsupport::ReadFile(home.path() + QStringLiteral("/.config/") + copies.first()),
+              damaged);
+    const QByteArray saved = testsupport::ReadFile(preferencesPath());
+    EXPECT_NE(saved, damaged) << "the file was not saved";
+    EXPECT_TRUE(saved.contains(kCityLine.toUtf8()));
+  }
+  // A file that cannot be written: the quit ends all the same, the file as it was.
+  const QByteArray original = savedFixture();
+  writePreferences(original);
+  QProcessEnvironment env = environment(true);
+  env.insert(QStringLiteral("STRATOVANE_READONLY"), preferencesPath());
+  QProcess program;
+  const qint64 pid = start(program, env);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(started(program)) << program.readAllStandardError().toStdString();
+  const QDeadlineTimer deadline(5000);
+  ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+  ASSERT_TRUE(program.waitForFinished(15000)) << "read-only file: the program did not end";
+  EXPECT_FALSE(deadline.hasExpired()) << "read-only file: the quit took more than 5 s";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  expectFile(original);
+}
+
+TEST_F(WholeProgramLifetime, ASecondStartHandsOverToTheRunningCopy) {
+  // The home city's window is closed in the file; the hand-over opens it.
+  const QByteArray original = savedFixture();
+  ASSERT_TRUE(original.contains("\rWindowState=invisible\r"));
+  writePreferences(original);
+  const QString secondPid = home.path() + QStringLiteral("/second.pid");
+  QProcessEnvironment env = environment(true);
+  env.insert(QStringLiteral("STRATOVANE_SECOND"), secondPid);
+  QProcess program;
+  const qint64 pid = start(program, env);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(waitFor([&] { return QFile::exists(secondPid + QStringLiteral(".rc")); }, 20000))
+      << "the second copy did not end";
+  EXPECT_EQ(testsupport::ReadFile(secondPid + QStringLiteral(".rc")).trimmed(), "0");
+  EXPECT_TRUE(alive(pid)) << "the first copy ended";
+  QThread::msleep(500);
+  expectFile(original);
+  ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+  ASSERT_TRUE(program.waitForFinished(10000));
+  EXPECT_EQ(program.exitCode(), 0);
+  const QByteArray saved = testsupport::ReadFile(preferencesPath());
+  EXPECT_TRUE(saved.contains("\rWindowState=visible\r"))
+      << "the running copy did not bring its window forward";
+}
+
+TEST_F(WholeProgramLifetime, OfTwoStartsTogetherOneRuns) {
+  struct Case {
+    const char* name;
+    bool bus;
+  };
+  for (const Case& c : {Case{"session bus", true}, Case{"no session bus", false}}) {
+    SCOPED_TRACE(c.name);
+    writePreferences(savedFixture());
+    QFile::remove(home.path() + QStringLiteral("/.local/state/Stratovane.log"));
+    const QString secondPid = home.path() + QStringLiteral("/second.pid.now");
+    QFile::remove(secondPid);
+    QFile::remove(secondPid + QStringLiteral(".rc"));
+    QProcessEnvironment env = environment(true);
+    env.insert(QStringLiteral("STRATOVANE_SECOND"), secondPid);
+    if (!c.bus) env.insert(QStringLiteral("STRATOVANE_NOBUS"), QStringLiteral("1"));
+    QProcess program;
+    const qint64 first = start(program, env);
+    ASSERT_GT(first, 0);
+    qint64 second = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+          second = testsupport::ReadFile(secondPid).trimmed().toLongLong();
+          return second > 0;
+        },
+        10000));
+    // One of the two gives way within moments; the other keeps running.
+    ASSERT_TRUE(waitFor([&] { return !alive(first) || !alive(second); }, 15000))
+        << "both copies run";
+    QThread::msleep(2000);
+    const qint64 survivor = alive(first) ? first : second;
+    EXPECT_TRUE(alive(survivor)) << "neither copy runs";
+    if (c.bus && !alive(second)) {
+      EXPECT_EQ(testsupport::ReadFile(secondPid + QStringLiteral(".rc")).trimmed(), "0");
+    }
+    ASSERT_EQ(::kill(pid_t(survivor), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(15000));
+    const QByteArray err = program.readAllStandardError();
+    if (!c.bus) {
+      EXPECT_TRUE(err.contains("already running")) << err.toStdString();
+    }
+    EXPECT_EQ(logText().count(QStringLiteral("StratovaneX quit")), 1) << logText().toStdString();
+  }
 }

@@ -5,13 +5,31 @@
 # $STRATOVANE_PIDFILE so that the test can signal it directly; the exit code
 # is the program's.
 #   sandbox.sh program [arguments...]
+# With STRATOVANE_SECRETS set to a program, that program stands in for the
+# keyring (a store that never answers, say). With STRATOVANE_SECOND set to a
+# file, a second copy starts on the same bus once the first has begun (right
+# away when the value ends in ".now"); its process id goes to that file and
+# its exit code, once it ends, to that file plus ".rc". STRATOVANE_READONLY
+# names a file that is mounted read-only (so that even root cannot write it),
+# and STRATOVANE_NOBUS runs the program without any session bus.
 if [ "${1:-}" = "--inner" ]; then
   shift
-  printf somepassword | gnome-keyring-daemon --foreground --unlock --components=secrets \
-    >/dev/null 2>&1 &
-  keyring=$!
+  if [ -n "${STRATOVANE_READONLY:-}" ]; then
+    mount --bind "$STRATOVANE_READONLY" "$STRATOVANE_READONLY" &&
+      mount -o remount,ro,bind "$STRATOVANE_READONLY" || exit 97
+  fi
+  if [ -n "${STRATOVANE_NOBUS:-}" ]; then
+    :
+  elif [ -n "${STRATOVANE_SECRETS:-}" ]; then
+    "$STRATOVANE_SECRETS" &
+  else
+    printf somepassword | gnome-keyring-daemon --foreground --unlock --components=secrets \
+      >/dev/null 2>&1 &
+  fi
+  [ -z "${STRATOVANE_NOBUS:-}" ] && keyring=$!
   # Until the keyring owns its name, a call would start a second, locked one.
   i=0
+  [ -n "${STRATOVANE_NOBUS:-}" ] && i=200
   while [ $i -lt 200 ]; do
     if dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
       org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
@@ -25,13 +43,35 @@ if [ "${1:-}" = "--inner" ]; then
   program=$!
   [ -n "${STRATOVANE_PIDFILE:-}" ] && echo "$program" >"$STRATOVANE_PIDFILE.tmp" &&
     mv "$STRATOVANE_PIDFILE.tmp" "$STRATOVANE_PIDFILE"
+  if [ -n "${STRATOVANE_SECOND:-}" ]; then
+    case "$STRATOVANE_SECOND" in
+    *.now) ;;
+    *) sleep 1 ;;
+    esac
+    (
+      "$@" &
+      second=$!
+      echo "$second" >"$STRATOVANE_SECOND.tmp" && mv "$STRATOVANE_SECOND.tmp" "$STRATOVANE_SECOND"
+      wait "$second"
+      echo $? >"$STRATOVANE_SECOND.rc.tmp" && mv "$STRATOVANE_SECOND.rc.tmp" "$STRATOVANE_SECOND.rc"
+    ) &
+    seconds=$!
+  fi
   wait "$program"
   rc=$?
-  kill "$keyring" 2>/dev/null
-  wait "$keyring" 2>/dev/null
+  [ -n "${seconds:-}" ] && wait "$seconds"
+  if [ -n "${keyring:-}" ]; then
+    kill "$keyring" 2>/dev/null
+    wait "$keyring" 2>/dev/null
+  fi
   exit $rc
 fi
-if [ "$(id -u)" -eq 0 ]; then ns="--net"; else ns="--user --map-root-user --net"; fi
+if [ "$(id -u)" -eq 0 ]; then ns="--net --mount"; else ns="--user --map-root-user --net --mount"; fi
+if [ -n "${STRATOVANE_NOBUS:-}" ]; then
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/stratovane-no-bus"
+  # shellcheck disable=SC2086,SC2016
+  exec unshare $ns sh -c 'ip link set lo up && exec sh "$0" --inner "$@"' "$0" "$@"
+fi
 # shellcheck disable=SC2086,SC2016
 exec unshare $ns sh -c 'ip link set lo up && exec dbus-run-session -- sh "$0" --inner "$@"' \
   "$0" "$@"

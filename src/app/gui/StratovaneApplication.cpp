@@ -8,6 +8,7 @@
 #include "platform/gui/WindowBuilder.h"
 
 #include <QMessageBox>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -41,6 +42,10 @@ StratovaneApplication::StratovaneApplication(int& argc, char** argv) : QApplicat
   });
   connect(this, &QGuiApplication::lastWindowClosed, this,
           &StratovaneApplication::quitWithTheLastWindow);
+  // The end of the session is a quit like any other: the preferences are
+  // saved while the windows are open, and nothing waits for an answer.
+  connect(this, &QGuiApplication::commitDataRequest, this,
+          [this](QSessionManager&) { RequestQuit(); });
 }
 
 void StratovaneApplication::OpenOnFirstTurn() {
@@ -53,6 +58,8 @@ void StratovaneApplication::OpenOnFirstTurn() {
 
 void StratovaneApplication::keepWithinReachWithoutTray() {
   if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+  // A quit that came during the start-up shows nothing more.
+  if (!m_app || m_app->QuitBegun || GlobalStuff::DidQuitMenu) return;
   for (const QWidget* w : topLevelWidgets())
     if (w->isVisible() && w->testAttribute(Qt::WA_QuitOnClose)) return;
   if (UiHooks::ShowHomeCityWindow) UiHooks::ShowHomeCityWindow();
@@ -119,6 +126,13 @@ void StratovaneApplication::InstallUiHooks() {
   UiHooks::OpenProxySettings = [] { wProxySettings::OpenOrShow(wRTError::SupportAddress); };
   UiHooks::QuitApplication = [] { QCoreApplication::quit(); };
   UiHooks::ShowAlert = [](const QString& message, const QString& explanation) {
+    // Nobody may be there to answer once a quit has begun (a signal, the end
+    // of the session): the log keeps what the alert would have said.
+    const App* app = App::InstanceOrNull();
+    if ((app && app->QuitBegun) || QCoreApplication::closingDown()) {
+      GlobalStuff::WriteToConsole(message + QLatin1Char(' ') + explanation);
+      return;
+    }
     QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(explanation);

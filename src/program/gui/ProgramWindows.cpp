@@ -2,10 +2,25 @@
 
 #include "app/App.h"
 #include "app/UiHooks.h"
+#include "app/gui/Menu.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
+#include "city/gui/DockTile.h"
+#include "city/gui/SoundPlayer.h"
+#include "citysetup/gui/wCityManager.h"
+#include "citysetup/gui/wUSSetup.h"
+#include "citywindow/gui/wNewCity.h"
+#include "images/gui/wImageManager.h"
+#include "preferences/Preferences.h"
+#include "program/Lifetime.h"
+#include "windows/ScriptingService.h"
+#include "windows/gui/AboutBoxWin.h"
+#include "windows/gui/AppPrefs.h"
+#include "windows/gui/MiniWindow.h"
+#include "windows/gui/wVersionCheck.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 namespace ProgramWindows {
@@ -43,6 +58,33 @@ void Install() {
     else if (UiHooks::OpenCityManager)
       UiHooks::OpenCityManager();
   };
+}
+
+void InstallProgram() {
+  SoundPlayer::Install();
+  DockTile::Install();
+  wNewCity::Install();
+  // Every city window carries the program's menu bar, above its controls.
+  UiHooks::MakeCityWindow = [make = UiHooks::MakeCityWindow](cCity& city) {
+    CityWindowInterface* window = make(city);
+    Menu::Instance().InstallIn(dynamic_cast<QWidget*>(window));
+    return window;
+  };
+  wUSSetup::Install();
+  wCityManager::Install();
+  wImageManager::Install();
+  Preferences::InstallHooks();
+  Lifetime::InstallSaveGuard();
+  MiniWindow::Install();
+  AppPrefs::Install();
+  wVersionCheck::Install();
+  AboutBoxWin::Install();
+  ScriptingService::Install();
+  ProgramWindows::Install();
+  // The tray icon carries the menus, so every command stays reachable with no
+  // window open.
+  if (QSystemTrayIcon* tray = DockTile::Instance().TrayIcon())
+    tray->setContextMenu(Menu::Instance().TrayMenu());
 }
 
 } // namespace ProgramWindows

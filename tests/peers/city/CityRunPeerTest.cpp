@@ -239,7 +239,8 @@ TEST_P(CityFaultPeer, OneFaultedStepFailsAloneAndTheRunEnds) {
     const bool error = c.fault == "stall" || c.fault == "cut";
     const bool errorPage = c.fault == "404" || c.fault == "500";
     EXPECT_EQ(ErroringCount(log, 0), error ? 1 : 0) << log.toStdString();
-    EXPECT_EQ(GlobalStuff::VerCheckedIndex, errorPage ? 1 : 0);
+    // Any failure of the location moves the check on to the next one.
+    EXPECT_EQ(GlobalStuff::VerCheckedIndex, error || errorPage ? 1 : 0);
     EXPECT_EQ(GlobalStuff::VersionChecked, !error && !errorPage);
   } else {
     EXPECT_EQ(city->DLStatus[c.step], "red");

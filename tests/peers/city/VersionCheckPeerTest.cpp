@@ -75,7 +75,9 @@ TEST_F(VersionCheckPeer, StepZeroThroughTheWholeRoad) {
       {"html", "ok/version/page.html", true, false, true, 0},
       {"binary", "garbage/version/newer.txt", true, false, true, 0},
       {"404", "404/version/newer.txt", false, false, false, 1},
-      {"stall", "stall/version/newer.txt", false, false, false, 0},
+      // A location that does not answer gives way to the next, as one
+      // without the file does.
+      {"stall", "stall/version/newer.txt", false, false, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
