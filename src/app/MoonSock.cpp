@@ -1,6 +1,7 @@
 #include "app/MoonSock.h"
 
 #include "app/GlobalStuff.h"
+#include "net/HttpRequest.h"
 #include "net/ProxyHTTPSocket.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
@@ -72,8 +73,13 @@ void MoonSock::FileDownloaded(int status, const QString&, const QString& file) {
   });
 }
 
-void MoonSock::SocketDownloadError(int) {
+void MoonSock::SocketDownloadError(int code, const QString& reason) {
   ErrorReport::Guarded(QStringLiteral("MoonSock:SocketDownloadError"), [&] {
+    // A file that could not be written says why; a network failure is only
+    // retried.
+    if (code == net::kRefused && !reason.isEmpty())
+      Log::Write(QStringLiteral("Moon picture not downloaded: ") + reason +
+                 QStringLiteral("; it is fetched again later"));
     GlobalStuff::MoonDirty = true;
     finish();
   });
