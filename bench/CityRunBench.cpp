@@ -118,7 +118,7 @@ public:
   }
   void DataReceived(int) override {}
   void FileDownloaded(int, const QString&, const QString&) override { Next(); }
-  void SocketDownloadError(int) override {
+  void SocketDownloadError(int, const QString&) override {
     ++Errors;
     Next();
   }

@@ -47,7 +47,7 @@ public:
     Status = status;
     Finished = true;
   }
-  void SocketDownloadError(int code) override {
+  void SocketDownloadError(int code, const QString&) override {
     Status = code;
     Finished = true;
   }

@@ -2,6 +2,7 @@
 
 #include "app/GlobalStuff.h"
 #include "app/UiHooks.h"
+#include "net/HttpRequest.h"
 #include "net/ProxyHTTPSocket.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
@@ -77,8 +78,13 @@ void MoonSock::FileDownloaded(int status, const QString&, const QString& file) {
   });
 }
 
-void MoonSock::SocketDownloadError(int) {
+void MoonSock::SocketDownloadError(int code, const QString& reason) {
   ErrorReport::Guarded(QStringLiteral("MoonSock:SocketDownloadError"), [&] {
+    // A file that could not be written says why; a network failure is only
+    // retried.
+    if (code == net::kRefused && !reason.isEmpty())
+      Log::Write(QStringLiteral("Moon picture not downloaded: ") + reason +
+                 QStringLiteral("; it is fetched again later"));
     GlobalStuff::MoonDirty = true;
     finish();
   });

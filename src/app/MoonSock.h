@@ -31,7 +31,7 @@ public:
 
   void DataReceived(int bytes) override;
   void FileDownloaded(int status, const QString& headers, const QString& file) override;
-  void SocketDownloadError(int code) override;
+  void SocketDownloadError(int code, const QString& reason) override;
   void PageReceived(int status, const QString& headers, const QString& content) override;
 
 private:

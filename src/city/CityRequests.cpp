@@ -45,20 +45,20 @@ void CityRequestReceiver::FileDownloaded(int status, const QString& headers, con
     city->FileDownloaded(status, headers, file);
 }
 
-void CityRequestReceiver::SocketDownloadError(int code) {
+void CityRequestReceiver::SocketDownloadError(int code, const QString& reason) {
   auto city = current("error");
   if (!city) return;
   if (m_singleRadar)
-    city->SingleRadarFailed(code);
+    city->SingleRadarFailed(code, reason);
   else
-    city->SocketDownloadError(code);
+    city->SocketDownloadError(code, reason);
 }
 
 void CityRequestReceiver::PageReceived(int status, const QString& headers, const QString& content) {
   auto city = current("page");
   if (!city) return;
   if (m_singleRadar)
-    city->SingleRadarFailed(-999);
+    city->SingleRadarFailed(-999, QStringLiteral("a page came instead of a file"));
   else
     city->PageReceived(status, headers, content);
 }

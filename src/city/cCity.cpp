@@ -26,8 +26,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -86,10 +88,22 @@ double readCoordinate(const QString& text) {
   return std::isfinite(v) ? v : 0;
 }
 
-bool replaceFile(const QString& from, const QString& to) {
+// Empty when `from` replaced `to`; otherwise why not, in the system's words.
+QString replaceFile(const QString& from, const QString& to) {
   // rename(2) replaces the target in one step, so a reader never sees half a
   // picture.
-  return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+    return QString();
+  const int error = errno;
+  return QStringLiteral("the radar file could not be replaced: ") +
+         QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A transport failure for the log: its number, and its reason when it has one.
+QString downloadError(int code, const QString& reason) {
+  QString text = QStringLiteral("download error ") + QString::number(code);
+  if (!reason.isEmpty()) text += QStringLiteral(" (") + reason + u')';
+  return text;
 }
 
 } // namespace
@@ -445,26 +459,31 @@ void cCity::CurDLDone() {
     failStep(std::exchange(m_parseFailure, QString()));
     return;
   }
+  m_stepFailures.Succeeded(stepSubject());
   advance();
 }
 
-void cCity::CurDLError() {
+void cCity::CurDLError(bool log) {
   if (m_retired) return;
   ErrorReport::Guarded(QStringLiteral("cCity:CurDLError"), [&] {
     const int n = CurrentDownloadNumber;
     UpdateDLStatus(QStringLiteral("red"), n);
-    GlobalStuff::WriteToConsole(QStringLiteral("Erroring ") + QString::number(n));
+    if (log) GlobalStuff::WriteToConsole(QStringLiteral("Erroring ") + QString::number(n));
     // A location that cannot be reached is left like one without the file.
     if (n == 0) VersionCheck::LocationFailed(m_versionIndex);
     advance();
   });
 }
 
+QString cCity::stepSubject() const {
+  return QStringLiteral("City ") + QString::number(CityNumber) + QStringLiteral(" step ") +
+         QString::number(CurrentDownloadNumber);
+}
+
 void cCity::failStep(const QString& reason) {
-  GlobalStuff::WriteToConsole(QStringLiteral("City ") + QString::number(CityNumber) +
-                              QStringLiteral(" step ") + QString::number(CurrentDownloadNumber) +
-                              QStringLiteral(" failed: ") + reason);
-  CurDLError();
+  // A server that stays down, or a full disk, fails the same step on every
+  // run: the log tells it once and counts the rest.
+  CurDLError(m_stepFailures.Failed(stepSubject(), reason));
 }
 
 void cCity::advance() {
@@ -791,8 +810,8 @@ void cCity::FileDownloaded(int status, const QString& headers, const QString& fi
     reason = QStringLiteral("HTTP status ") + QString::number(status);
   else if (!QImageReader(m_stepTemp).canRead())
     reason = QStringLiteral("not a picture");
-  else if (!replaceFile(m_stepTemp, m_stepTarget))
-    reason = QStringLiteral("the radar file could not be replaced");
+  else
+    reason = replaceFile(m_stepTemp, m_stepTarget);
   if (!reason.isEmpty()) {
     QFile::remove(m_stepTemp);
     failStep(reason);
@@ -801,10 +820,10 @@ void cCity::FileDownloaded(int status, const QString& headers, const QString& fi
   SingleRadarDone();
 }
 
-void cCity::SocketDownloadError(int code) {
+void cCity::SocketDownloadError(int code, const QString& reason) {
   if (m_retired) return;
   if (CurrentDownloadNumber >= 10 && CurrentDownloadNumber <= 17) QFile::remove(m_stepTemp);
-  failStep(QStringLiteral("download error ") + QString::number(code));
+  failStep(downloadError(code, reason));
 }
 
 void cCity::SingleRadarDone() {
@@ -869,8 +888,8 @@ void cCity::SingleRadarFileDownloaded(int status, const QString& file) {
       reason = QStringLiteral("HTTP status ") + QString::number(status);
     else if (!QImageReader(m_refreshTemp).canRead())
       reason = QStringLiteral("not a picture");
-    else if (!replaceFile(m_refreshTemp, m_refreshTarget))
-      reason = QStringLiteral("the radar file could not be replaced");
+    else
+      reason = replaceFile(m_refreshTemp, m_refreshTarget);
     if (reason.isEmpty()) {
       UpdateWindow(4);
     } else {
@@ -882,11 +901,11 @@ void cCity::SingleRadarFileDownloaded(int status, const QString& file) {
   endSingleRadar();
 }
 
-void cCity::SingleRadarFailed(int code) {
+void cCity::SingleRadarFailed(int code, const QString& reason) {
   QFile::remove(m_refreshTemp);
   GlobalStuff::WriteToConsole(QStringLiteral("City ") + QString::number(CityNumber) +
-                              QStringLiteral(" radar refresh failed: download error ") +
-                              QString::number(code));
+                              QStringLiteral(" radar refresh failed: ") +
+                              downloadError(code, reason));
   endSingleRadar();
 }
 

@@ -12,6 +12,7 @@
 #include "net/ProxyHTTPSocketCallbacks.h"
 #include "parse/ForecastDay.h"
 #include "platform/Date.h"
+#include "platform/RepeatedFailures.h"
 #include "platform/WindowRef.h"
 
 #include <QImage>
@@ -204,7 +205,9 @@ public:
   // ---- download run ------------------------------------------------------------------
   virtual void StartDownLoad();
   void CurDLDone();
-  void CurDLError();
+  // `log`: false when the failure repeats the step's last one and is only
+  // counted.
+  void CurDLError(bool log = true);
   virtual void CancelDownload();
   void PPPError(int code = 0);
   // No city downloads or waits for the link, and no connect attempt runs:
@@ -234,7 +237,7 @@ public:
   // ---- download callbacks (reached through a request's receiver) ----------------
   void DataReceived(int bytes) override;
   void FileDownloaded(int status, const QString& headers, const QString& file) override;
-  void SocketDownloadError(int code) override;
+  void SocketDownloadError(int code, const QString& reason) override;
   void PageReceived(int status, const QString& headers, const QString& content) override;
 
   // ---- parsers and event services (built with their own subsystems) ------------
@@ -259,7 +262,7 @@ public:
   bool WantsStepAnswer(int run, int step) const;
   bool WantsRefreshAnswer(int refresh) const;
   void SingleRadarFileDownloaded(int status, const QString& file);
-  void SingleRadarFailed(int code);
+  void SingleRadarFailed(int code, const QString& reason);
   int RunNumber() const { return m_run; }
 
   // Whether `text` holds a report of `station`: its code as a word, a blank,
@@ -269,6 +272,8 @@ public:
 private:
   // The rest of a step that succeeded or failed; `reason` goes to the log.
   void failStep(const QString& reason);
+  // "City <number> step <step under way>": what the log calls the step.
+  QString stepSubject() const;
   void advance();
   void endRun();
   // The step's request, or its failure or completion when it sends nothing.
@@ -308,4 +313,6 @@ private:
   QString m_parseFailure;
   // The version-file location this city's step 0 asked.
   int m_versionIndex = -1;
+  // A step failing the same way on every run is logged once, then counted.
+  RepeatedFailures m_stepFailures;
 };

@@ -2,12 +2,25 @@
 
 #include "app/App.h"
 #include "images/PictureFile.h"
+#include "net/HttpRequest.h"
 #include "net/ProxyHTTPSocket.h"
 #include "platform/ErrorReport.h"
+#include "platform/Log.h"
+#include "platform/RepeatedFailures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
+
+namespace {
+// Every viewer's frames fail alike (a full or read-only temporary folder):
+// one subject for them all.
+RepeatedFailures& FrameFailures() {
+  static RepeatedFailures repeats;
+  return repeats;
+}
+QString FrameSubject() { return QStringLiteral("Radar viewer frame"); }
+} // namespace
 
 BigRadarDownloader::BigRadarDownloader(RadarFrameViewerInterface* viewer) {
   ErrorReport::Guarded(QStringLiteral("BigRadarDownloader:Constructor"),
@@ -58,14 +71,18 @@ void BigRadarDownloader::FileDownloaded(int, const QString&, const QString& file
     // The transport leaves the file empty on an answer other than 2xx, so an
     // error page reads as no picture.
     const QImage picture = file.isEmpty() ? QImage() : PictureFile::Read(file);
+    if (!picture.isNull()) FrameFailures().Succeeded(FrameSubject());
     if (!file.isEmpty() && file != FilePath()) QFile::remove(file);
     dropFile();
     if (auto* viewer = MywBigRadar.get()) viewer->GotPICT(picture);
   });
 }
 
-void BigRadarDownloader::SocketDownloadError(int) {
+void BigRadarDownloader::SocketDownloadError(int code, const QString& reason) {
   ErrorReport::Guarded(QStringLiteral("BigRadarDownloader:SocketDownloadError"), [&] {
+    // A frame file that could not be written says why; a network failure
+    // shows as a missing frame only.
+    if (code == net::kRefused && !reason.isEmpty()) FrameFailures().Failed(FrameSubject(), reason);
     dropFile();
     if (auto* viewer = MywBigRadar.get()) viewer->BadPICT();
   });

@@ -42,8 +42,9 @@ public:
   // Opens the file as a picture (null when it holds none), deletes it, then
   // hands the picture to the viewer.
   void FileDownloaded(int status, const QString& headers, const QString& file) override;
-  // Deletes the file and tells the viewer BadPICT.
-  void SocketDownloadError(int code) override;
+  // Deletes the file, logs why (once while the same failure repeats) and
+  // tells the viewer BadPICT.
+  void SocketDownloadError(int code, const QString& reason) override;
   void PageReceived(int status, const QString& headers, const QString& content) override;
 
   WindowRef<RadarFrameViewerInterface> MywBigRadar;

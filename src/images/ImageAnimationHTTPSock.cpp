@@ -2,12 +2,25 @@
 
 #include "app/ServiceHosts.h"
 #include "images/PictureFile.h"
+#include "net/HttpRequest.h"
 #include "platform/ErrorReport.h"
+#include "platform/Log.h"
+#include "platform/RepeatedFailures.h"
 
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryFile>
 #include <algorithm>
+
+namespace {
+// Every viewer's frames fail alike (a full or read-only temporary folder):
+// one subject for them all.
+RepeatedFailures& FrameFailures() {
+  static RepeatedFailures repeats;
+  return repeats;
+}
+QString FrameSubject() { return QStringLiteral("Animation frame"); }
+} // namespace
 
 namespace {
 
@@ -194,6 +207,7 @@ void ImageAnimationHTTPSock::endRequest() {
 void ImageAnimationHTTPSock::GoodDownload(const QImage& picture) {
   ErrorReport::Guarded(QStringLiteral("ImageAnimationHTTPSock:GoodDownload1"), [&] {
     endRequest();
+    FrameFailures().Succeeded(FrameSubject());
     // Last: the viewer usually starts its next request on this socket.
     AnimationWindowInterface* window = MyCallingWindow.get();
     if (!window) return;
@@ -265,7 +279,13 @@ void ImageAnimationHTTPSock::NeedLoginPass() {
 void ImageAnimationHTTPSock::RequestConnected() {}
 
 void ImageAnimationHTTPSock::RequestError() {
-  ErrorReport::Guarded(QStringLiteral("ImageAnimationHTTPSock:Error"), [&] { BadDownload(); });
+  ErrorReport::Guarded(QStringLiteral("ImageAnimationHTTPSock:Error"), [&] {
+    // A frame file that could not be written (a full or read-only temporary
+    // folder) says why; every viewer's frames fail alike, so once is enough.
+    if (m_busy && LastErrorCode() == net::kRefused && !ErrorReason().isEmpty())
+      FrameFailures().Failed(FrameSubject(), ErrorReason());
+    BadDownload();
+  });
 }
 
 void ImageAnimationHTTPSock::ReceivedHeaders(int status, const QString&) {

@@ -8,7 +8,9 @@
 #include "platform/Log.h"
 
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 ImageTimer::ImageTimer(QObject* parent) : Timer(parent) {}
 
@@ -101,16 +103,28 @@ void ImageHTTPSock::AbortThis() {
   });
 }
 
+QString ImageHTTPSock::subject() const {
+  return QStringLiteral("Image \"") + (MyImage ? MyImage->ImageID : QString()) + u'"';
+}
+
 bool ImageHTTPSock::installPicture() {
   if (m_staging.isEmpty() || m_target.isEmpty()) return false;
   if (!PictureFile::IsReadablePicture(m_staging)) {
-    Log::Write(QStringLiteral("Image \"") + (MyImage ? MyImage->ImageID : QString()) +
-               QStringLiteral("\": the answer is not a picture; the previous one stays"));
+    m_failures.Failed(subject(),
+                      QStringLiteral("the answer is not a picture; the previous one stays"));
     return false;
   }
   // rename() replaces the old picture in one step.
-  return std::rename(QFile::encodeName(m_staging).constData(),
-                     QFile::encodeName(m_target).constData()) == 0;
+  if (std::rename(QFile::encodeName(m_staging).constData(),
+                  QFile::encodeName(m_target).constData()) != 0) {
+    const int error = errno;
+    m_failures.Failed(subject(), QStringLiteral("cannot replace \"") + m_target +
+                                     QStringLiteral("\": ") +
+                                     QString::fromLocal8Bit(std::strerror(error)));
+    return false;
+  }
+  m_failures.Succeeded(subject());
+  return true;
 }
 
 void ImageHTTPSock::GoodDownload(const QString& text) {
@@ -186,7 +200,15 @@ void ImageHTTPSock::NeedLoginPass() {
 void ImageHTTPSock::RequestConnected() {}
 
 void ImageHTTPSock::RequestError() {
-  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:Error"), [&] { BadDownload(); });
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:Error"), [&] {
+    if (IsDownloading) {
+      // A full or read-only Radar folder shows here, in the system's words.
+      QString text = QStringLiteral("download error ") + QString::number(LastErrorCode());
+      if (!ErrorReason().isEmpty()) text += QStringLiteral(" (") + ErrorReason() + u')';
+      m_failures.Failed(subject(), text);
+    }
+    BadDownload();
+  });
 }
 
 void ImageHTTPSock::ReceivedHeaders(int status, const QString&) {

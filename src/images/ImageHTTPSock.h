@@ -13,6 +13,7 @@
 
 #include "images/cImage.h"
 #include "net/QuobSock.h"
+#include "platform/RepeatedFailures.h"
 #include "platform/Timer.h"
 
 #include <QString>
@@ -83,4 +84,7 @@ private:
   QString m_target;
   // Tells a queued failure of an image from a later image's.
   quint64 m_serial = 0;
+  // An image failing the same way on every run is logged once, then counted.
+  RepeatedFailures m_failures;
+  QString subject() const;
 };

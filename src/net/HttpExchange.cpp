@@ -1,8 +1,35 @@
 #include "net/HttpExchange.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace net {
+
+namespace {
+
+QString SystemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QString Quoted(const QString& path) { return u'"' + path + u'"'; }
+
+// A name beside `path` that no download target has: the target's name and
+// six random letters or digits, as the program's other temporary files.
+QString TemporaryName(const QString& path) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  QString name = path + u'.';
+  for (int i = 0; i < 6; ++i)
+    name += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
+  return name;
+}
+
+} // namespace
 
 HttpExchange::HttpExchange() = default;
 
@@ -15,6 +42,7 @@ void HttpExchange::BeginPage() {
   m_fileOpened = false;
   m_path.clear();
   m_fileFailed = false;
+  m_fileError.clear();
 }
 
 void HttpExchange::BeginFile(const QString& path) {
@@ -27,6 +55,7 @@ void HttpExchange::BeginFile(const QString& path) {
   m_path = path;
   m_fileFailed = false;
   m_fileOpened = false;
+  m_fileError.clear();
 }
 
 HttpExchange::Progress HttpExchange::Feed(const QByteArray& data) {
@@ -51,26 +80,80 @@ HttpExchange::Progress HttpExchange::step(bool hadHeaders) {
   return p;
 }
 
+void HttpExchange::failFile(const QString& what, int error) {
+  if (!m_fileFailed) m_fileError = error ? what + QStringLiteral(": ") + SystemText(error) : what;
+  m_fileFailed = true;
+  // The rest of the body is read but goes nowhere: on a full disk the space
+  // taken so far is given back at once.
+  Abandon();
+}
+
 bool HttpExchange::openFile() {
   // Once per download; a file that cannot be made fails the download at its
   // end, after the body has been read.
   if (m_fileOpened) return !m_fileFailed;
   m_fileOpened = true;
   if (m_path.isEmpty()) {
-    m_fileFailed = true;
+    failFile(QStringLiteral("no file to write to"), 0);
     return false;
   }
-  m_file = std::make_unique<QSaveFile>(m_path);
-  if (!m_file->open(QIODevice::WriteOnly)) {
-    m_file.reset();
-    m_fileFailed = true;
+  const QByteArray target = QFile::encodeName(m_path);
+  struct stat existing {};
+  const bool exists = ::stat(target.constData(), &existing) == 0;
+  // As a save of the file would: a file marked read-only is left alone.
+  if (exists && ::access(target.constData(), W_OK) != 0) {
+    const int error = errno;
+    failFile(QStringLiteral("cannot replace ") + Quoted(m_path), error);
+    return false;
   }
-  return !m_fileFailed;
+  const QString folder = QFileInfo(m_path).absolutePath();
+  // An unnamed file in the target's folder: nothing of it is ever seen, and
+  // nothing is left behind whatever ends the program. File systems without
+  // them get a named one beside the target.
+  int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    const int error = errno;
+    failFile(QStringLiteral("cannot create a file in ") + Quoted(folder), error);
+    return false;
+  }
+  if (fd < 0) {
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+      const QString temp = TemporaryName(m_path);
+      fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  0666);
+      error = errno;
+      if (fd >= 0)
+        m_tempPath = temp;
+      else if (error != EEXIST && error != EINTR)
+        break;
+    }
+    if (fd < 0) {
+      failFile(QStringLiteral("cannot create a file in ") + Quoted(folder), error);
+      return false;
+    }
+  }
+  m_fd = fd;
+  // The new file keeps the permissions of the one it replaces.
+  if (exists) ::fchmod(fd, existing.st_mode & 07777);
+  return true;
 }
 
 void HttpExchange::writeToFile(QByteArrayView bytes) {
-  if (bytes.isEmpty() || !openFile() || !m_file) return;
-  if (m_file->write(bytes.data(), bytes.size()) != bytes.size()) m_fileFailed = true;
+  if (bytes.isEmpty() || !openFile()) return;
+  const char* data = bytes.data();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(m_fd, data, size_t(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : ENOSPC;
+      failFile(QStringLiteral("cannot write ") + Quoted(m_path), error);
+      return;
+    }
+    data += n;
+    left -= n;
+  }
 }
 
 bool HttpExchange::FinishFile() {
@@ -82,25 +165,59 @@ bool HttpExchange::FinishFile() {
     return true;
   }
   openFile();
-  if (m_fileFailed || !m_file) {
+  if (m_fileFailed || m_fd < 0) {
     Abandon();
     return false;
   }
   const int status = m_parser.StatusCode();
-  if (status >= 200 && status <= 299) {
-    const bool ok = m_file->commit();
-    m_file.reset();
-    return ok;
+  if (status < 200 || status > 299) {
+    Abandon();
+    return true;
   }
-  Abandon();
+  if (m_tempPath.isEmpty()) {
+    // The unnamed file gets a name beside the target first; the close comes
+    // after, as the file would go with it.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    for (int attempt = 0; attempt < 16 && m_tempPath.isEmpty(); ++attempt) {
+      const QString temp = TemporaryName(m_path);
+      if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(temp).constData(),
+                   AT_SYMLINK_FOLLOW) == 0) {
+        m_tempPath = temp;
+      } else if (errno != EEXIST) {
+        const int error = errno;
+        failFile(QStringLiteral("cannot write ") + Quoted(m_path), error);
+        return false;
+      }
+    }
+    if (m_tempPath.isEmpty()) {
+      failFile(QStringLiteral("cannot write ") + Quoted(m_path), EEXIST);
+      return false;
+    }
+  }
+  // A delayed write error (a full disk on a network file system) shows at
+  // the close.
+  const int fd = std::exchange(m_fd, -1);
+  if (::close(fd) != 0) {
+    const int error = errno;
+    failFile(QStringLiteral("cannot write ") + Quoted(m_path), error);
+    return false;
+  }
+  // rename(2) replaces the target in one step: a reader sees the old file or
+  // the new one, never half of one.
+  if (std::rename(QFile::encodeName(m_tempPath).constData(),
+                  QFile::encodeName(m_path).constData()) != 0) {
+    const int error = errno;
+    failFile(QStringLiteral("cannot replace ") + Quoted(m_path), error);
+    return false;
+  }
+  m_tempPath.clear();
   return true;
 }
 
 void HttpExchange::Abandon() {
-  if (m_file) {
-    m_file->cancelWriting();
-    m_file.reset();
-  }
+  if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+  if (!m_tempPath.isEmpty())
+    ::unlink(QFile::encodeName(std::exchange(m_tempPath, QString())).constData());
 }
 
 } // namespace net

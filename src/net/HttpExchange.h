@@ -1,17 +1,21 @@
 #pragma once
 // One response being received, for either client generation: the parser and,
 // for a file download, the file the body goes to. The body of a file download
-// is written as it arrives into a temporary file beside the target, which
-// replaces the target only when the answer is 2xx; any other answer, a failure
-// or an abandoned download leaves the target as it was.
+// is written as it arrives into a temporary file in the target's folder (an
+// unnamed one where the file system has them, else one named beside the
+// target), which replaces the target (rename, in one step) only when the
+// answer is 2xx; any other answer, a failure or an abandoned download removes
+// the temporary file and leaves the target as it was.
+//
+// The file is not forced to disk: a picture or page the program can fetch
+// again needs to be whole when read, not to survive a power cut. Every write,
+// the close and the rename are checked; when one fails, FileError tells why in
+// the system's words ("No space left on device", "Read-only file system").
 
 #include "net/HttpResponseParser.h"
 
 #include <QByteArray>
 #include <QString>
-#include <memory>
-
-class QSaveFile;
 
 namespace net {
 
@@ -43,9 +47,12 @@ public:
 
   QByteArray TakePage() { return m_parser.TakeBody(); }
   // Ends a complete file download: a 2xx body replaces the target, any other
-  // is dropped, and so is an empty body. False when the file could not be written (no target,
-  // folder not writable, disk full), in which case the target is untouched too.
+  // is dropped, and so is an empty body. False when the file could not be
+  // written (no target, folder not writable, disk full), in which case the
+  // target is untouched too and FileError says why.
   bool FinishFile();
+  // Why the file of this download could not be written; empty otherwise.
+  const QString& FileError() const { return m_fileError; }
   // Drops a temporary file that was begun.
   void Abandon();
 
@@ -53,13 +60,18 @@ private:
   Progress step(bool wasDone);
   void writeToFile(QByteArrayView bytes);
   bool openFile();
+  // Records the first failure (with errno's text) and drops the temporary file.
+  void failFile(const QString& what, int error);
 
   HttpResponseParser m_parser;
   bool m_isFile = false;
   QString m_path;
-  std::unique_ptr<QSaveFile> m_file;
+  // The named temporary file; empty for an unnamed one until it is linked.
+  QString m_tempPath;
+  int m_fd = -1;
   bool m_fileFailed = false;
   bool m_fileOpened = false;
+  QString m_fileError;
 };
 
 } // namespace net

@@ -61,7 +61,7 @@ void NewProxySock::StartFile() {
     m_target = net::SplitUrl(m_urlLocal);
     m_urlLocal = m_target.Url;
     if (!m_target.Valid) {
-      refuseLater(net::kRefused);
+      refuseLater(net::kRefused, QStringLiteral("the address cannot be requested"));
       return;
     }
     m_sendString = net::BuildRequest(m_target, m_proxyType == net::kHttpProxy, m_content.toUtf8(),
@@ -74,7 +74,7 @@ void NewProxySock::StartFile() {
 
 void NewProxySock::connectToProxyOrHost() {
   if (!m_route.Plan(m_target.Host, m_target.Port, m_settings)) {
-    refuseLater(net::kRefused);
+    refuseLater(net::kRefused, QStringLiteral("the proxy settings cannot carry the request"));
     return;
   }
   Address = m_route.Address();
@@ -162,7 +162,7 @@ void NewProxySock::ProcessData(const QByteArray& data) {
       if (m_finished) return;
     }
     if (p.Failed) {
-      raiseError(net::kRefused);
+      raiseError(net::kRefused, m_exchange.Response().FailReason());
       return;
     }
     if (p.Complete) FinishGetFile();
@@ -177,6 +177,7 @@ void NewProxySock::FinishGetFile() {
     if (!m_exchange.IsFile()) {
       PageReceived(m_exchange.TakePage());
     } else if (!m_exchange.FinishFile()) {
+      m_errorReason = m_exchange.FileError();
       SetLastErrorCode(net::kRefused);
       Error(net::kRefused);
     } else {
@@ -200,13 +201,14 @@ void NewProxySock::SocketError() {
         return;
       }
     }
-    raiseError(LastErrorCode());
+    raiseError(LastErrorCode(), LastErrorText());
   });
 }
 
-void NewProxySock::raiseError(int code) {
+void NewProxySock::raiseError(int code, const QString& reason) {
   if (m_finished) return;
   m_finished = true;
+  m_errorReason = reason;
   m_exchange.Abandon();
   SetLastErrorCode(code);
   Close();
@@ -221,9 +223,9 @@ void NewProxySock::Abort() {
   Close();
 }
 
-void NewProxySock::refuseLater(int code) {
+void NewProxySock::refuseLater(int code, const QString& reason) {
   // Reported from the event loop, never from inside GetFile, so that the
   // caller has finished setting up when the error arrives.
   QMetaObject::invokeMethod(
-      this, [this, code] { raiseError(code); }, Qt::QueuedConnection);
+      this, [this, code, reason] { raiseError(code, reason); }, Qt::QueuedConnection);
 }

@@ -51,6 +51,10 @@ public:
   // The file of a file download; empty for a page.
   const QString& LFI() const { return m_lfi; }
   int ProxyType() const { return m_proxyType; }
+  // Why the request failed, in words, for the log: the system's reason for a
+  // file that could not be written, the transport's for a refused request or
+  // answer, the socket's for a lost connection. Set before Error is raised.
+  const QString& ErrorReason() const { return m_errorReason; }
 
   // Ends the request at whatever stage it is: the connection (or the look-up
   // before it) is dropped, a file download's temporary file removed and the
@@ -90,8 +94,8 @@ private:
   void onSocks4Lookup();
   void ProcessData(const QByteArray& data);
   void FinishGetFile();
-  void raiseError(int code);
-  void refuseLater(int code);
+  void raiseError(int code, const QString& reason);
+  void refuseLater(int code, const QString& reason);
 
   int m_proxyType = 0;
   // The settings of the object's making.
@@ -104,6 +108,7 @@ private:
   net::HttpTarget m_target;
   net::HttpExchange m_exchange;
   net::ProxyRoute m_route;
+  QString m_errorReason;
   // The result has been raised; nothing more is.
   bool m_finished = false;
   bool m_started = false;

@@ -107,15 +107,16 @@ void ProxyHTTPSocket::deliver(std::function<void(ProxyHTTPSocketCallbacks&)> cal
       Qt::QueuedConnection);
 }
 
-void ProxyHTTPSocket::reportError(int code) {
+void ProxyHTTPSocket::reportError(int code, const QString& reason) {
   if (m_ended) return;
   settle();
   NewProxySock::Abort();
-  deliver([code](ProxyHTTPSocketCallbacks& c) { c.SocketDownloadError(code); });
+  deliver([code, reason](ProxyHTTPSocketCallbacks& c) { c.SocketDownloadError(code, reason); });
 }
 
 void ProxyHTTPSocket::TimerTimeout() {
-  if (!m_ended) reportError(kIdleTimeout);
+  if (!m_ended)
+    reportError(kIdleTimeout, QStringLiteral("nothing received for %1 s").arg(m_timeoutSeconds));
 }
 
 void ProxyHTTPSocket::deadlinePassed() {
@@ -123,12 +124,17 @@ void ProxyHTTPSocket::deadlinePassed() {
   if (m_aborted) return;
   m_follow.reset();
   m_ended = false;
-  reportError(kIdleTimeout);
+  reportError(kIdleTimeout,
+              QStringLiteral("not done within %1 s").arg(net::DeadlineSeconds(m_timeoutSeconds)));
 }
 
-void ProxyHTTPSocket::ProxyIncompatibleVersion() { reportError(kProxyIncompatibleVersionCode); }
+void ProxyHTTPSocket::ProxyIncompatibleVersion() {
+  reportError(kProxyIncompatibleVersionCode, QStringLiteral("the SOCKS proxy refused the request"));
+}
 
-void ProxyHTTPSocket::ProxyBadPassword() { reportError(kProxyBadPasswordCode); }
+void ProxyHTTPSocket::ProxyBadPassword() {
+  reportError(kProxyBadPasswordCode, QStringLiteral("the SOCKS proxy refused the login"));
+}
 
 void ProxyHTTPSocket::ReceivedHeaders(int status, const QString& headers) {
   ErrorReport::Guarded(QStringLiteral("ProxyHTTPSocket:ReceivedHeaders"), [&] {
@@ -147,7 +153,7 @@ void ProxyHTTPSocket::DataReceived(int bytes) {
 void ProxyHTTPSocket::Error(int code) {
   ErrorReport::Guarded(QStringLiteral("ProxyHTTPSocket:Error"), [&] {
     // After a result or a redirect hand-over the error is not passed on.
-    reportError(code);
+    reportError(code, ErrorReason());
   });
 }
 
@@ -191,7 +197,9 @@ void ProxyHTTPSocket::followRedirect(bool toFile) {
   const QString next =
       net::ResolveRedirectBytes(URLLocal(), ResponseHeaderBytes(QStringLiteral("Location")));
   if (next.isEmpty() || m_hops >= kMaxRedirects || !CallingObject) {
-    reportError(net::kRefused);
+    reportError(net::kRefused, next.isEmpty()
+                                   ? QStringLiteral("a redirect without a usable location")
+                                   : QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
     return;
   }
   // This hop is over: its connection and idle timer stop, and the follow-up

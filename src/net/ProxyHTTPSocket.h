@@ -99,7 +99,7 @@ private:
   void stopIdleTimer();
   // The outcome is decided: no other follows from this socket's chain.
   void settle();
-  void reportError(int code);
+  void reportError(int code, const QString& reason);
   void followRedirect(bool toFile);
   // Hands `call` to the callbacks from the event loop, unless the download is
   // aborted or the socket gone by then.

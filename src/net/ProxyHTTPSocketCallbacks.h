@@ -23,8 +23,10 @@ public:
   // without a usable location or past 5 hops, file not writable, a reply
   // without a status line, a response past its caps); -91 and -93 SOCKS
   // refusals; otherwise the socket's error number (102: connection lost,
-  // refused or reset).
-  virtual void SocketDownloadError(int code) = 0;
+  // refused or reset). `reason` says the same in words for the log: for a
+  // file that could not be written the system's own reason ("No space left
+  // on device", "Read-only file system"); it may be empty.
+  virtual void SocketDownloadError(int code, const QString& reason) = 0;
   // The page, its line ends turned into CR.
   virtual void PageReceived(int status, const QString& headers, const QString& content) = 0;
 };

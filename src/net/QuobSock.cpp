@@ -10,7 +10,9 @@ QuobSock::QuobSock(QObject* parent) : ProxySock(parent) {
   m_deadline.setSingleShot(true);
   connect(&m_deadline, &QTimer::timeout, this, [this] {
     // Bytes that keep trickling in do not keep a request alive past this.
-    if (m_active) failRequest(net::kTimedOut);
+    if (m_active)
+      failRequest(net::kTimedOut,
+                  QStringLiteral("not done within %1 s").arg(net::DeadlineSeconds(0)));
   });
 }
 
@@ -48,6 +50,7 @@ void QuobSock::StartFile(const QString& url) {
   ErrorReport::Guarded(QStringLiteral("QuobSock:StartFile"), [&] {
     const quint64 request = ++m_request;
     m_active = true;
+    m_errorReason.clear();
     m_deadline.start(std::chrono::seconds(net::DeadlineSeconds(0)));
     m_written = false;
     Chunked = false;
@@ -75,7 +78,8 @@ void QuobSock::StartFile(const QString& url) {
       QMetaObject::invokeMethod(
           this,
           [this, request] {
-            if (request == m_request && m_active) failRequest(net::kRefused);
+            if (request == m_request && m_active)
+              failRequest(net::kRefused, QStringLiteral("the request cannot be sent"));
           },
           Qt::QueuedConnection);
     }
@@ -127,7 +131,7 @@ void QuobSock::DataAvailable() {
       if (!alive || stale(request, connection)) return;
     }
     if (p.Failed)
-      failRequest(net::kRefused);
+      failRequest(net::kRefused, m_exchange.Response().FailReason());
     else if (p.Complete)
       FinishGetFile();
   });
@@ -155,6 +159,7 @@ void QuobSock::Error() {
     m_active = false;
     m_deadline.stop();
     m_exchange.Abandon();
+    m_errorReason = LastErrorText();
     RequestError();
   });
 }
@@ -170,6 +175,7 @@ void QuobSock::FinishGetFile() {
       page.replace('\n', '\r');
       DLFinished(net::PageText(page));
     } else if (!m_exchange.FinishFile()) {
+      m_errorReason = m_exchange.FileError();
       SetLastErrorCode(net::kRefused);
       RequestError();
     } else {
@@ -178,8 +184,9 @@ void QuobSock::FinishGetFile() {
   });
 }
 
-void QuobSock::failRequest(int code) {
+void QuobSock::failRequest(int code, const QString& reason) {
   m_active = false;
+  m_errorReason = reason;
   m_deadline.stop();
   m_exchange.Abandon();
   SetLastErrorCode(code);

@@ -35,6 +35,11 @@ public:
   // and its target left as it was, and no event of the request follows. The
   // owner may also simply destroy the object, even from inside its events.
   void Abort();
+  // Why the latest request failed, in words, for the log: the system's
+  // reason for a file that could not be written, the transport's for a
+  // refused request or answer, the socket's for a lost connection. Set
+  // before RequestError is raised.
+  const QString& ErrorReason() const { return m_errorReason; }
 
   bool Chunked = false;
   // 0 until the header block is read, then the declared length or -1.
@@ -72,11 +77,12 @@ protected:
 
 private:
   void FinishGetFile();
-  void failRequest(int code);
+  void failRequest(int code, const QString& reason);
   void syncFields();
   bool stale(quint64 request, quint64 connection) const;
 
   net::HttpExchange m_exchange;
+  QString m_errorReason;
   quint64 m_request = 0;
   bool m_active = false;
   bool m_written = false;

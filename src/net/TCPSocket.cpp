@@ -96,6 +96,7 @@ void TCPSocket::Connect() {
   m_errorRaised = false;
   m_peerClosed = false;
   m_lastErrorCode = 0;
+  m_lastErrorText.clear();
   m_connecting = true;
   m_socket->connectToHost(Address, quint16(Port));
   m_connecting = false;
@@ -209,6 +210,7 @@ void TCPSocket::onError() {
     m_lastErrorCode = kOtherError;
     break;
   }
+  m_lastErrorText = socket->errorString();
   m_errorRaised = true;
   SocketError();
   if (in.Alive()) Q_EMIT error(m_lastErrorCode);

@@ -35,6 +35,9 @@ public:
 
   // The number of the latest error (0 before any).
   int LastErrorCode() const { return m_lastErrorCode; }
+  // The latest socket error in words ("Connection refused"); empty before
+  // any.
+  const QString& LastErrorText() const { return m_lastErrorText; }
 
   // Starts connecting to Address:Port; an earlier connection is dropped first.
   void Connect();
@@ -90,6 +93,7 @@ private:
   QTcpSocket* m_socket = nullptr;
   QByteArray m_readBuffer;
   int m_lastErrorCode = 0;
+  QString m_lastErrorText;
   // Raised once per connection: a lost connection reports itself once.
   bool m_errorRaised = false;
   bool m_peerClosed = false;

@@ -441,7 +441,7 @@ TEST_F(CityTest, OldReceiversAnswersAreDropped) {
   ASSERT_EQ(city->CurrentDownloadNumber, 2);
   testsupport::ClearLog();
   stepOne->PageReceived(200, QString(), QStringLiteral("late"));
-  stepOne->SocketDownloadError(-10);
+  stepOne->SocketDownloadError(-10, QString());
   EXPECT_EQ(city->CurrentDownloadNumber, 2);
   EXPECT_EQ(city->CurrConditions, kReport);
   EXPECT_EQ(city->DLStatus[2], "yellow");
@@ -450,7 +450,7 @@ TEST_F(CityTest, OldReceiversAnswersAreDropped) {
   auto last = r.Last().receiver;
   const auto lastUpdate = city->LastUpdateDate;
   last->FileDownloaded(200, QString(), QString());
-  last->SocketDownloadError(-10);
+  last->SocketDownloadError(-10, QString());
   EXPECT_FALSE(city->ImDownloading);
   EXPECT_EQ(city->LastUpdateDate->TotalSeconds(), lastUpdate->TotalSeconds());
 }

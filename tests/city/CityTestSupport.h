@@ -96,9 +96,9 @@ public:
     auto receiver = Last().receiver;
     receiver->PageReceived(status, QString(), content);
   }
-  void Error(int code = -10) {
+  void Error(int code = -10, const QString& reason = QString()) {
     auto receiver = Last().receiver;
-    receiver->SocketDownloadError(code);
+    receiver->SocketDownloadError(code, reason);
   }
   // Writes `bytes` into the request's file and answers with it.
   void File(const QByteArray& bytes, int status = 200);

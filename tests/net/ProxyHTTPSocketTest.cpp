@@ -11,7 +11,7 @@ class Silent : public ProxyHTTPSocketCallbacks {
 public:
   void DataReceived(int) override {}
   void FileDownloaded(int, const QString&, const QString&) override {}
-  void SocketDownloadError(int) override {}
+  void SocketDownloadError(int, const QString&) override {}
   void PageReceived(int, const QString&, const QString&) override {}
 };
 

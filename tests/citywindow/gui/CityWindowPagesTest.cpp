@@ -611,7 +611,7 @@ TEST_F(CityWindowPages, SingleRadarRefresh) {
   // A failure: idle with the old picture.
   refresh->click();
   ASSERT_EQ(starts.Requests.size(), 2);
-  starts.Requests.last().receiver->SocketDownloadError(-10);
+  starts.Requests.last().receiver->SocketDownloadError(-10, QString());
   EXPECT_EQ(w->ThePicture.size(), QSize(120, 90));
   EXPECT_TRUE(busy->isHidden());
   EXPECT_TRUE(refresh->isEnabled());
@@ -622,7 +622,7 @@ TEST_F(CityWindowPages, SingleRadarRefresh) {
   ASSERT_EQ(starts.Requests.size(), 3);
   EXPECT_TRUE(starts.Requests.last().url.endsWith(S("/ridge/lite/NTP/LWX_0.png")));
   EXPECT_TRUE(QFileInfo(starts.Requests.last().file).fileName().startsWith(S("3klwx70")));
-  starts.Requests.last().receiver->SocketDownloadError(-10);
+  starts.Requests.last().receiver->SocketDownloadError(-10, QString());
   city->CRName = S("Custom");
   city->CRURL = S("http://custom.test/a.png?x=1");
   city->RadarType = 8;
@@ -635,7 +635,7 @@ TEST_F(CityWindowPages, SingleRadarRefresh) {
   // The window closed before the end: the city ends the refresh alone.
   const CityRequest pending = starts.Requests.last();
   delete w;
-  pending.receiver->SocketDownloadError(-10);
+  pending.receiver->SocketDownloadError(-10, QString());
   EXPECT_FALSE(city->DownloadingSingleRadar);
 }
 

@@ -3,6 +3,7 @@
 // answer is faulted.
 
 #include "CityTestSupport.h"
+#include "FileFaults.h"
 #include "PeerSupport.h"
 
 #include "TestSupport.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -307,8 +309,10 @@ TEST_F(CityRunPeer, ForecastEventAndTheFallbackToTheZonePage) {
     EXPECT_EQ(city->DLStatus[5], "red");
     EXPECT_EQ(city->DLStatus[6], "red");
     EXPECT_EQ(city->DLStatus[7], c.zoneTaken ? "green" : "red");
-    EXPECT_TRUE(log.contains("City 5 step 5 failed: ")) << log.toStdString();
-    EXPECT_EQ(ErroringCount(log, 5), 1);
+    // Step 5 fails alike in both cases: the log tells it the first time only.
+    const bool first = &c == &cases[0];
+    EXPECT_EQ(log.contains("City 5 step 5 failed: "), first) << log.toStdString();
+    EXPECT_EQ(ErroringCount(log, 5), first ? 1 : 0);
     EXPECT_EQ(city->FIPS, "MIC121");
     if (c.zoneTaken) {
       ExpectPeriods(
@@ -354,4 +358,81 @@ TEST_F(CityRunPeer, RetiringDuringAStalledRadarStepEndsItsDownload) {
   EXPECT_FALSE(w->Codes.contains(97));
   EXPECT_TRUE(RadarFiles().empty());
   EXPECT_EQ(city->CurrentDownloadNumber, 10);
+}
+
+TEST_F(CityRunPeer, AFullOrReadOnlyRadarFolderIsLoggedWithTheSystemsReason) {
+  struct Case {
+    const char* name;
+    // Spoils the Radar folder after a good run; the errno its writes meet.
+    std::function<std::shared_ptr<void>(int* error)> spoil;
+  } cases[] = {
+      {"read-only",
+       [&](int* error) {
+         *error = EACCES;
+         return std::make_shared<testsupport::ReadOnlyFolder>(Radar.path());
+       }},
+      {"full",
+       [&](int* error) {
+         // Whatever room the good run left is taken by another file.
+         *error = ENOSPC;
+         QFile filler(QDir(Radar.path()).filePath(QStringLiteral(".filler")));
+         EXPECT_TRUE(filler.open(QIODevice::WriteOnly));
+         const QByteArray block(4096, 'f');
+         while (filler.write(block) == block.size() && filler.flush()) {
+         }
+         return std::shared_ptr<void>();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<testsupport::FullFolder> room;
+    if (&c == &cases[1]) {
+      room = std::make_shared<testsupport::FullFolder>(Radar.path(), 256 * 1024);
+      if (!room->Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+    }
+    auto city = MakeCity(kMuskegon, 6);
+    FakeCityWindow* w = OpenWindow(*city);
+    PointAt(*city, "ok");
+    Run(*city);
+    const auto goodFiles = RadarFiles();
+    ASSERT_FALSE(goodFiles.empty());
+    int error = 0;
+    auto spoiled = c.spoil(&error);
+    testsupport::ClearLog();
+    Run(*city);
+    const QString log = testsupport::LogContents();
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    for (int step = 10; step <= 17; ++step) {
+      SCOPED_TRACE(step);
+      EXPECT_EQ(city->DLStatus[step], "red");
+      const QRegularExpression line(QStringLiteral("City 6 step %1 failed: [^\\n]*").arg(step));
+      const QString logged = line.match(log).captured();
+      EXPECT_TRUE(logged.contains(reason)) << log.toStdString();
+      EXPECT_TRUE(logged.contains(Radar.path())) << logged.toStdString();
+      EXPECT_FALSE(logged.contains(QStringLiteral("not a picture")));
+    }
+    spoiled.reset();
+    QFile::remove(QDir(Radar.path()).filePath(QStringLiteral(".filler")));
+    // The old pictures stay, and nothing half-written is left beside them.
+    EXPECT_EQ(RadarFiles(), goodFiles);
+    EXPECT_EQ(QDir(Radar.path()).entryList(QDir::Files | QDir::Hidden).size(),
+              qsizetype(goodFiles.size()));
+    // The same failure on the next run is only counted; a good run then
+    // tells how often it came back.
+    spoiled = c.spoil(&error);
+    testsupport::ClearLog();
+    Run(*city);
+    EXPECT_FALSE(testsupport::LogContents().contains(QStringLiteral("step 10 failed")));
+    EXPECT_EQ(ErroringCount(testsupport::LogContents(), 10), 0);
+    spoiled.reset();
+    QFile::remove(QDir(Radar.path()).filePath(QStringLiteral(".filler")));
+    testsupport::ClearLog();
+    Run(*city);
+    EXPECT_EQ(city->DLStatus[10], "green");
+    EXPECT_TRUE(
+        testsupport::LogContents().contains(QStringLiteral("City 6 step 10 failed again 1 time: ")))
+        << testsupport::LogContents().toStdString();
+    Q_UNUSED(w);
+    city->Retire();
+  }
 }

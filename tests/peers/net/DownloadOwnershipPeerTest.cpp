@@ -28,7 +28,9 @@ public:
   void FileDownloaded(int status, const QString&, const QString&) override {
     event(QStringLiteral("File %1").arg(status));
   }
-  void SocketDownloadError(int code) override { event(QStringLiteral("Error %1").arg(code)); }
+  void SocketDownloadError(int code, const QString&) override {
+    event(QStringLiteral("Error %1").arg(code));
+  }
   void PageReceived(int status, const QString&, const QString&) override {
     event(QStringLiteral("Page %1").arg(status));
   }

@@ -122,10 +122,11 @@ void Recorder::FileDownloaded(int status, const QString& headers, const QString&
   Outcomes.append(o);
 }
 
-void Recorder::SocketDownloadError(int code) {
+void Recorder::SocketDownloadError(int code, const QString& reason) {
   Outcome o;
   o.What = Outcome::Error;
   o.Code = code;
+  o.Reason = reason;
   Outcomes.append(o);
 }
 

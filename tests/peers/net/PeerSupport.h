@@ -48,6 +48,8 @@ struct Outcome {
   enum Kind { Page, File, Error } What = Error;
   int Status = 0;
   int Code = 0;
+  // The error's reason in words.
+  QString Reason;
   QString Headers;
   QString Content;
   QString FilePath;
@@ -60,7 +62,7 @@ public:
     if (!Outcomes.isEmpty()) ++DataAfterOutcome;
   }
   void FileDownloaded(int status, const QString& headers, const QString& file) override;
-  void SocketDownloadError(int code) override;
+  void SocketDownloadError(int code, const QString& reason) override;
   void PageReceived(int status, const QString& headers, const QString& content) override;
 
   QList<int> Data;

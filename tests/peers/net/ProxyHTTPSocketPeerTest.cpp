@@ -1,6 +1,7 @@
 // The download socket against the fixture server, directly and through
 // danted (SOCKS4, SOCKS5), microsocks (SOCKS5 with login) and tinyproxy.
 
+#include "FileFaults.h"
 #include "PeerSupport.h"
 
 #include "net/ProxyHTTPSocket.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace peers;
@@ -217,6 +219,44 @@ TEST(ProxyHTTPSocket, FileDownloadsNeverSpoilTheOldFile) {
   ASSERT_EQ(noFolder->Outcomes.size(), 1);
   EXPECT_EQ(noFolder->Outcomes.first().What, Outcome::Error);
   EXPECT_EQ(noFolder->Outcomes.first().Code, -999);
+  // The number stays; the reason says what the system said.
+  EXPECT_TRUE(
+      noFolder->Outcomes.first().Reason.contains(QString::fromLocal8Bit(std::strerror(ENOENT))))
+      << noFolder->Outcomes.first().Reason.toStdString();
+}
+
+TEST(ProxyHTTPSocket, AFolderThatRefusesTheFileSaysWhy) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("radar.gif");
+  WriteFile(file, "old picture");
+  for (Route route : {Route::Direct, Route::Socks5}) {
+    SCOPED_TRACE(RouteName(route));
+    UseRoute(route);
+    std::shared_ptr<Recorder> r;
+    {
+      testsupport::ReadOnlyFolder readOnly(dir.path());
+      r = Fetch(Url("/binary?size=100000"), 5, file);
+    }
+    ASSERT_EQ(r->Outcomes.size(), 1);
+    EXPECT_EQ(r->Outcomes.first().What, Outcome::Error);
+    EXPECT_EQ(r->Outcomes.first().Code, -999);
+    EXPECT_TRUE(r->Outcomes.first().Reason.contains(QString::fromLocal8Bit(std::strerror(EACCES))))
+        << r->Outcomes.first().Reason.toStdString();
+    EXPECT_TRUE(r->Outcomes.first().Reason.contains(dir.path()));
+    EXPECT_EQ(ReadAll(file), "old picture");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"radar.gif"});
+  }
+  // Other failures say theirs.
+  UseRoute(Route::Direct);
+  auto stalled = Fetch(Url("/stall"), 1, file);
+  ASSERT_EQ(stalled->Outcomes.size(), 1);
+  EXPECT_EQ(stalled->Outcomes.first().Code, -10);
+  EXPECT_FALSE(stalled->Outcomes.first().Reason.isEmpty());
+  auto raw = Fetch(Url("/raw"), 5, file);
+  ASSERT_EQ(raw->Outcomes.size(), 1);
+  EXPECT_EQ(raw->Outcomes.first().Code, -999);
+  EXPECT_FALSE(raw->Outcomes.first().Reason.isEmpty());
+  EXPECT_EQ(ReadAll(file), "old picture");
 }
 
 TEST(ProxyHTTPSocket, LostAndRefusedConnections) {
