@@ -25,22 +25,27 @@ bool LoadFinished() { return LastLoad().completed; }
 QString DamageNotice() { return LastLoad().notice; }
 
 void RemoveStaleSaveFiles() {
-  // The atomic save writes "<name>.XXXXXX" beside the file and renames it;
-  // the six characters are drawn from letters of both cases and digits. A
-  // copy a person made ("<name>.before", "<name>.backup", "<name>.copy01")
-  // has the same shape, so only a name with a capital after its first
-  // character, as nearly every drawn name has, counts as a leftover.
-  static const QRegularExpression leftover(
+  const QString name = prefFileItem::DefaultFileName();
+  const QDir folder(prefFileItem::PreferencesFolder());
+  // A save writes "<name>.saving-XXXXXX" beside the file and renames it, so
+  // such a name is always a leftover. Earlier versions wrote "<name>.XXXXXX";
+  // a copy a person made ("<name>.before", "<name>.copy01") has that shape
+  // too, so of those only a name with a capital after its first character,
+  // as nearly every drawn name has, counts as a leftover.
+  static const QRegularExpression earlier(
       QStringLiteral("^%1\\.[A-Za-z0-9][A-Za-z0-9]*[A-Z][A-Za-z0-9]*$")
           .arg(QRegularExpression::escape(prefFileItem::DefaultFileName())));
-  const QDir folder(prefFileItem::PreferencesFolder());
+  static const QRegularExpression current(
+      QStringLiteral("^%1%2[A-Za-z0-9]{6}$")
+          .arg(QRegularExpression::escape(prefFileItem::DefaultFileName()),
+               QRegularExpression::escape(prefFileItem::SaveSuffix())));
   const QFileInfoList entries =
-      folder.entryInfoList({prefFileItem::DefaultFileName() + QStringLiteral(".??????")},
+      folder.entryInfoList({name + QStringLiteral(".??????"),
+                            name + prefFileItem::SaveSuffix() + QStringLiteral("??????")},
                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
   for (const QFileInfo& entry : entries) {
-    const QString suffix = entry.fileName().mid(prefFileItem::DefaultFileName().size() + 1);
-    if (suffix.size() != 6 || !leftover.match(entry.fileName()).hasMatch() || !entry.isFile() ||
-        entry.isSymLink())
+    if (!entry.isFile() || entry.isSymLink()) continue;
+    if (!current.match(entry.fileName()).hasMatch() && !earlier.match(entry.fileName()).hasMatch())
       continue;
     if (QFile::remove(entry.filePath()))
       Log::Write(QStringLiteral("Preferences: removed %1, left by a save that was cut short")

@@ -6,9 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringView>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 constexpr QChar CR = u'\r';
@@ -461,25 +465,27 @@ bool prefFileItem::WriteFile(const QString& path, const QByteArray& bytes) {
     return false;
   };
   // Replacing the file takes only a writable folder, and root may write any
-  // file; a file marked read-only is left alone all the same. A file that is
-  // replaced keeps its permission bits: QSaveFile gives them to the new one.
+  // file; a file marked read-only is left alone all the same.
   const QFileInfo existing(path);
   if (existing.exists() && !existing.isDir() &&
       (!existing.isWritable() || !existing.permissions().testFlag(QFileDevice::WriteOwner)))
     return fail(QStringLiteral("the file is read-only"));
   QDir().mkpath(existing.absolutePath());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-  if (file.write(bytes) != bytes.size() || !file.flush()) {
-    const QString why = file.errorString();
-    file.cancelWriting();
-    return fail(why);
-  }
-  if (BeforeCommit && !BeforeCommit(path)) {
-    file.cancelWriting();
-    return fail(QStringLiteral("the write was interrupted"));
-  }
-  if (!file.commit()) return fail(file.errorString());
+  // Written whole beside the file, forced to disk, then renamed over it: a
+  // save cut short leaves the old file and a temporary whose name says what it
+  // is, so the next start can remove it without mistaking a person's copy.
+  QTemporaryFile file(path + SaveSuffix() + QStringLiteral("XXXXXX"));
+  file.setAutoRemove(true);
+  if (!file.open()) return fail(file.errorString());
+  if (existing.exists() && !existing.isDir()) file.setPermissions(existing.permissions());
+  if (file.write(bytes) != bytes.size() || !file.flush()) return fail(file.errorString());
+  if (::fsync(file.handle()) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  if (BeforeCommit && !BeforeCommit(path)) return fail(QStringLiteral("the write was interrupted"));
+  file.close();
+  if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                  QFile::encodeName(path).constData()) != 0)
+    return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  file.setAutoRemove(false);
   return true;
 }
 

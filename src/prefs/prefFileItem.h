@@ -92,6 +92,9 @@ public:
   // abandons the write as a failure there would (the temporary file is
   // removed and the old file is left untouched).
   std::function<bool(const QString& finalPath)> BeforeCommit;
+  // What a save's temporary file adds to the file's name, before six drawn
+  // characters: "<name>.saving-aB3xQz".
+  static QString SaveSuffix() { return QStringLiteral(".saving-"); }
 
   // The program's preferences file name, a reverse-DNS identifier.
   static QString DefaultFileName();

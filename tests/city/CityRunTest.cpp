@@ -298,9 +298,9 @@ TEST_F(CityTest, AFailedVersionLocationGivesWayToTheNextThenTheCheckStops) {
   ASSERT_EQ(r.Count(), 2);
   EXPECT_EQ(r.Entries[0]->request.url, "http://unresolvable.invalid/ver.txt");
   EXPECT_EQ(r.Entries[1]->request.url, "http://unresolvable.invalid/ver.txt");
-  r.Entries[1]->request.receiver->SocketDownloadError(-10);
+  r.Entries[1]->request.receiver->SocketDownloadError(-10, QStringLiteral("host not found"));
   AnswerAllGood(r, *b);
-  r.Entries[0]->request.receiver->SocketDownloadError(-10);
+  r.Entries[0]->request.receiver->SocketDownloadError(-10, QStringLiteral("host not found"));
   EXPECT_EQ(GlobalStuff::VerCheckedIndex, 1) << "one failed location moves the check on once";
   EXPECT_FALSE(GlobalStuff::VersionChecked);
   AnswerAllGood(r, *a);

@@ -1163,12 +1163,15 @@ TEST_F(PrefsTest, StartUpRemovesTheTemporariesOfASaveCutShort) {
   WriteFile(kThreeCities);
   const QDir folder(prefFileItem::PreferencesFolder());
   const QString base = prefFileItem::DefaultFileName();
-  const QStringList stale = {base + ".AbC123", base + ".x9Y8z7", base + ".ABCDEF"};
+  // What a save cut short leaves: this version's temporaries, whatever their
+  // letters, and the drawn-looking names of earlier versions.
+  const QStringList stale = {base + ".saving-abcdef", base + ".saving-x9Y8z7", base + ".AbC123",
+                             base + ".x9Y8z7", base + ".ABCDEF"};
   // Copies a person made keep their names, whatever their shape.
-  const QStringList others = {base + ".AbC12",  base + ".AbC1234", base + ".bak20261217-130200",
-                              base + ".Ab-123", base + ".before",  base + ".backup",
-                              base + ".Backup", base + ".copy01",  "other.StratovaneX.AbC123",
-                              base + "AbC123"};
+  const QStringList others = {base + ".AbC12",  base + ".AbC1234",    base + ".bak20261217-130200",
+                              base + ".Ab-123", base + ".before",     base + ".backup",
+                              base + ".Backup", base + ".copy01",     "other.StratovaneX.AbC123",
+                              base + "AbC123",  base + ".saving-abc", base + ".saving-abcdefg"};
   for (const QString& name : stale + others) {
     QFile f(folder.filePath(name));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

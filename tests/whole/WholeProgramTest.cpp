@@ -259,96 +259,6 @@ TEST_F(WholeProgram, QuitSavesAFixturePreferencesFileAsItWas) {
   expectCleanLog(QStringLiteral("fixture"));
 }
 
-TEST_F(WholeProgram, WithoutATrayTheLastWindowQuitsAndTheNextStartShowsTheHomeCity) {
-  // A bare X server has no tray: the program is reachable only through its
-  // windows.
-  for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-      GTEST_SKIP() << tool << " is missing";
-  QProcess xvfb;
-  xvfb.start(QStringLiteral("Xvfb"),
-             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-              QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-              QStringLiteral("tcp")});
-  ASSERT_TRUE(xvfb.waitForStarted(5000));
-  QString display;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        xvfb.waitForReadyRead(50);
-        const QByteArray out = xvfb.peek(64);
-        if (!out.contains('\n')) return false;
-        display = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
-        return true;
-      },
-      10000));
-  QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
-  xenv.insert(QStringLiteral("DISPLAY"), display);
-  const auto tool = [&](const QString& name, const QStringList& args) {
-    QProcess p;
-    p.setProcessEnvironment(xenv);
-    p.start(name, args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-  };
-  // The X window of the city window, once it is mapped; empty when none comes.
-  const auto cityWindow = [&] {
-    QString id;
-    waitFor(
-        [&] {
-          const QString tree =
-              tool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-          for (const QString& line : tree.split(QLatin1Char('\n')))
-            if (line.contains(QStringLiteral("\"Muskegon, MI\""))) {
-              id = line.trimmed().section(QLatin1Char(' '), 0, 0);
-              return true;
-            }
-          return false;
-        },
-        20000);
-    return id;
-  };
-  const auto press = [&](const QString& window, const QString& keys) {
-    tool(QStringLiteral("xdotool"),
-         {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    tool(QStringLiteral("xdotool"),
-         {QStringLiteral("key"), QStringLiteral("--window"), window, keys});
-  };
-
-  // A first run shows the home city; closing that window, the only one,
-  // quits through Quit: the preferences are written, the exit is clean.
-  QProcess first;
-  ASSERT_GT(start(first, environment(false, display)), 0);
-  const QString firstWindow = cityWindow();
-  ASSERT_FALSE(firstWindow.isEmpty()) << first.readAllStandardError().toStdString();
-  QThread::msleep(500);
-  press(firstWindow, QStringLiteral("ctrl+w"));
-  ASSERT_TRUE(first.waitForFinished(10000)) << "closing the last window did not quit";
-  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(first.exitCode(), 0);
-  const QString saved = QString::fromUtf8(testsupport::ReadFile(preferencesPath()));
-  EXPECT_TRUE(saved.contains(kCityLine)) << saved.toStdString();
-  // The window was closed before the save: it is saved as not shown.
-  EXPECT_TRUE(saved.contains(QStringLiteral("WindowState=invisible"))) << saved.toStdString();
-  expectCleanLog(QStringLiteral("first"));
-  expectCleanStderr(first.readAllStandardError(), QStringLiteral("first"));
-
-  // The next start has no window to restore and shows the home city's.
-  QFile::remove(home.path() + QStringLiteral("/.local/state/Stratovane.log"));
-  QProcess second;
-  ASSERT_GT(start(second, environment(false, display)), 0);
-  const QString secondWindow = cityWindow();
-  EXPECT_FALSE(secondWindow.isEmpty()) << "a start without a window to restore showed none";
-  if (!secondWindow.isEmpty()) press(secondWindow, QStringLiteral("ctrl+q"));
-  if (!second.waitForFinished(10000)) {
-    second.kill();
-    second.waitForFinished(5000);
-  }
-  EXPECT_EQ(second.exitCode(), 0);
-  expectCleanLog(QStringLiteral("second"));
-  expectCleanStderr(second.readAllStandardError(), QStringLiteral("second"));
-  xvfb.terminate();
-  xvfb.waitForFinished(5000);
-
 // ---- ends and starts that must lose nothing ----------------------------------
 
 namespace {
@@ -547,4 +457,95 @@ TEST_F(WholeProgramLifetime, OfTwoStartsTogetherOneRuns) {
     }
     EXPECT_EQ(logText().count(QStringLiteral("StratovaneX quit")), 1) << logText().toStdString();
   }
+}
+
+TEST_F(WholeProgram, WithoutATrayTheLastWindowQuitsAndTheNextStartShowsTheHomeCity) {
+  // A bare X server has no tray: the program is reachable only through its
+  // windows.
+  for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      GTEST_SKIP() << tool << " is missing";
+  QProcess xvfb;
+  xvfb.start(QStringLiteral("Xvfb"),
+             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+              QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+              QStringLiteral("tcp")});
+  ASSERT_TRUE(xvfb.waitForStarted(5000));
+  QString display;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        xvfb.waitForReadyRead(50);
+        const QByteArray out = xvfb.peek(64);
+        if (!out.contains('\n')) return false;
+        display = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
+        return true;
+      },
+      10000));
+  QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
+  xenv.insert(QStringLiteral("DISPLAY"), display);
+  const auto tool = [&](const QString& name, const QStringList& args) {
+    QProcess p;
+    p.setProcessEnvironment(xenv);
+    p.start(name, args);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+  };
+  // The X window of the city window, once it is mapped; empty when none comes.
+  const auto cityWindow = [&] {
+    QString id;
+    waitFor(
+        [&] {
+          const QString tree =
+              tool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+          for (const QString& line : tree.split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("\"Muskegon, MI\""))) {
+              id = line.trimmed().section(QLatin1Char(' '), 0, 0);
+              return true;
+            }
+          return false;
+        },
+        20000);
+    return id;
+  };
+  const auto press = [&](const QString& window, const QString& keys) {
+    tool(QStringLiteral("xdotool"),
+         {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    tool(QStringLiteral("xdotool"),
+         {QStringLiteral("key"), QStringLiteral("--window"), window, keys});
+  };
+
+  // A first run shows the home city; closing that window, the only one,
+  // quits through Quit: the preferences are written, the exit is clean.
+  QProcess first;
+  ASSERT_GT(start(first, environment(false, display)), 0);
+  const QString firstWindow = cityWindow();
+  ASSERT_FALSE(firstWindow.isEmpty()) << first.readAllStandardError().toStdString();
+  QThread::msleep(500);
+  press(firstWindow, QStringLiteral("ctrl+w"));
+  ASSERT_TRUE(first.waitForFinished(10000)) << "closing the last window did not quit";
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(first.exitCode(), 0);
+  const QString saved = QString::fromUtf8(testsupport::ReadFile(preferencesPath()));
+  EXPECT_TRUE(saved.contains(kCityLine)) << saved.toStdString();
+  // The window was closed before the save: it is saved as not shown.
+  EXPECT_TRUE(saved.contains(QStringLiteral("WindowState=invisible"))) << saved.toStdString();
+  expectCleanLog(QStringLiteral("first"));
+  expectCleanStderr(first.readAllStandardError(), QStringLiteral("first"));
+
+  // The next start has no window to restore and shows the home city's.
+  QFile::remove(home.path() + QStringLiteral("/.local/state/Stratovane.log"));
+  QProcess second;
+  ASSERT_GT(start(second, environment(false, display)), 0);
+  const QString secondWindow = cityWindow();
+  EXPECT_FALSE(secondWindow.isEmpty()) << "a start without a window to restore showed none";
+  if (!secondWindow.isEmpty()) press(secondWindow, QStringLiteral("ctrl+q"));
+  if (!second.waitForFinished(10000)) {
+    second.kill();
+    second.waitForFinished(5000);
+  }
+  EXPECT_EQ(second.exitCode(), 0);
+  expectCleanLog(QStringLiteral("second"));
+  expectCleanStderr(second.readAllStandardError(), QStringLiteral("second"));
+  xvfb.terminate();
+  xvfb.waitForFinished(5000);
 }

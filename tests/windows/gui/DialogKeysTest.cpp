@@ -54,6 +54,10 @@ protected:
     wVersionCheck::Install();
     App::Instance().OKToCheckVersion = true;
     App::Instance().Version = QStringLiteral("2.1.0");
+    // The settings a load leaves: each within what its field accepts.
+    App::Instance().TimeoutInSeconds = 20;
+    GlobalStuff::UpdMinute = 10;
+    GlobalStuff::UpdInterval = 60;
     GlobalStuff::ThreadVerWindow = nullptr;
     // Nothing listens there: a look-up fails at once.
     GlobalStuff::PlaceSearchHost = QStringLiteral("127.0.0.1:1");
