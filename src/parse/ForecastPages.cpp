@@ -509,22 +509,25 @@ ForecastResult readPrint(const QString& pageText, const QString& fips, IconRule 
       day.DayDesc = txt::Trim(ShortDayLabel(longName));
       day.LongDayDesc = txt::Trim(longName);
 
+      // Everything else of a period stands in its own cell: each search below
+      // stops at the cell's end, so a marker missing from every cell costs
+      // one pass over the row, not one per cell.
+      const qsizetype cellEnd = find(page, L1("</td>"), nameEnd, rowEnd);
+      if (cellEnd < 0) break;
       // The alt text follows the picture's path.
       qsizetype pos = nameEnd;
-      const qsizetype image = find(page, L1("/images/"), pos, rowEnd);
+      const qsizetype image = find(page, L1("/images/"), pos, cellEnd);
       if (image >= 0) {
-        const qsizetype quote = find(page, L1("\""), image + 8, rowEnd);
+        const qsizetype quote = find(page, L1("\""), image + 8, cellEnd);
         if (quote >= 0) pos = quote;
       }
-      const qsizetype alt = find(page, L1("alt=\""), pos, rowEnd);
+      const qsizetype alt = find(page, L1("alt=\""), pos, cellEnd);
       if (alt >= 0) {
-        const qsizetype quote = find(page, L1("\""), alt + 5, rowEnd);
+        const qsizetype quote = find(page, L1("\""), alt + 5, cellEnd);
         if (quote < 0) break;
         takeAltText(slice(page, alt + 5, quote), day);
         pos = quote;
       }
-      const qsizetype cellEnd = find(page, L1("</td>"), pos, rowEnd);
-      if (cellEnd < 0) break;
       const QStringView tail = slice(page, pos, cellEnd);
       day.HiTemp = colourTemperature(tail, highMarker);
       day.LowTemp = colourTemperature(tail, lowMarker);
