@@ -262,7 +262,7 @@ ForecastResult readZone(const QString& pageText, const QString& fips, IconRule i
   if (rowsStart >= 0) {
     // Names: the table count is fixed here.
     const qsizetype row1End = rowEnd(rowsStart);
-    for (qsizetype cell = rowsStart; cell >= 0;) {
+    for (qsizetype cell = rowsStart; cell >= 0 && periods.size() < kMaxPeriods;) {
       const qsizetype close = find(page, L1("</b></td>"), cell + 7, row1End);
       if (close < 0) break;
       ForecastDay day;
@@ -336,6 +336,9 @@ ForecastResult readZone(const QString& pageText, const QString& fips, IconRule i
       Cursor endMark(page, L1("<br>&&"), end);
       qsizetype k = 0;
       for (qsizetype at = start; at < end;) {
+        // Every period has its text, or the list is full: nothing further
+        // can change.
+        if (count == 0 ? periods.size() >= kMaxPeriods : k >= count) break;
         const qsizetype brbr = find(page, L1("<br><br>"), at, end);
         const qsizetype amp = endMark.from(at);
         if (brbr < 0 && amp < 0) break;
@@ -398,7 +401,7 @@ ForecastResult readGrid(const QString& pageText, const QString& fips, IconRule i
   const qsizetype rowEnd = rowStart < 0 ? -1 : find(page, L1("</tr>"), rowStart);
   if (rowEnd < 0) return noForecast(r, QStringLiteral("the gridpoint page has no icon row"));
 
-  for (qsizetype at = rowStart;;) {
+  for (qsizetype at = rowStart; periods.size() < kMaxPeriods;) {
     const qsizetype open = find(page, L1("<td width="), at, rowEnd);
     if (open < 0) break;
     const qsizetype close = find(page, L1("</td>"), open + 10, rowEnd);
@@ -439,7 +442,7 @@ ForecastResult readGrid(const QString& pageText, const QString& fips, IconRule i
     if (end < 0) end = page.size();
     qsizetype k = 0;
     const qsizetype count = periods.size();
-    for (qsizetype at = detail; at < end;) {
+    for (qsizetype at = detail; at < end && k < count;) {
       const qsizetype b = find(page, L1("<b>"), at, end);
       if (b < 0) break;
       const qsizetype br = find(page, L1("<br>"), b, end);
@@ -498,7 +501,7 @@ ForecastResult readPrint(const QString& pageText, const QString& fips, IconRule 
   if (rowStart >= 0) {
     qsizetype rowEnd = find(page, L1("</tr>"), rowStart, topEnd);
     if (rowEnd < 0) rowEnd = topEnd;
-    for (qsizetype at = rowStart;;) {
+    for (qsizetype at = rowStart; periods.size() < kMaxPeriods;) {
       const qsizetype m = find(page, cellMarker, at, rowEnd);
       if (m < 0) break;
       const qsizetype nameEnd = find(page, L1("</b>"), m + cellMarker.size(), rowEnd);
@@ -564,7 +567,7 @@ ForecastResult readForeign(const QString& pageText, const QString& fips, IconRul
   const qsizetype marker = find(page, L1("<b>Forecast as"));
   if (marker < 0) return noForecast(r, QStringLiteral("the page has no \"<b>Forecast as\""));
 
-  for (qsizetype at = marker;;) {
+  for (qsizetype at = marker; r.Periods.size() < kMaxPeriods;) {
     const qsizetype cell = find(page, L1("<td align=left"), at);
     if (cell < 0) break;
     const qsizetype bold = find(page, L1("<b>"), cell + 14);

@@ -72,13 +72,16 @@ inline qsizetype ReadTrend(const QString& p) {
   t.BreakItDown(p);
   return t.TrendTable.size();
 }
-inline qsizetype ReadLookups(const QString& p) {
-  qsizetype n = LookupPages::FindUSCodes(p, kHost).Matches.Rows.size();
-  n += LookupPages::ReturnFromNonUSSocket(p).Cities.Rows.size();
-  n += LookupPages::FindCountries(p).Rows.size();
-  n += LookupPages::FindLatLong(p).Found ? 1 : 0;
-  return n;
+inline qsizetype ReadPlaceSearch(const QString& p) {
+  const LookupPages::USCodesResult r = LookupPages::FindUSCodes(p, kHost);
+  return r.Matches.Rows.size() + (r.CondCode.Found ? 1 : 0) + (r.FCSTCode.Found ? 1 : 0) +
+         (r.CountyCode.Found ? 1 : 0) + (r.RadarCode.Found ? 1 : 0);
 }
+inline qsizetype ReadNonUS(const QString& p) {
+  const LookupPages::NonUSPageResult r = LookupPages::ReturnFromNonUSSocket(p);
+  return r.IsCountryList ? r.Countries.Rows.size() : r.Cities.Rows.size();
+}
+inline qsizetype ReadStation(const QString& p) { return LookupPages::FindLatLong(p).Found ? 1 : 0; }
 inline qsizetype ReadSatellite(const QString& p) {
   return SatellitePage::PictureAddress(p) ? 1 : 0;
 }
@@ -185,20 +188,29 @@ inline const std::vector<Case>& Cases() {
        [](qsizetype n) {
          return Flood(S("NAME=\"cccc\">"), S("<OPTION VALUE=\"EGLL\"> x"), n, S("\r</select>"));
        },
-       ReadLookups, false},
+       ReadNonUS, false},
       {"look-up country options without ends",
        [](qsizetype n) {
          return Flood(S("world-wide Select a country: "), S("<OPTION VALUE=\"GB\"> x"), n,
                       S("</OPTION>"));
        },
-       ReadLookups, false},
+       ReadNonUS, false},
       {"look-up links that never close",
        [](qsizetype n) {
          return Flood(S("<title>Choose Location</title></form><table"), S("<a href=\"/p\">"), n);
        },
-       ReadLookups, false},
+       ReadPlaceSearch, true},
+      {"look-up matches that never end",
+       [](qsizetype n) {
+         return Flood(S("More than one match was found"), S("<a href = \"/p\">P</a>"), n,
+                      S("<!-- End Web Content -->"));
+       },
+       ReadPlaceSearch, false},
       {"look-up zone soup", [](qsizetype n) { return Flood(QString(), S("zone=NYC"), n); },
-       ReadLookups, false},
+       ReadPlaceSearch, true},
+      {"look-up station position without an end",
+       [](qsizetype n) { return Flood(S("Station Position:"), S("<B> 42-53-00N "), n); },
+       ReadStation, true},
       {"satellite picture without an end",
        [](qsizetype n) { return Flood(S("IMG SRC=\""), S("/a"), n); }, ReadSatellite, true},
   };
