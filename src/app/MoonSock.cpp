@@ -1,6 +1,7 @@
 #include "app/MoonSock.h"
 
 #include "app/GlobalStuff.h"
+#include "net/AnswerLimits.h"
 #include "net/ProxyHTTPSocket.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
@@ -33,6 +34,7 @@ bool MoonSock::Request(const QString& url, int timeoutSeconds) {
   auto* socket =
       new ProxyHTTPSocket(receiver, timeoutSeconds, kTrackingIndex, QCoreApplication::instance());
   receiver->m_socket = socket;
+  socket->SetMaxBodyBytes(net::AnswerLimits::kPicture);
   socket->GetFile(url, file);
   return true;
 }

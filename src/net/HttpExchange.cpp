@@ -8,20 +8,20 @@ HttpExchange::HttpExchange() = default;
 
 HttpExchange::~HttpExchange() { Abandon(); }
 
-void HttpExchange::BeginPage() {
+void HttpExchange::BeginPage(const HttpResponseParser::Limits& limits) {
   Abandon();
-  m_parser = HttpResponseParser(true);
+  m_parser = HttpResponseParser(true, limits);
   m_isFile = false;
   m_fileOpened = false;
   m_path.clear();
   m_fileFailed = false;
 }
 
-void HttpExchange::BeginFile(const QString& path) {
+void HttpExchange::BeginFile(const QString& path, const HttpResponseParser::Limits& limits) {
   Abandon();
   // File downloads end with the body's declared length, its chunks or the
   // close: a picture may hold "</html>" by chance.
-  m_parser = HttpResponseParser(false);
+  m_parser = HttpResponseParser(false, limits);
   m_parser.SetBodySink([this](QByteArrayView bytes) { writeToFile(bytes); });
   m_isFile = true;
   m_path = path;

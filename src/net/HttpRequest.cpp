@@ -80,6 +80,15 @@ QByteArray HostHeader(const HttpTarget& target, bool viaHttpProxy) {
   return host;
 }
 
+QString LogAddress(const HttpTarget& target) {
+  QByteArray path = target.Path;
+  const qsizetype query = path.indexOf('?');
+  if (query >= 0) path.truncate(query);
+  return QStringLiteral("http://") + target.Host +
+         (target.Port == 80 ? QString() : u':' + QString::number(target.Port)) +
+         QString::fromLatin1(path);
+}
+
 QByteArray RequestTarget(const HttpTarget& target, bool viaHttpProxy) {
   if (!viaHttpProxy) return target.Path;
   return "http://" + HostHeader(target, true) + target.Path;

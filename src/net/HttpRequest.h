@@ -40,6 +40,10 @@ struct HttpTarget {
 // characters beyond ASCII.
 HttpTarget SplitUrl(const QString& url);
 
+// The address of a request for the log: "http://", the host, a port other
+// than 80 and the path, without the query (which may carry a key).
+QString LogAddress(const HttpTarget& target);
+
 // The request line's target: the origin form, or through an HTTP proxy the
 // absolute URI, which keeps a port other than 80.
 QByteArray RequestTarget(const HttpTarget& target, bool viaHttpProxy);

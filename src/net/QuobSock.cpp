@@ -3,6 +3,7 @@
 #include "net/HttpRequest.h"
 #include "net/ProxySettings.h"
 #include "platform/ErrorReport.h"
+#include "platform/Log.h"
 
 #include <QPointer>
 
@@ -55,12 +56,14 @@ void QuobSock::StartFile(const QString& url) {
     ContentType.clear();
     GotHeaders = false;
     HeaderCode = 0;
+    net::HttpResponseParser::Limits limits;
+    limits.MaxBodyBytes = MaxBodyBytes;
     if (SaveFile)
-      m_exchange.BeginFile(LFI);
+      m_exchange.BeginFile(LFI, limits);
     else
-      m_exchange.BeginPage();
-
+      m_exchange.BeginPage(limits);
     const net::HttpTarget target = net::SplitUrl(url);
+    m_url = net::LogAddress(target);
     const net::ProxySettings settings = net::ProxySettings::Current();
     bool ok = target.Valid;
     if (ok) {
@@ -126,9 +129,12 @@ void QuobSock::DataAvailable() {
       ReceivedHeaders(HeaderCode, ContentType);
       if (!alive || stale(request, connection)) return;
     }
-    if (p.Failed)
+    if (p.Failed) {
+      if (m_exchange.Response().PastBodyLimit())
+        Log::Write(QStringLiteral("Refused ") + m_url + QStringLiteral(": ") +
+                   m_exchange.Response().FailReason());
       failRequest(net::kRefused);
-    else if (p.Complete)
+    } else if (p.Complete)
       FinishGetFile();
   });
 }

@@ -47,6 +47,10 @@ public:
   QString Content;
   bool SaveFile = false;
   QString LFI;
+  // The largest body a request takes (its kind's, net/AnswerLimits.h); a
+  // larger one fails the request with -999 as it arrives, and is logged.
+  // Read when a request starts; the transport's cap until set.
+  qint64 MaxBodyBytes = net::HttpResponseParser::Limits().MaxBodyBytes;
   // Bytes of the latest read.
   int MoreDataLength = 0;
 
@@ -77,6 +81,8 @@ private:
   bool stale(quint64 request, quint64 connection) const;
 
   net::HttpExchange m_exchange;
+  // The address of the current request, for the log.
+  QString m_url;
   quint64 m_request = 0;
   bool m_active = false;
   bool m_written = false;
