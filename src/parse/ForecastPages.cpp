@@ -18,26 +18,8 @@ constexpr char16_t foldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? cha
 
 // Position of `needle` inside hay[from, to), ignoring the letter case of ASCII
 // letters (every marker is plain ASCII); -1 when absent. `to` < 0 means the end.
-// The markers are short, so a miss costs a bounded number of compares per
-// character and a search stays proportional to the stretch it covers.
 qsizetype find(QStringView hay, L1 needle, qsizetype from = 0, qsizetype to = -1) {
-  const qsizetype n = needle.size();
-  if (to < 0 || to > hay.size()) to = hay.size();
-  if (from < 0) from = 0;
-  if (n == 0 || to - from < n) return -1;
-  const char16_t* h = hay.utf16();
-  const char* nd = needle.data();
-  const char16_t first = foldAscii(char16_t(uchar(nd[0])));
-  const char16_t firstUpper = (first >= u'a' && first <= u'z') ? char16_t(first - 32) : first;
-  const qsizetype last = to - n;
-  for (qsizetype i = from; i <= last; ++i) {
-    const char16_t c = h[i];
-    if (c != first && c != firstUpper) continue;
-    qsizetype j = 1;
-    while (j < n && foldAscii(h[i + j]) == foldAscii(char16_t(uchar(nd[j])))) ++j;
-    if (j == n) return i;
-  }
-  return -1;
+  return txt::FindAscii(hay, needle, from, to);
 }
 
 bool contains(QStringView hay, L1 needle) { return find(hay, needle) >= 0; }

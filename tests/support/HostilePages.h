@@ -153,6 +153,18 @@ inline const std::vector<Case>& Cases() {
                       kEnd);
        },
        ReadForeign, false},
+      {"non-US body of unit marks",
+       [](qsizetype n) {
+         return Flood(S("<html><b>Forecast as<td align=left><b>x</b><br>"), S(" F.&deg; C.\r"), n,
+                      S("</td></tr></html>"));
+       },
+       ReadForeign, false},
+      {"zone name of line breaks",
+       [](qsizetype n) {
+         return Flood(S("<html><title>Zone Forecast</title>alt=\"7-Day Forecast\"<table><td><b>"),
+                      S("<BR>"), n, S("</b></td></html>"));
+       },
+       ReadZone, false},
       {"dispatch of an unclosed title",
        [](qsizetype n) { return Flood(S("<html><title>"), S("Zone Forecas "), n, kEnd); },
        ReadDispatch, true},
