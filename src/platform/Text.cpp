@@ -10,9 +10,34 @@ bool Equals(const QString& a, const QString& b) { return a.compare(b, Qt::CaseIn
 
 int InStr(const QString& source, const QString& find) { return InStr(1, source, find); }
 
+namespace {
+
+// A text searched for ignoring case. An ASCII one (every marker and keyword)
+// is searched without Qt's case folding, which costs several times as much
+// per character.
+class NoCase {
+public:
+  explicit NoCase(const QString& find)
+      : m_find(find),
+        m_ascii(std::all_of(find.begin(), find.end(), [](QChar c) { return c.unicode() < 128; })),
+        m_latin1(m_ascii ? find.toLatin1() : QByteArray()) {}
+  // Its position in `source` from `from` on; -1 when absent.
+  qsizetype In(const QString& source, qsizetype from) const {
+    return m_ascii ? FindAscii(source, QLatin1StringView(m_latin1), from)
+                   : source.indexOf(m_find, from, Qt::CaseInsensitive);
+  }
+
+private:
+  const QString& m_find;
+  bool m_ascii;
+  QByteArray m_latin1;
+};
+
+} // namespace
+
 int InStr(int start, const QString& source, const QString& find) {
   if (find.isEmpty() || start < 1 || start > source.size()) return 0;
-  const qsizetype at = source.indexOf(find, start - 1, Qt::CaseInsensitive);
+  const qsizetype at = NoCase(find).In(source, start - 1);
   return at < 0 ? 0 : int(at) + 1;
 }
 
@@ -90,14 +115,8 @@ QString ReplaceAll(const QString& source, const QString& find, const QString& re
   // One pass over the text. QString::replace moves the rest of the text again
   // for every batch of matches, which grows with the square of a text full of
   // them (a downloaded page can be).
-  // Markers are plain ASCII: they are searched without Qt's case folding.
-  const bool ascii =
-      std::all_of(find.begin(), find.end(), [](QChar c) { return c.unicode() < 128; });
-  const QByteArray latin1 = ascii ? find.toLatin1() : QByteArray();
-  auto next = [&](qsizetype from) {
-    return ascii ? FindAscii(source, QLatin1StringView(latin1), from)
-                 : source.indexOf(find, from, Qt::CaseInsensitive);
-  };
+  const NoCase needle(find);
+  auto next = [&](qsizetype from) { return needle.In(source, from); };
   qsizetype at = next(0);
   if (at < 0) return source;
   const QStringView text(source);
