@@ -15,10 +15,11 @@ inline QString PageFrom(const uint8_t* data, size_t size) {
   return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
-// A forecast only from a whole page, and only with periods; a reason exactly
-// when there is none.
+// A forecast only from a whole page, and only with periods (never more than
+// the cap); a reason exactly when there is none.
 inline void Check(const QString& page, const ForecastPages::ForecastResult& r) {
   if (r.GaveForecast != !r.Periods.isEmpty()) __builtin_trap();
+  if (r.Periods.size() > ForecastPages::kMaxPeriods) __builtin_trap();
   if (r.GaveForecast == !r.Reason.isEmpty()) __builtin_trap();
   if (r.GaveForecast && !page.contains(QStringLiteral("</html>"), Qt::CaseInsensitive))
     __builtin_trap();

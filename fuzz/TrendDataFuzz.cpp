@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Parsed again into the same object, as a city does at every download.
   trend.BreakItDown(text);
 
+  if (trend.TrendTable.size() > TrendData::kMaxRows) std::abort();
   for (qsizetype i = 0; i < trend.TrendTable.size(); ++i) {
     const TrendEntry& row = trend.TrendTable.at(i);
     if (!row.TrendTime || row.TrendTemp == -999) std::abort();

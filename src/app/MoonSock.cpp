@@ -2,6 +2,7 @@
 
 #include "app/GlobalStuff.h"
 #include "app/UiHooks.h"
+#include "net/AnswerLimits.h"
 #include "net/HttpRequest.h"
 #include "net/ProxyHTTPSocket.h"
 #include "platform/ErrorReport.h"
@@ -35,6 +36,7 @@ bool MoonSock::Request(const QString& url, int timeoutSeconds) {
   auto* socket =
       new ProxyHTTPSocket(receiver, timeoutSeconds, kTrackingIndex, QCoreApplication::instance());
   receiver->m_socket = socket;
+  socket->SetMaxBodyBytes(net::AnswerLimits::kPicture);
   socket->GetFile(url, file);
   return true;
 }

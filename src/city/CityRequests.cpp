@@ -1,6 +1,7 @@
 #include "city/CityRequests.h"
 
 #include "city/cCity.h"
+#include "net/AnswerLimits.h"
 #include "net/ProxyHTTPSocket.h"
 #include "platform/Log.h"
 
@@ -95,11 +96,18 @@ namespace CityRequests {
 std::unique_ptr<CityDownload> StartSocket(const CityRequest& request) {
   auto socket = std::make_unique<ProxyHTTPSocket>(request.receiver, request.timeoutSeconds,
                                                   request.trackingIndex);
+  socket->SetMaxBodyBytes(request.maxBodyBytes);
   if (request.file.isEmpty())
     socket->GetFile(request.url);
   else
     socket->GetFile(request.url, request.file);
   return std::make_unique<SocketDownload>(std::move(socket), request.receiver);
+}
+
+qint64 StepAnswerLimit(int step) {
+  if (step >= 0 && step <= 4) return net::AnswerLimits::kReport;
+  if (step >= 5 && step <= 8) return net::AnswerLimits::kPage;
+  return net::AnswerLimits::kPicture;
 }
 
 std::unique_ptr<CityDownload> Start(const CityRequest& request) {

@@ -10,6 +10,7 @@
 // socket, in tests a recorder that keeps the URL, the file and the receiver
 // and lets the test answer by hand.
 
+#include "net/HttpResponseParser.h"
 #include "net/ProxyHTTPSocketCallbacks.h"
 
 #include <QString>
@@ -68,6 +69,9 @@ struct CityRequest {
   QString file;
   int timeoutSeconds = 20;
   int trackingIndex = 0;
+  // The largest answer body taken, by the kind of answer (net/AnswerLimits.h);
+  // a larger one fails the request as it arrives.
+  qint64 maxBodyBytes = net::HttpResponseParser::Limits().MaxBodyBytes;
   std::shared_ptr<CityRequestReceiver> receiver;
 };
 
@@ -79,4 +83,9 @@ std::unique_ptr<CityDownload> Start(const CityRequest& request);
 void SetStarter(Starter starter);
 // The default: a new download socket for the request.
 std::unique_ptr<CityDownload> StartSocket(const CityRequest& request);
+// The body limit of a step's answer by its kind: the version file, reports
+// and the trend (steps 0 to 4) a report's, the forecast and statements pages
+// (5 to 8) a page's, the radar pictures (10 to 17) and the single radar
+// refresh (CityRequestReceiver::kSingleRadarIndex) a picture's.
+qint64 StepAnswerLimit(int step);
 } // namespace CityRequests

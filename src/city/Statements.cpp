@@ -21,7 +21,7 @@ public:
   // Position of the first occurrence at or after `pos`, or -1.
   qsizetype From(const QString& page, qsizetype pos) {
     if (m_at == kNone || m_at >= pos) return m_at;
-    m_at = page.indexOf(m_text, pos, Qt::CaseInsensitive);
+    m_at = txt::FindAscii(page, m_text, pos);
     return m_at;
   }
 

@@ -31,8 +31,13 @@ public:
 
 class TrendData {
 public:
+  // The table keeps the newest this many rows of a text. A station's trend
+  // file holds the last day or so of observations, fewer than a hundred rows;
+  // a longer text is not a trend file, and its older rows are dropped.
+  static constexpr qsizetype kMaxRows = 500;
+
   // Newest first; rows of equal time in the order of the text. Every row has
-  // a time and a temperature.
+  // a time and a temperature. At most kMaxRows.
   QList<TrendEntry> TrendTable;
   // Extremes: -999 when absent (0 before the first parse).
   double TrendMin24 = 0;
@@ -54,7 +59,9 @@ public:
   double TableMax = -999;
 
   // Rebuilds every field from the trend text (lines separated by CR). Never
-  // fails: what is absent or unreadable gets its missing value.
+  // fails: what is absent or unreadable gets its missing value. The extremes
+  // count every row of the text, the table only the newest kMaxRows. Time and
+  // memory grow with the text, never with the number of separators in it.
   void BreakItDown(const QString& text);
 
   // The date of a "month|hours" text (hours counted from 00:00 UTC on the

@@ -728,6 +728,7 @@ void cCity::request(const QString& url, const QString& file) {
   r.file = file;
   r.timeoutSeconds = App::Exists() ? App::Instance().TimeoutInSeconds : 20;
   r.trackingIndex = CurrentDownloadNumber;
+  r.maxBodyBytes = CityRequests::StepAnswerLimit(CurrentDownloadNumber);
   r.receiver = receiver;
   auto previous = std::move(m_stepDownload);
   auto download = CityRequests::Start(r);
@@ -872,6 +873,7 @@ bool cCity::StartSingleRadarRefresh() {
     r.file = m_refreshTemp;
     r.timeoutSeconds = App::Exists() ? App::Instance().TimeoutInSeconds : 20;
     r.trackingIndex = CityRequestReceiver::kSingleRadarIndex;
+    r.maxBodyBytes = CityRequests::StepAnswerLimit(CityRequestReceiver::kSingleRadarIndex);
     r.receiver = receiver;
     auto download = CityRequests::Start(r);
     if (m_refreshReceiver == receiver && DownloadingSingleRadar)

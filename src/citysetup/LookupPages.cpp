@@ -16,7 +16,7 @@ namespace {
 // -1 when there is none.
 qsizetype Find(QStringView text, QLatin1StringView marker, qsizetype from = 0) {
   if (from < 0 || from > text.size()) return -1;
-  return text.indexOf(marker, from, Qt::CaseInsensitive);
+  return txt::FindAscii(text, marker, from);
 }
 
 qsizetype FindChar(QStringView text, QChar c, qsizetype from) {
@@ -297,8 +297,8 @@ MultipleCodesResult ParseMultipleCodes(QStringView page, const QString& forecast
       return r;
     }
     // "href = " is written with or without blanks around the equals sign.
-    QString list = page.sliced(more, end - more).toString();
-    list.replace(QLatin1String(" = "), QLatin1String("="));
+    const QString list = txt::ReplaceAll(page.sliced(more, end - more).toString(),
+                                         QStringLiteral(" = "), QStringLiteral("="));
     WalkLinks(list, forecastHost, r);
   } else {
     const qsizetype form = Find(page, QLatin1StringView("</form>"));

@@ -5,6 +5,7 @@
 #include "citysetup/LookupPages.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
+#include "platform/Text.h"
 #include "platform/Timer.h"
 
 #include <QLatin1String>
@@ -72,11 +73,7 @@ bool LookupRequest::End() {
   return true;
 }
 
-QString LookupRequest::ToCR(QString page) {
-  page.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-  page.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-  return page;
-}
+QString LookupRequest::ToCR(QString page) { return txt::ToCR(page); }
 
 void LookupRequest::DownloadDone(const QString& url, int status, const QString& location,
                                  const QString& content) {

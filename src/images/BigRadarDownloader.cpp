@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "images/PictureFile.h"
+#include "net/AnswerLimits.h"
 #include "net/HttpRequest.h"
 #include "net/ProxyHTTPSocket.h"
 #include "platform/ErrorReport.h"
@@ -42,6 +43,7 @@ std::unique_ptr<ProxyHTTPSocket> BigRadarDownloader::Request(RadarFrameViewerInt
   const QString file = receiver->FilePath();
   auto socket =
       std::make_unique<ProxyHTTPSocket>(receiver, PictureFile::TimeoutSeconds(), trackingIndex);
+  socket->SetMaxBodyBytes(net::AnswerLimits::kPicture);
   socket->GetFile(url, file);
   return socket;
 }

@@ -2,6 +2,7 @@
 
 #include "app/ServiceHosts.h"
 #include "images/PictureFile.h"
+#include "net/AnswerLimits.h"
 #include "net/HttpRequest.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
@@ -117,9 +118,11 @@ void ImageAnimationHTTPSock::start(const QString& mode, const QString& address, 
   m_busy = true;
   MyTimer->SetMode(Timer::ModeSingle);
   if (!toFile) {
+    MaxBodyBytes = net::AnswerLimits::kPage;
     GetFile(address);
     return;
   }
+  MaxBodyBytes = net::AnswerLimits::kPicture;
   TFI = PictureFile::NewTemporaryFile(QStringLiteral("animation"));
   if (!TFI) {
     failLater(mode);

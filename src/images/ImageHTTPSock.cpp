@@ -4,6 +4,7 @@
 #include "images/ImageStuff.h"
 #include "images/PictureFile.h"
 #include "images/SatellitePage.h"
+#include "net/AnswerLimits.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
 
@@ -79,12 +80,17 @@ void ImageHTTPSock::GetPict() {
 
         MyImageTimer->SetMode(Timer::ModeSingle);
         if (MyImage->IsSatellite()) {
-          if (SatMode == QLatin1String("http"))
+          if (SatMode == QLatin1String("http")) {
+            // The satellite page that names the picture.
+            MaxBodyBytes = net::AnswerLimits::kPage;
             GetFile(MyImage->ImageSatInfo ? MyImage->ImageSatInfo->SatURL : QString());
-          else
+          } else {
+            MaxBodyBytes = net::AnswerLimits::kPicture;
             DownloadFile(DecodedSatURL, m_staging);
+          }
         } else {
           // Any kind other than satellite downloads and ends like a custom image.
+          MaxBodyBytes = net::AnswerLimits::kPicture;
           DownloadFile(MyImage->URL, m_staging);
         }
         return true;

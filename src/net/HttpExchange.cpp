@@ -35,9 +35,9 @@ HttpExchange::HttpExchange() = default;
 
 HttpExchange::~HttpExchange() { Abandon(); }
 
-void HttpExchange::BeginPage() {
+void HttpExchange::BeginPage(const HttpResponseParser::Limits& limits) {
   Abandon();
-  m_parser = HttpResponseParser(true);
+  m_parser = HttpResponseParser(true, limits);
   m_isFile = false;
   m_fileOpened = false;
   m_path.clear();
@@ -45,11 +45,11 @@ void HttpExchange::BeginPage() {
   m_fileError.clear();
 }
 
-void HttpExchange::BeginFile(const QString& path) {
+void HttpExchange::BeginFile(const QString& path, const HttpResponseParser::Limits& limits) {
   Abandon();
   // File downloads end with the body's declared length, its chunks or the
   // close: a picture may hold "</html>" by chance.
-  m_parser = HttpResponseParser(false);
+  m_parser = HttpResponseParser(false, limits);
   m_parser.SetBodySink([this](QByteArrayView bytes) { writeToFile(bytes); });
   m_isFile = true;
   m_path = path;

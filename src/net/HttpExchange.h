@@ -27,10 +27,11 @@ public:
   HttpExchange& operator=(const HttpExchange&) = delete;
 
   // A page: the body is kept for PageBody. The "</html>" rule applies.
-  void BeginPage();
+  // `limits` bound the answer (its kind's body limit, net/AnswerLimits.h).
+  void BeginPage(const HttpResponseParser::Limits& limits = {});
   // A file: the body goes to a temporary file beside `path`. An empty path is
   // allowed; FinishFile then fails.
-  void BeginFile(const QString& path);
+  void BeginFile(const QString& path, const HttpResponseParser::Limits& limits = {});
 
   struct Progress {
     bool HeadersNew = false; // the header block was completed by this call

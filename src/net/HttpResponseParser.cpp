@@ -57,6 +57,14 @@ void HttpResponseParser::fail(const QString& reason) {
   m_failReason = reason;
 }
 
+void HttpResponseParser::failTooLarge(qint64 size, bool atLeast) {
+  m_pastLimit = true;
+  fail(QStringLiteral("answer of %1%2 bytes past its limit of %3 bytes")
+           .arg(atLeast ? QStringLiteral("at least ") : QString())
+           .arg(size)
+           .arg(m_limits.MaxBodyBytes));
+}
+
 void HttpResponseParser::Feed(QByteArrayView data) {
   if (data.isEmpty()) return;
   if (m_state == State::Headers) {
@@ -253,16 +261,19 @@ void HttpResponseParser::parseHeaderBlock() {
         return;
       }
       qint64 length = 0;
+      bool huge = false;
       for (const char c : value) {
         if (c < '0' || c > '9') {
           fail(QStringLiteral("unreadable Content-Length"));
           return;
         }
-        length = length * 10 + (c - '0');
-        if (length > m_limits.MaxBodyBytes) {
-          fail(QStringLiteral("body larger than its cap"));
-          return;
-        }
+        // Past any limit: only the digits are checked from here on.
+        if (length > kHugeLength) huge = true;
+        if (!huge) length = length * 10 + (c - '0');
+      }
+      if (huge || length > m_limits.MaxBodyBytes) {
+        failTooLarge(huge ? kHugeLength : length, huge);
+        return;
       }
       m_contentLength = length;
     } else if (!haveType && EqualsNoCase(name, "Content-Type")) {
@@ -328,7 +339,7 @@ bool HoldsHtmlEnd(QByteArrayView v) {
 bool HttpResponseParser::appendBody(QByteArrayView data, const QByteArray* whole) {
   if (data.isEmpty()) return true;
   if (m_bodyBytes + data.size() > m_limits.MaxBodyBytes) {
-    fail(QStringLiteral("body larger than its cap"));
+    failTooLarge(m_bodyBytes + data.size(), true);
     return false;
   }
   // A read taken whole into an empty body is shared, not copied.
@@ -408,7 +419,7 @@ void HttpResponseParser::feedChunked(QByteArrayView data) {
       for (; i < m_line.size() && HexValue(m_line.at(i)) >= 0; ++i, ++digits) {
         size = size * 16 + HexValue(m_line.at(i));
         if (size > m_limits.MaxBodyBytes) {
-          fail(QStringLiteral("body larger than its cap"));
+          failTooLarge(m_bodyBytes + size, true);
           return;
         }
       }
@@ -418,7 +429,7 @@ void HttpResponseParser::feedChunked(QByteArrayView data) {
         return;
       }
       if (m_bodyBytes + size > m_limits.MaxBodyBytes) {
-        fail(QStringLiteral("body larger than its cap"));
+        failTooLarge(m_bodyBytes + size, true);
         return;
       }
       if (size == 0) {

@@ -15,8 +15,10 @@
 //   soon as it shows.
 // - 204 and 304 answers have no body; interim 1xx answers are skipped.
 // - Caps: everything before the body (interim answers included) 64 KiB, the
-//   body 64 MiB; past them the response fails, as does a malformed length or
-//   chunk framing.
+//   body 64 MiB unless the request gives a smaller limit for its kind of
+//   answer (net/AnswerLimits.h); past them the response fails, as soon as a
+//   declared length, a chunk size or the bytes received show it, as does a
+//   malformed length or chunk framing.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -49,8 +51,12 @@ public:
   bool HeadersDone() const { return m_headersDone; }
   bool IsComplete() const { return m_state == State::Complete; }
   bool HasFailed() const { return m_state == State::Failed; }
-  // Why the response failed, for the log; empty otherwise.
+  // Why the response failed, for the log; empty otherwise. A body past its
+  // limit names the size (declared, or at least received) and the limit.
   const QString& FailReason() const { return m_failReason; }
+  // The response failed because its body is larger than MaxBodyBytes.
+  bool PastBodyLimit() const { return m_pastLimit; }
+  const Limits& GetLimits() const { return m_limits; }
 
   int StatusCode() const { return m_status; }
   // The header block from the status line through the empty line.
@@ -89,12 +95,16 @@ private:
   // The first header field of that name; its trimmed value into `value`.
   bool findHeader(QByteArrayView name, QByteArray* value) const;
   void fail(const QString& reason);
+  void failTooLarge(qint64 size, bool atLeast);
+  // A declared length beyond this is only checked for its digits.
+  static constexpr qint64 kHugeLength = 1'000'000'000'000'000LL;
   void complete() { m_state = State::Complete; }
 
   bool m_htmlRule;
   Limits m_limits;
   State m_state = State::Headers;
   QString m_failReason;
+  bool m_pastLimit = false;
 
   QByteArray m_buf;           // the bytes before the body not yet done with
   qsizetype m_bufBase = 0;    // bytes before the body already dropped from m_buf

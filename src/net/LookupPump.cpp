@@ -1,5 +1,6 @@
 #include "net/LookupPump.h"
 
+#include "net/AnswerLimits.h"
 #include "net/HttpRequest.h"
 #include "net/ProxySettings.h"
 #include "platform/ErrorReport.h"
@@ -55,7 +56,10 @@ void LookupPump::StartFile(const QString& url) {
     GotHeaders = false;
     HeaderCode = 0;
     Location.clear();
-    m_exchange.BeginPage();
+    // Every pump reads a look-up page.
+    net::HttpResponseParser::Limits limits;
+    limits.MaxBodyBytes = net::AnswerLimits::kPage;
+    m_exchange.BeginPage(limits);
     m_deadline.start(std::chrono::seconds(net::DeadlineSeconds(0)));
 
     const net::HttpTarget target = net::SplitUrl(url);

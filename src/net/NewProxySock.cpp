@@ -2,6 +2,7 @@
 
 #include "net/ProxySettings.h"
 #include "platform/ErrorReport.h"
+#include "platform/Log.h"
 
 #include <climits>
 
@@ -54,9 +55,9 @@ void NewProxySock::StartFile() {
   ErrorReport::Guarded(QStringLiteral("NewProxySock:StartFile"), [&] {
     m_started = true;
     if (m_lfi.isEmpty())
-      m_exchange.BeginPage();
+      m_exchange.BeginPage(m_limits);
     else
-      m_exchange.BeginFile(m_lfi);
+      m_exchange.BeginFile(m_lfi, m_limits);
 
     m_target = net::SplitUrl(m_urlLocal);
     m_urlLocal = m_target.Url;

@@ -32,6 +32,11 @@ public:
   virtual void GetFile(const QString& url, const QString& file);
   // Makes the next request a POST of these form values.
   void SetFormData(const QStringList& names, const QStringList& values);
+  // The largest body the request takes (its kind's, net/AnswerLimits.h); a
+  // larger one fails the request with -999 as it arrives, and is logged.
+  // Set before GetFile; the transport's cap when not set.
+  void SetMaxBodyBytes(qint64 bytes) { m_limits.MaxBodyBytes = bytes; }
+  qint64 MaxBodyBytes() const { return m_limits.MaxBodyBytes; }
 
   // The response's status code (0 until its header block is read).
   int HeaderCode() const { return m_exchange.Response().StatusCode(); }
@@ -107,6 +112,7 @@ private:
   QByteArray m_sendString;
   net::HttpTarget m_target;
   net::HttpExchange m_exchange;
+  net::HttpResponseParser::Limits m_limits;
   net::ProxyRoute m_route;
   QString m_errorReason;
   // The result has been raised; nothing more is.

@@ -208,6 +208,7 @@ void ProxyHTTPSocket::followRedirect(bool toFile) {
   stopIdleTimer();
   Close();
   m_follow.reset(new ProxyHTTPSocket(CallingObject, m_timeoutSeconds, 0, m_hops + 1, m_root));
+  m_follow->SetMaxBodyBytes(MaxBodyBytes());
   if (toFile)
     m_follow->GetFile(next, LFI());
   else

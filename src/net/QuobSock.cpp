@@ -3,6 +3,7 @@
 #include "net/HttpRequest.h"
 #include "net/ProxySettings.h"
 #include "platform/ErrorReport.h"
+#include "platform/Log.h"
 
 #include <QPointer>
 
@@ -58,11 +59,12 @@ void QuobSock::StartFile(const QString& url) {
     ContentType.clear();
     GotHeaders = false;
     HeaderCode = 0;
+    net::HttpResponseParser::Limits limits;
+    limits.MaxBodyBytes = MaxBodyBytes;
     if (SaveFile)
-      m_exchange.BeginFile(LFI);
+      m_exchange.BeginFile(LFI, limits);
     else
-      m_exchange.BeginPage();
-
+      m_exchange.BeginPage(limits);
     const net::HttpTarget target = net::SplitUrl(url);
     const net::ProxySettings settings = net::ProxySettings::Current();
     bool ok = target.Valid;

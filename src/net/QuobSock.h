@@ -52,6 +52,10 @@ public:
   QString Content;
   bool SaveFile = false;
   QString LFI;
+  // The largest body a request takes (its kind's, net/AnswerLimits.h); a
+  // larger one fails the request with -999 as it arrives, and is logged.
+  // Read when a request starts; the transport's cap until set.
+  qint64 MaxBodyBytes = net::HttpResponseParser::Limits().MaxBodyBytes;
   // Bytes of the latest read.
   int MoreDataLength = 0;
 

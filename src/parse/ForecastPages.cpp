@@ -18,26 +18,8 @@ constexpr char16_t foldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? cha
 
 // Position of `needle` inside hay[from, to), ignoring the letter case of ASCII
 // letters (every marker is plain ASCII); -1 when absent. `to` < 0 means the end.
-// The markers are short, so a miss costs a bounded number of compares per
-// character and a search stays proportional to the stretch it covers.
 qsizetype find(QStringView hay, L1 needle, qsizetype from = 0, qsizetype to = -1) {
-  const qsizetype n = needle.size();
-  if (to < 0 || to > hay.size()) to = hay.size();
-  if (from < 0) from = 0;
-  if (n == 0 || to - from < n) return -1;
-  const char16_t* h = hay.utf16();
-  const char* nd = needle.data();
-  const char16_t first = foldAscii(char16_t(uchar(nd[0])));
-  const char16_t firstUpper = (first >= u'a' && first <= u'z') ? char16_t(first - 32) : first;
-  const qsizetype last = to - n;
-  for (qsizetype i = from; i <= last; ++i) {
-    const char16_t c = h[i];
-    if (c != first && c != firstUpper) continue;
-    qsizetype j = 1;
-    while (j < n && foldAscii(h[i + j]) == foldAscii(char16_t(uchar(nd[j])))) ++j;
-    if (j == n) return i;
-  }
-  return -1;
+  return txt::FindAscii(hay, needle, from, to);
 }
 
 bool contains(QStringView hay, L1 needle) { return find(hay, needle) >= 0; }
@@ -262,7 +244,7 @@ ForecastResult readZone(const QString& pageText, const QString& fips, IconRule i
   if (rowsStart >= 0) {
     // Names: the table count is fixed here.
     const qsizetype row1End = rowEnd(rowsStart);
-    for (qsizetype cell = rowsStart; cell >= 0;) {
+    for (qsizetype cell = rowsStart; cell >= 0 && periods.size() < kMaxPeriods;) {
       const qsizetype close = find(page, L1("</b></td>"), cell + 7, row1End);
       if (close < 0) break;
       ForecastDay day;
@@ -336,6 +318,9 @@ ForecastResult readZone(const QString& pageText, const QString& fips, IconRule i
       Cursor endMark(page, L1("<br>&&"), end);
       qsizetype k = 0;
       for (qsizetype at = start; at < end;) {
+        // Every period has its text, or the list is full: nothing further
+        // can change.
+        if (count == 0 ? periods.size() >= kMaxPeriods : k >= count) break;
         const qsizetype brbr = find(page, L1("<br><br>"), at, end);
         const qsizetype amp = endMark.from(at);
         if (brbr < 0 && amp < 0) break;
@@ -398,7 +383,7 @@ ForecastResult readGrid(const QString& pageText, const QString& fips, IconRule i
   const qsizetype rowEnd = rowStart < 0 ? -1 : find(page, L1("</tr>"), rowStart);
   if (rowEnd < 0) return noForecast(r, QStringLiteral("the gridpoint page has no icon row"));
 
-  for (qsizetype at = rowStart;;) {
+  for (qsizetype at = rowStart; periods.size() < kMaxPeriods;) {
     const qsizetype open = find(page, L1("<td width="), at, rowEnd);
     if (open < 0) break;
     const qsizetype close = find(page, L1("</td>"), open + 10, rowEnd);
@@ -439,7 +424,7 @@ ForecastResult readGrid(const QString& pageText, const QString& fips, IconRule i
     if (end < 0) end = page.size();
     qsizetype k = 0;
     const qsizetype count = periods.size();
-    for (qsizetype at = detail; at < end;) {
+    for (qsizetype at = detail; at < end && k < count;) {
       const qsizetype b = find(page, L1("<b>"), at, end);
       if (b < 0) break;
       const qsizetype br = find(page, L1("<br>"), b, end);
@@ -498,7 +483,7 @@ ForecastResult readPrint(const QString& pageText, const QString& fips, IconRule 
   if (rowStart >= 0) {
     qsizetype rowEnd = find(page, L1("</tr>"), rowStart, topEnd);
     if (rowEnd < 0) rowEnd = topEnd;
-    for (qsizetype at = rowStart;;) {
+    for (qsizetype at = rowStart; periods.size() < kMaxPeriods;) {
       const qsizetype m = find(page, cellMarker, at, rowEnd);
       if (m < 0) break;
       const qsizetype nameEnd = find(page, L1("</b>"), m + cellMarker.size(), rowEnd);
@@ -509,22 +494,25 @@ ForecastResult readPrint(const QString& pageText, const QString& fips, IconRule 
       day.DayDesc = txt::Trim(ShortDayLabel(longName));
       day.LongDayDesc = txt::Trim(longName);
 
+      // Everything else of a period stands in its own cell: each search below
+      // stops at the cell's end, so a marker missing from every cell costs
+      // one pass over the row, not one per cell.
+      const qsizetype cellEnd = find(page, L1("</td>"), nameEnd, rowEnd);
+      if (cellEnd < 0) break;
       // The alt text follows the picture's path.
       qsizetype pos = nameEnd;
-      const qsizetype image = find(page, L1("/images/"), pos, rowEnd);
+      const qsizetype image = find(page, L1("/images/"), pos, cellEnd);
       if (image >= 0) {
-        const qsizetype quote = find(page, L1("\""), image + 8, rowEnd);
+        const qsizetype quote = find(page, L1("\""), image + 8, cellEnd);
         if (quote >= 0) pos = quote;
       }
-      const qsizetype alt = find(page, L1("alt=\""), pos, rowEnd);
+      const qsizetype alt = find(page, L1("alt=\""), pos, cellEnd);
       if (alt >= 0) {
-        const qsizetype quote = find(page, L1("\""), alt + 5, rowEnd);
+        const qsizetype quote = find(page, L1("\""), alt + 5, cellEnd);
         if (quote < 0) break;
         takeAltText(slice(page, alt + 5, quote), day);
         pos = quote;
       }
-      const qsizetype cellEnd = find(page, L1("</td>"), pos, rowEnd);
-      if (cellEnd < 0) break;
       const QStringView tail = slice(page, pos, cellEnd);
       day.HiTemp = colourTemperature(tail, highMarker);
       day.LowTemp = colourTemperature(tail, lowMarker);
@@ -561,7 +549,7 @@ ForecastResult readForeign(const QString& pageText, const QString& fips, IconRul
   const qsizetype marker = find(page, L1("<b>Forecast as"));
   if (marker < 0) return noForecast(r, QStringLiteral("the page has no \"<b>Forecast as\""));
 
-  for (qsizetype at = marker;;) {
+  for (qsizetype at = marker; r.Periods.size() < kMaxPeriods;) {
     const qsizetype cell = find(page, L1("<td align=left"), at);
     if (cell < 0) break;
     const qsizetype bold = find(page, L1("<b>"), cell + 14);

@@ -27,6 +27,11 @@ namespace ForecastPages {
 // a 32-bit integer.
 constexpr qint32 kMissing = -999;
 
+// A page gives at most this many periods; the cells or paragraphs after them
+// are not read. A forecast covers seven days, at most two periods a day and
+// the rest of the current one: some 15 periods.
+constexpr qsizetype kMaxPeriods = 64;
+
 // The icon rule (GlobalStuff::ReturnIcon): period name, conditions text and
 // the period to use for "now" in, icon name out. The parse layer cannot reach
 // the application's rule itself, so the caller hands it in; a null rule leaves

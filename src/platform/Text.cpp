@@ -1,5 +1,6 @@
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -9,9 +10,34 @@ bool Equals(const QString& a, const QString& b) { return a.compare(b, Qt::CaseIn
 
 int InStr(const QString& source, const QString& find) { return InStr(1, source, find); }
 
+namespace {
+
+// A text searched for ignoring case. An ASCII one (every marker and keyword)
+// is searched without Qt's case folding, which costs several times as much
+// per character.
+class NoCase {
+public:
+  explicit NoCase(const QString& find)
+      : m_find(find),
+        m_ascii(std::all_of(find.begin(), find.end(), [](QChar c) { return c.unicode() < 128; })),
+        m_latin1(m_ascii ? find.toLatin1() : QByteArray()) {}
+  // Its position in `source` from `from` on; -1 when absent.
+  qsizetype In(const QString& source, qsizetype from) const {
+    return m_ascii ? FindAscii(source, QLatin1StringView(m_latin1), from)
+                   : source.indexOf(m_find, from, Qt::CaseInsensitive);
+  }
+
+private:
+  const QString& m_find;
+  bool m_ascii;
+  QByteArray m_latin1;
+};
+
+} // namespace
+
 int InStr(int start, const QString& source, const QString& find) {
   if (find.isEmpty() || start < 1 || start > source.size()) return 0;
-  const qsizetype at = source.indexOf(find, start - 1, Qt::CaseInsensitive);
+  const qsizetype at = NoCase(find).In(source, start - 1);
   return at < 0 ? 0 : int(at) + 1;
 }
 
@@ -63,10 +89,48 @@ int CountFields(const QString& source, const QString& separator) {
   }
 }
 
+qsizetype FindAscii(QStringView hay, QLatin1StringView needle, qsizetype from, qsizetype to) {
+  auto fold = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; };
+  const qsizetype n = needle.size();
+  if (to < 0 || to > hay.size()) to = hay.size();
+  if (from < 0) from = 0;
+  if (n == 0 || to - from < n) return -1;
+  const char16_t* h = hay.utf16();
+  const char* nd = needle.data();
+  const char16_t first = fold(char16_t(uchar(nd[0])));
+  const char16_t firstUpper = (first >= u'a' && first <= u'z') ? char16_t(first - 32) : first;
+  const qsizetype last = to - n;
+  for (qsizetype i = from; i <= last; ++i) {
+    const char16_t c = h[i];
+    if (c != first && c != firstUpper) continue;
+    qsizetype j = 1;
+    while (j < n && fold(h[i + j]) == fold(char16_t(uchar(nd[j])))) ++j;
+    if (j == n) return i;
+  }
+  return -1;
+}
+
 QString ReplaceAll(const QString& source, const QString& find, const QString& replacement) {
   if (find.isEmpty()) return source;
-  QString out = source;
-  return out.replace(find, replacement, Qt::CaseInsensitive);
+  // One pass over the text. QString::replace moves the rest of the text again
+  // for every batch of matches, which grows with the square of a text full of
+  // them (a downloaded page can be).
+  const NoCase needle(find);
+  auto next = [&](qsizetype from) { return needle.In(source, from); };
+  qsizetype at = next(0);
+  if (at < 0) return source;
+  const QStringView text(source);
+  QString out;
+  out.reserve(source.size());
+  qsizetype from = 0;
+  do {
+    out.append(text.sliced(from, at - from));
+    out.append(replacement);
+    from = at + find.size();
+    at = next(from);
+  } while (at >= 0);
+  out.append(text.sliced(from));
+  return out;
 }
 
 QString TitleCase(const QString& source) {
@@ -221,9 +285,15 @@ QString Str(double value) {
 QString Str(qint64 value) { return QString::number(value); }
 
 QString ToCR(const QString& source) {
-  QString out = source;
-  out.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-  out.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+  // One pass (see ReplaceAll): CR LF and a lone LF both become CR.
+  QString out;
+  out.reserve(source.size());
+  const qsizetype n = source.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = source.at(i);
+    if (c == QLatin1Char('\r') && i + 1 < n && source.at(i + 1) == QLatin1Char('\n')) ++i;
+    out.append(c == QLatin1Char('\n') ? QLatin1Char('\r') : c);
+  }
   return out;
 }
 

@@ -4,8 +4,10 @@
 // letter case; nothing here throws.
 
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace txt {
 
@@ -33,6 +35,13 @@ int CountFields(const QString& source, const QString& separator);
 
 // Replaces every occurrence of `find` (ignoring case) with `replacement`.
 QString ReplaceAll(const QString& source, const QString& find, const QString& replacement);
+
+// Position of the ASCII text `needle` in hay[from, to), ignoring the case of
+// ASCII letters; -1 when absent. `to` < 0 means the end of hay. A miss costs
+// a bounded number of compares per character, and a call no set-up, so a
+// page reader can search many times over a long page.
+qsizetype FindAscii(QStringView hay, QLatin1StringView needle, qsizetype from = 0,
+                    qsizetype to = -1);
 
 // Every word's first letter upper case, the rest lower case.
 QString TitleCase(const QString& source);

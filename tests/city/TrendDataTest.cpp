@@ -296,3 +296,50 @@ TEST(TrendDates, DecodeTraceDate) {
   GlobalStuff::UTCConvertOK = true;
   GlobalStuff::UTCOffset = -300;
 }
+
+// A text of far more rows than a trend file holds: the newest rows are kept,
+// newest first, and the extremes still count every row.
+TEST_F(Trend, ManyRowsKeepTheNewest) {
+  const int total = 5000;
+  QStringList rows;
+  // Oldest first, an hour apart; the coldest row is the oldest one.
+  for (int i = 0; i < total; ++i)
+    rows << QStringLiteral("x:y:8|%1:%2 (0):::W 5:row %3").arg(i).arg(i == 0 ? -40 : 70).arg(i);
+  TrendData t;
+  t.BreakItDown(lines({{}, {}, {}, {}, {}, rows.join(QLatin1Char('#'))}));
+  ASSERT_EQ(t.TrendTable.size(), TrendData::kMaxRows);
+  for (qsizetype k = 0; k < t.TrendTable.size(); ++k)
+    ASSERT_EQ(t.TrendTable.at(k).TrendWeather, QStringLiteral("row %1").arg(total - 1 - k));
+  EXPECT_EQ(t.TableMin, -40);
+  EXPECT_EQ(t.TableMax, 70);
+
+  // Newest rows spread over the text, with equal times: still the newest,
+  // equal times in text order.
+  QStringList mixed;
+  for (int i = 0; i < total; ++i)
+    mixed << QStringLiteral("x:y:8|%1:70 (21):::W 5:%2").arg(i % 2 ? 600 : i % 500).arg(i);
+  t.BreakItDown(lines({{}, {}, {}, {}, {}, mixed.join(QLatin1Char('#'))}));
+  ASSERT_EQ(t.TrendTable.size(), TrendData::kMaxRows);
+  for (qsizetype k = 0; k < t.TrendTable.size(); ++k)
+    ASSERT_EQ(t.TrendTable.at(k).TrendWeather, QString::number(2 * k + 1));
+}
+
+// Lines of nothing but separators give no row, whichever line they fill.
+TEST_F(Trend, SeparatorFloodsGiveNothing) {
+  const qsizetype n = 2 * 1024 * 1024;
+  for (const QChar sep : {QLatin1Char('#'), QLatin1Char(':'), QLatin1Char('|')}) {
+    const QString flood(n, sep);
+    for (int line = 0; line < 6; ++line) {
+      QStringList l = {{}, {}, {}, {}, {}, {}};
+      l[line] = flood;
+      TrendData t;
+      t.BreakItDown(lines(l));
+      SCOPED_TRACE(line);
+      EXPECT_TRUE(t.TrendTable.isEmpty());
+      EXPECT_EQ(t.TableMin, 999);
+      EXPECT_EQ(t.TableMax, -999);
+      // Only "#" leaves every field empty; a word of ":" or "|" reads as 0.
+      if (sep == QLatin1Char('#')) expectAllMissing(t);
+    }
+  }
+}

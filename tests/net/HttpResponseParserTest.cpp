@@ -177,6 +177,47 @@ TEST(HttpResponseParser, CapsEndTheResponse) {
   EXPECT_TRUE(longHeader.HasFailed());
 }
 
+// A body past its limit fails as soon as its framing or its bytes show it,
+// and the reason names the size and the limit; a body of the limit itself
+// passes.
+TEST(HttpResponseParser, BodyLimitNamesSizeAndLimit) {
+  HttpResponseParser::Limits limits;
+  limits.MaxBodyBytes = 1000;
+  const struct {
+    const char* name;
+    QByteArray response;
+    bool failed;
+    const char* reason;
+  } cases[] = {
+      {"declared length over", "HTTP/1.1 200 OK\r\nContent-Length: 1001\r\n\r\n", true,
+       "answer of 1001 bytes past its limit of 1000 bytes"},
+      {"declared length of twenty digits",
+       "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n", true,
+       "answer of at least 1000000000000000 bytes past its limit of 1000 bytes"},
+      {"declared length at the limit",
+       "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + QByteArray(1000, 'x'), false, ""},
+      {"chunk size over",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3e8\r\n" + QByteArray(1000, 'x') +
+           "\r\n2\r\n",
+       true, "answer of at least 1002 bytes past its limit of 1000 bytes"},
+      {"bytes to the close over", "HTTP/1.1 200 OK\r\n\r\n" + QByteArray(1001, 'x'), true,
+       "answer of at least 1001 bytes past its limit of 1000 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const qsizetype step : {qsizetype(7), c.response.size()}) {
+      HttpResponseParser p(false, limits);
+      for (qsizetype i = 0; i < c.response.size(); i += step) p.Feed(c.response.mid(i, step));
+      EXPECT_EQ(p.HasFailed(), c.failed);
+      EXPECT_EQ(p.PastBodyLimit(), c.failed);
+      EXPECT_LE(p.BodyBytes(), limits.MaxBodyBytes);
+      if (c.failed) {
+        EXPECT_EQ(p.FailReason(), QString::fromLatin1(c.reason));
+      }
+    }
+  }
+}
+
 TEST(HttpResponseParser, TrailerCapCountsBytesNotReads) {
   HttpResponseParser::Limits small;
   small.MaxHeaderBytes = 48;

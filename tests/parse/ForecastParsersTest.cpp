@@ -456,6 +456,18 @@ TEST(ForecastPrintablePage, EdgeCases) {
            QStringLiteral("<html><title>Printable</title><table><tr>") +
                PrintCell("Today", "Sun", "") + QStringLiteral("</tr></table></html>"),
            [](const ForecastResult& r) { EXPECT_EQ(r.Periods.size(), 1); }},
+          {"a cell without a picture keeps to itself: the next cell's alt text stays there",
+           PrintPage(QStringLiteral("<td width=\"11%\"><b>Today</b><br>Sun</td>") +
+                         PrintCell("Tonight", "Clear", "Lo <font color=\"#0033CC\">40</font>"),
+                     QString()),
+           [](const ForecastResult& r) {
+             ASSERT_EQ(r.Periods.size(), 2);
+             EXPECT_EQ(r.Periods[0].ShortDesc, QString());
+             EXPECT_EQ(r.Periods[0].LowTemp, -999);
+             EXPECT_EQ(r.Periods[1].LongDayDesc, QStringLiteral("Tonight"));
+             EXPECT_EQ(r.Periods[1].ShortDesc, QStringLiteral("Clear"));
+             EXPECT_EQ(r.Periods[1].LowTemp, 40);
+           }},
           {"no period cell: no forecast",
            PrintPage(QStringLiteral("<td width=\"50%\"><b>Today</b></td>"), QString()),
            [](const ForecastResult& r) { EXPECT_FALSE(r.GaveForecast); }},

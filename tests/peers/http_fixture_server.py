@@ -51,7 +51,10 @@ CHUNK_PIECES = [
 # matches applies. Faults: stall (headers and part of the body, then silence),
 # 404, 500, cut (Content-Length larger than what is sent, then close), garbage
 # (200 with 2 KiB of seeded random bytes), errorpage (200 with a whole error
-# page of the weather service, errors/forecast-not-found.html).
+# page of the weather service, errors/forecast-not-found.html), and answers
+# of N bytes (a size just over a body limit): overlenN (declared by its
+# length), overchunkN (chunked, in 64 KiB chunks) and overcloseN (no length,
+# running to the close).
 CITY_FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                              "..", "fixtures", "city")
 CITY_FAULTS = {"ok", "stall", "404", "500", "cut", "garbage", "errorpage"}
@@ -83,6 +86,24 @@ def read_city_file(name):
         return f.read()
 
 
+OVER_FAULT = re.compile(r"over(len|chunk|close)([0-9]+)")
+
+
+def over_answer(handler, fault):
+    mode, size = OVER_FAULT.fullmatch(fault).groups()
+    body = b"x" * int(size)
+    if mode == "len":
+        handler.respond("200 OK", body)
+    elif mode == "chunk":
+        handler.send(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+        for i in range(0, len(body), 65536):
+            piece = body[i:i + 65536]
+            handler.send(b"%x\r\n" % len(piece) + piece + b"\r\n")
+        handler.send(b"0\r\n\r\n")
+    else:
+        handler.send(b"HTTP/1.1 200 OK\r\n\r\n" + body)
+
+
 def city_route(handler, target):
     url = urllib.parse.urlsplit(target)
     parts = url.path.split("/", 2)
@@ -91,7 +112,7 @@ def city_route(handler, target):
     faults = []
     for part in urllib.parse.unquote(parts[1]).split("+"):
         fault, _, victim = part.partition("~")
-        if fault not in CITY_FAULTS:
+        if fault not in CITY_FAULTS and not OVER_FAULT.fullmatch(fault):
             return False
         faults.append((fault, victim))
     name = city_name(urllib.parse.unquote(parts[2]), urllib.parse.unquote(url.query))
@@ -114,6 +135,8 @@ def city_route(handler, target):
             handler.respond("200 OK", bytes(rng.randrange(256) for _ in range(2048)))
         elif fault == "errorpage":
             handler.respond("200 OK", city_file("errors/forecast-not-found.html"))
+        else:
+            over_answer(handler, fault)
         return True
     if body is None:
         handler.respond("404 Not Found", b"<html>no such fixture</html>")
@@ -222,7 +245,8 @@ def lookup_route(handler, target):
 # request of that host: ok, 404, 500, 301, 302, html (200 with an HTML page),
 # cut (Content-Length larger than what is sent, then close), stall (headers and
 # a few bytes, then silence), chunked, close (body ended by the close), trickle
-# (the body a few bytes every 0.3 s).
+# (the body a few bytes every 0.3 s), and the city route's overlenN, overchunkN
+# and overcloseN (N bytes, just over a body limit).
 #   /ridge/Conus/RadarImg/<any>.gif       the mosaic still (still.gif)
 #   /ridge/lite/<product>/<site>_<n>.png  frame n of a site: frame-N0R-<n>.png
 #       for N0R, frame-other-<n>.png for any other product. The site picks a
@@ -313,6 +337,8 @@ def image_answer(handler, fault, body, content_type="image/png"):
     elif fault == "close":
         handler.send(b"HTTP/1.1 200 OK\r\nContent-Type: " + content_type.encode() + b"\r\n\r\n"
                      + body)
+    elif OVER_FAULT.fullmatch(fault):
+        over_answer(handler, fault)
     elif fault == "trickle":
         handler.send(b"HTTP/1.1 200 OK\r\nContent-Length: " + str(len(body)).encode()
                      + b"\r\n\r\n")
@@ -336,7 +362,7 @@ def image_route(handler, target):
     fault = None
     m = re.match(r"^/i-([a-z0-9]+)(/.*)$", path)
     if m:
-        if m.group(1) not in IMAGE_FAULTS:
+        if m.group(1) not in IMAGE_FAULTS and not OVER_FAULT.fullmatch(m.group(1)):
             return False
         fault, path = m.group(1), m.group(2)
     q = dict(urllib.parse.parse_qsl(url.query))

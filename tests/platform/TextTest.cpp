@@ -41,6 +41,15 @@ TEST(Text, EditingHelpers) {
             QStringLiteral("Flood Warning For Ohio"));
   EXPECT_EQ(Trim(QStringLiteral(" \t x y \t")), QStringLiteral("x y"));
   EXPECT_EQ(ToCR(QStringLiteral("a\r\nb\nc\rd")), QStringLiteral("a\rb\rc\rd"));
+  EXPECT_EQ(ToCR(QStringLiteral("\n\r\n\r\r\n\n")), QStringLiteral("\r\r\r\r\r"));
+  // Matches are taken left to right and never overlap; the replacement is
+  // not searched again.
+  EXPECT_EQ(ReplaceAll(QStringLiteral("aAa"), QStringLiteral("aa"), QStringLiteral("b")),
+            QStringLiteral("ba"));
+  EXPECT_EQ(ReplaceAll(QStringLiteral("xx"), QStringLiteral("x"), QStringLiteral("xx")),
+            QStringLiteral("xxxx"));
+  EXPECT_EQ(ReplaceAll(QStringLiteral("abc"), QStringLiteral("z"), QStringLiteral("y")),
+            QStringLiteral("abc"));
 }
 
 TEST(Text, ValReadsTheLeadingNumberAndNeverThrows) {

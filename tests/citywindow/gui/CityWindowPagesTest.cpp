@@ -236,6 +236,23 @@ TEST_F(CityWindowPages, AnEmptyTrendUpdateKeepsTheRows) {
   EXPECT_EQ(Column(list, 1), QStringList({S("30.0"), S("31.0")}));
 }
 
+// A trend text of thousands of rows: the list holds the rows the table kept,
+// the newest first.
+TEST_F(CityWindowPages, TrendListHoldsOnlyTheKeptRows) {
+  auto city = NewCity(S("Trend"));
+  SetTrend(*city, {});
+  QStringList rows;
+  for (int i = 0; i < 3000; ++i) rows << S("x:y:3|%1:70 (21):::W 5:row %1").arg(i);
+  city->MyTrendData->BreakItDown(S("\r\r\r\r\r") + rows.join(QLatin1Char('#')));
+  wNewCity* w = Open(city);
+  w->UpdateTab(2);
+  auto* list = w->Get<Listbox>(S("lbTrendData"));
+  ASSERT_EQ(list->topLevelItemCount(), int(TrendData::kMaxRows));
+  EXPECT_EQ(list->topLevelItem(0)->text(5), S("row 2999"));
+  EXPECT_EQ(list->topLevelItem(int(TrendData::kMaxRows) - 1)->text(5),
+            S("row %1").arg(3000 - TrendData::kMaxRows));
+}
+
 TEST_F(CityWindowPages, TrendUnitsSummaryAndMinMaxLine) {
   auto city = NewCity(S("Trend"));
   city->TrendUnit = S("e");

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "app/ConditionIcons.h"
+#include "city/CityRequests.h"
 #include "city/CityTimer.h"
 #include "city/TrendData.h"
 #include "parse/ForecastPages.h"
@@ -237,8 +238,15 @@ TEST_P(CityFaultPeer, OneFaultedStepFailsAloneAndTheRunEnds) {
   Run(*city);
   const QString log = testsupport::LogContents();
 
+  const bool over = c.fault.startsWith("over");
+  if (over) {
+    // One line names the answer's size and its step's limit.
+    const QString limit =
+        QStringLiteral("past its limit of %1 bytes").arg(CityRequests::StepAnswerLimit(c.step));
+    EXPECT_EQ(log.count(limit), 1) << log.toStdString();
+  }
   if (c.step == 0) {
-    const bool error = c.fault == "stall" || c.fault == "cut";
+    const bool error = c.fault == "stall" || c.fault == "cut" || over;
     const bool errorPage = c.fault == "404" || c.fault == "500";
     EXPECT_EQ(ErroringCount(log, 0), error ? 1 : 0) << log.toStdString();
     // Any failure of the location moves the check on to the next one.
@@ -333,6 +341,14 @@ std::vector<FaultCase> AllFaults() {
   std::vector<FaultCase> cases;
   for (const char* fault : {"stall", "404", "500", "cut", "garbage"})
     for (int step : kUsSteps) cases.push_back({QString::fromLatin1(fault), step});
+  // An answer one byte over its step's limit: declared by its length for the
+  // reports, chunked for the pages, running to the close for the pictures.
+  for (int step : kUsSteps) {
+    const char* mode = step <= 4 ? "overlen" : step <= 8 ? "overchunk" : "overclose";
+    cases.push_back(
+        {QString::fromLatin1(mode) + QString::number(CityRequests::StepAnswerLimit(step) + 1),
+         step});
+  }
   return cases;
 }
 

@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "images/ImageHTTPSock.h"
+#include "net/AnswerLimits.h"
 #include "platform/ErrorReport.h"
 
 #include <QElapsedTimer>
@@ -98,6 +99,42 @@ TEST_F(ImageSocket, AFailedAnswerKeepsThePreviousPictureAndEndsOnce) {
     EXPECT_FALSE(image->CurrentlyDownloading);
     EXPECT_TRUE(image->TimeLastDownloaded.has_value());
     EXPECT_EQ(FilesIn(m_radar.path()), QStringList{QStringLiteral("C00002")});
+  }
+}
+
+// A picture or a satellite page one byte past its kind's limit is refused as
+// it arrives: one log line with the size and the limit, the previous picture
+// stays, nothing else is left in the folder.
+TEST_F(ImageSocket, AnAnswerPastItsLimitKeepsThePreviousPicture) {
+  const QString picture = QString::number(net::AnswerLimits::kPicture + 1);
+  const QString page = QString::number(net::AnswerLimits::kPage + 1);
+  const struct {
+    QString type;
+    QString fault;
+    const char* path;
+    qint64 limit;
+  } rows[] = {
+      {"custom", "overclose" + picture, "/custom/still.png", net::AnswerLimits::kPicture},
+      {"custom", "overlen" + picture, "/custom/still.png", net::AnswerLimits::kPicture},
+      {"satellite", "overchunk" + page, "/cgi-bin/get-goes?satellite=upper&past=0",
+       net::AnswerLimits::kPage},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(QString(row.fault + u' ' + QLatin1String(row.path)).toStdString());
+    ImageStuff::arrImage.clear();
+    m_ends.clear();
+    testsupport::ClearLog();
+    const QString url = Url(row.fault, QString::fromLatin1(row.path));
+    auto image = AddImage(row.type, QStringLiteral("C00003"), url);
+    if (image->ImageSatInfo) image->ImageSatInfo->SatURL = QStringLiteral("http://") + url;
+    WriteOld(image->ImageID);
+    ASSERT_TRUE(DownloadOne(image));
+    EXPECT_EQ(testsupport::ReadFile(RadarPath(image->ImageID)), Fixture("still-2.png"));
+    EXPECT_EQ(m_ends, QStringList{QStringLiteral("C00003")});
+    EXPECT_EQ(FilesIn(m_radar.path()), QStringList{QStringLiteral("C00003")});
+    const QString log = testsupport::LogContents();
+    EXPECT_EQ(log.count(QStringLiteral("past its limit of %1 bytes").arg(row.limit)), 1)
+        << log.toStdString();
   }
 }
 
