@@ -243,8 +243,11 @@ bool SessionCredentialStore::Store(const QString& key, const QString& secret) {
     // password back: passing that on as a delete would wipe the stored one
     // because the keyring was locked at start-up.
     if (secret.isEmpty() && m_unread.contains(key)) {
-      Log::Write(QStringLiteral("Credential store: \"") + key +
-                 QStringLiteral("\" was not read this session; kept as stored"));
+      // A read still on its way is no failure worth a line: the quit came
+      // first.
+      if (!m_pending.contains(key))
+        Log::Write(QStringLiteral("Credential store: \"") + key +
+                   QStringLiteral("\" was not read this session; kept as stored"));
       return m_memory.Store(key, secret);
     }
     // The store holds it already: no wait for nothing (every save hands the

@@ -368,8 +368,10 @@ void FirstRun(App& app) {
   app.DisconnectAlways = true;
   app.HomeCityName = QStringLiteral("Muskegon, MI");
   app.TimeoutInSeconds = 20;
-  GlobalStuff::CMLeft = 40;
-  GlobalStuff::CMTop = 40;
+  // No position yet: the City Manager cascades from the city window rather
+  // than open over it.
+  GlobalStuff::CMLeft = 0;
+  GlobalStuff::CMTop = 0;
   GlobalStuff::CMWidth = 507;
   GlobalStuff::CMHeight = 320;
   GlobalStuff::CMVisible = false;

@@ -262,17 +262,12 @@ TEST(PrefFileItem, AnInterruptedSaveLeavesThePreviousFileWhole) {
   testsupport::ClearLog();
 
   bool tempHeldNewText = false;
-  bool tempNamedAsSuch = false;
   pref.BeforeCommit = [&](const QString& finalPath) {
-    // The whole new text is on disk beside the old file when the save dies,
-    // in a temporary file of that folder whose name the next start knows as
-    // a leftover.
+    // The whole new text is on disk beside the old file when the save dies:
+    // in a temporary file of that folder, unnamed (O_TMPFILE) where the file
+    // system allows it, so it is looked up among this process's open files;
+    // where it has a name, the next start knows it as a leftover.
     const QString folder = QFileInfo(finalPath).absolutePath();
-    tempNamedAsSuch = !QDir(folder)
-                           .entryList({QFileInfo(finalPath).fileName() +
-                                       prefFileItem::SaveSuffix() + QStringLiteral("??????")},
-                                      QDir::Files | QDir::Hidden)
-                           .isEmpty();
     for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files)) {
       if (fd.symLinkTarget().startsWith(folder + u'/') && fd.symLinkTarget() != finalPath &&
           testsupport::ReadFile(fd.absoluteFilePath()) == newBytes)
@@ -282,7 +277,6 @@ TEST(PrefFileItem, AnInterruptedSaveLeavesThePreviousFileWhole) {
   };
   EXPECT_FALSE(pref.putText());
   EXPECT_TRUE(tempHeldNewText);
-  EXPECT_TRUE(tempNamedAsSuch);
   EXPECT_FALSE(pref.saved);
   EXPECT_EQ(testsupport::ReadFile(PrefPath(name)), before);
   EXPECT_TRUE(testsupport::LogContents().contains(QStringLiteral("Preferences file not saved")));

@@ -47,6 +47,8 @@ QByteArray LocalFixture() {
   text.replace(host, QStringLiteral("\r\\1=127.0.0.1:9"));
   static const QRegularExpression site(QStringLiteral("\r(VerCheckSite\\d)=[^\r]*"));
   text.replace(site, QStringLiteral("\r\\1=127.0.0.1:9/ver.txt"));
+  // Every window closed, so that each row opens just its own.
+  text.replace(QStringLiteral("\rVisible=TRUE"), QStringLiteral("\rVisible=FALSE"));
   return text.toUtf8();
 }
 
