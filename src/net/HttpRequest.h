@@ -40,7 +40,6 @@ struct HttpTarget {
 // characters beyond ASCII.
 HttpTarget SplitUrl(const QString& url);
 
-
 // The request line's target: the origin form, or through an HTTP proxy the
 // absolute URI, which keeps a port other than 80.
 QByteArray RequestTarget(const HttpTarget& target, bool viaHttpProxy);
