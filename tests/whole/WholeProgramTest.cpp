@@ -117,6 +117,73 @@ protected:
       EXPECT_TRUE(allowedStderrLine(line)) << when.toStdString() << ": " << line.toStdString();
   }
 
+  // The X tools the tests under a bare X server need; the first one missing,
+  // empty when all are there.
+  static QString missingXTool() {
+    for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
+      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+        return QString::fromLatin1(tool);
+    return QString();
+  }
+  // Starts a bare X server; answers its display (":N"), empty when none came.
+  static QString startXvfb(QProcess& xvfb) {
+    xvfb.start(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp")});
+    if (!xvfb.waitForStarted(5000)) return QString();
+    QString display;
+    waitFor(
+        [&] {
+          xvfb.waitForReadyRead(50);
+          const QByteArray out = xvfb.peek(64);
+          if (!out.contains('\n')) return false;
+          display = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
+          return true;
+        },
+        10000);
+    return display;
+  }
+  static QProcessEnvironment xEnvironment(const QString& display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    return env;
+  }
+  // Runs an X tool on the display; answers what it printed.
+  static QString xTool(const QString& display, const QString& name, const QStringList& args) {
+    QProcess p;
+    p.setProcessEnvironment(xEnvironment(display));
+    p.start(name, args);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+  }
+  // The X window whose line in the window tree `isIt` takes, once it is
+  // mapped; empty when none comes within `ms`.
+  static QString mappedWindow(const QString& display,
+                              const std::function<bool(const QString&)>& isIt, int ms) {
+    QString id;
+    waitFor(
+        [&] {
+          const QString tree = xTool(display, QStringLiteral("xwininfo"),
+                                     {QStringLiteral("-root"), QStringLiteral("-tree")});
+          for (const QString& line : tree.split(QLatin1Char('\n')))
+            if (isIt(line)) {
+              id = line.trimmed().section(QLatin1Char(' '), 0, 0);
+              return true;
+            }
+          return false;
+        },
+        ms);
+    return id;
+  }
+  // A bare X server activates nothing: focus the window, then press the keys.
+  static void press(const QString& display, const QString& window, const QString& keys) {
+    xTool(display, QStringLiteral("xdotool"),
+          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    xTool(display, QStringLiteral("xdotool"),
+          {QStringLiteral("key"), QStringLiteral("--window"), window, keys});
+  }
+
   QTemporaryDir home{QDir::tempPath() + QStringLiteral("/stratovane-whole-XXXXXX")};
 };
 
@@ -147,25 +214,11 @@ TEST_F(WholeProgram, FirstRunOffscreenThenUnderX) {
   expectCleanStderr(program.readAllStandardError(), QStringLiteral("offscreen"));
 
   // ---- a second run on the same home under a bare X server ----
-  for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-      GTEST_SKIP() << tool << " is missing";
+  if (const QString tool = missingXTool(); !tool.isEmpty())
+    GTEST_SKIP() << tool.toStdString() << " is missing";
   QProcess xvfb;
-  xvfb.start(QStringLiteral("Xvfb"),
-             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-              QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-              QStringLiteral("tcp")});
-  ASSERT_TRUE(xvfb.waitForStarted(5000));
-  QString display;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        xvfb.waitForReadyRead(50);
-        const QByteArray out = xvfb.peek(64);
-        if (!out.contains('\n')) return false;
-        display = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
-        return true;
-      },
-      10000));
+  const QString display = startXvfb(xvfb);
+  ASSERT_FALSE(display.isEmpty());
   QFile::remove(home.path() + QStringLiteral("/.local/state/Stratovane.log"));
   const QByteArray before = testsupport::ReadFile(preferencesPath());
   QFile::remove(preferencesPath() + QStringLiteral(".before"));
@@ -173,32 +226,17 @@ TEST_F(WholeProgram, FirstRunOffscreenThenUnderX) {
   QFile(preferencesPath())
       .setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
 
-  QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
-  xenv.insert(QStringLiteral("DISPLAY"), display);
-  const auto tool = [&](const QString& name, const QStringList& args) {
-    QProcess p;
-    p.setProcessEnvironment(xenv);
-    p.start(name, args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-  };
   QProcess second;
   const qint64 pid2 = start(second, environment(false, display));
   ASSERT_GT(pid2, 0);
-  QString windowId;
-  const bool mapped = waitFor(
-      [&] {
-        const QString tree =
-            tool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-        for (const QString& line : tree.split(QLatin1Char('\n')))
-          if (line.contains(QStringLiteral("\"Muskegon, MI")) &&
-              !line.contains(QStringLiteral("has no name"))) {
-            windowId = line.trimmed().section(QLatin1Char(' '), 0, 0);
-            return true;
-          }
-        return false;
+  const QString windowId = mappedWindow(
+      display,
+      [](const QString& line) {
+        return line.contains(QStringLiteral("\"Muskegon, MI")) &&
+               !line.contains(QStringLiteral("has no name"));
       },
       15000);
+  const bool mapped = !windowId.isEmpty();
   if (!mapped) {
     ::kill(pid_t(pid2), SIGTERM);
     second.waitForFinished(10000);
@@ -207,15 +245,11 @@ TEST_F(WholeProgram, FirstRunOffscreenThenUnderX) {
     GTEST_SKIP() << "no city window was mapped (the city window is not part of this build)";
   }
   QProcess grab;
-  grab.setProcessEnvironment(xenv);
+  grab.setProcessEnvironment(xEnvironment(display));
   grab.start(QStringLiteral(STRATOVANE_ROOTGRAB),
              {testsupport::OutputPath(QStringLiteral("whole-program-xvfb.png"))});
   EXPECT_TRUE(grab.waitForFinished(10000) && grab.exitCode() == 0);
-  // A bare X server activates nothing: focus the window, then press Ctrl+Q.
-  tool(QStringLiteral("xdotool"),
-       {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowId});
-  tool(QStringLiteral("xdotool"),
-       {QStringLiteral("key"), QStringLiteral("--window"), windowId, QStringLiteral("ctrl+q")});
+  press(display, windowId, QStringLiteral("ctrl+q"));
   ASSERT_TRUE(second.waitForFinished(10000)) << "Ctrl+Q did not quit";
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_GT(QFileInfo(preferencesPath()).lastModified(), QDateTime::currentDateTime().addSecs(-600))
@@ -462,56 +496,17 @@ TEST_F(WholeProgramLifetime, OfTwoStartsTogetherOneRuns) {
 TEST_F(WholeProgram, WithoutATrayTheLastWindowQuitsAndTheNextStartShowsTheHomeCity) {
   // A bare X server has no tray: the program is reachable only through its
   // windows.
-  for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-      GTEST_SKIP() << tool << " is missing";
+  if (const QString tool = missingXTool(); !tool.isEmpty())
+    GTEST_SKIP() << tool.toStdString() << " is missing";
   QProcess xvfb;
-  xvfb.start(QStringLiteral("Xvfb"),
-             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-              QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-              QStringLiteral("tcp")});
-  ASSERT_TRUE(xvfb.waitForStarted(5000));
-  QString display;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        xvfb.waitForReadyRead(50);
-        const QByteArray out = xvfb.peek(64);
-        if (!out.contains('\n')) return false;
-        display = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
-        return true;
-      },
-      10000));
-  QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
-  xenv.insert(QStringLiteral("DISPLAY"), display);
-  const auto tool = [&](const QString& name, const QStringList& args) {
-    QProcess p;
-    p.setProcessEnvironment(xenv);
-    p.start(name, args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-  };
+  const QString display = startXvfb(xvfb);
+  ASSERT_FALSE(display.isEmpty());
   // The X window of the city window, once it is mapped; empty when none comes.
   const auto cityWindow = [&] {
-    QString id;
-    waitFor(
-        [&] {
-          const QString tree =
-              tool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-          for (const QString& line : tree.split(QLatin1Char('\n')))
-            if (line.contains(QStringLiteral("\"Muskegon, MI\""))) {
-              id = line.trimmed().section(QLatin1Char(' '), 0, 0);
-              return true;
-            }
-          return false;
-        },
+    return mappedWindow(
+        display,
+        [](const QString& line) { return line.contains(QStringLiteral("\"Muskegon, MI\"")); },
         20000);
-    return id;
-  };
-  const auto press = [&](const QString& window, const QString& keys) {
-    tool(QStringLiteral("xdotool"),
-         {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    tool(QStringLiteral("xdotool"),
-         {QStringLiteral("key"), QStringLiteral("--window"), window, keys});
   };
 
   // A first run shows the home city; closing that window, the only one,
@@ -521,7 +516,7 @@ TEST_F(WholeProgram, WithoutATrayTheLastWindowQuitsAndTheNextStartShowsTheHomeCi
   const QString firstWindow = cityWindow();
   ASSERT_FALSE(firstWindow.isEmpty()) << first.readAllStandardError().toStdString();
   QThread::msleep(500);
-  press(firstWindow, QStringLiteral("ctrl+w"));
+  press(display, firstWindow, QStringLiteral("ctrl+w"));
   ASSERT_TRUE(first.waitForFinished(10000)) << "closing the last window did not quit";
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0);
@@ -538,7 +533,7 @@ TEST_F(WholeProgram, WithoutATrayTheLastWindowQuitsAndTheNextStartShowsTheHomeCi
   ASSERT_GT(start(second, environment(false, display)), 0);
   const QString secondWindow = cityWindow();
   EXPECT_FALSE(secondWindow.isEmpty()) << "a start without a window to restore showed none";
-  if (!secondWindow.isEmpty()) press(secondWindow, QStringLiteral("ctrl+q"));
+  if (!secondWindow.isEmpty()) press(display, secondWindow, QStringLiteral("ctrl+q"));
   if (!second.waitForFinished(10000)) {
     second.kill();
     second.waitForFinished(5000);
