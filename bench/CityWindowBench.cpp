@@ -16,7 +16,7 @@
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/gui/StratovaneApplication.h"
+#include "program/gui/StratovaneApplication.h"
 #include "astro/Observatory.h"
 #include "city/TrendData.h"
 #include "city/cCity.h"

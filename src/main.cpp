@@ -1,7 +1,8 @@
+#include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/gui/StratovaneApplication.h"
 #include "program/Lifetime.h"
-#include "program/gui/ProgramWindows.h"
+#include "program/gui/ProgramShell.h"
+#include "program/gui/StratovaneApplication.h"
 
 #include <QLockFile>
 #include <QStandardPaths>
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", claim.message.toLocal8Bit().constData());
     return claim.exitCode;
   }
-  ProgramWindows::InstallProgram();
+  ProgramShell shell;
+  App app(shell);
   GlobalStuff::WriteToConsole(QStringLiteral("StratovaneX started"));
   application.OpenOnFirstTurn();
   const int rc = application.exec();

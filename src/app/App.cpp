@@ -1,19 +1,20 @@
 #include "app/App.h"
 
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "platform/ErrorReport.h"
 
 App* App::s_instance = nullptr;
 
-App::App() {
+App::App() : App(NullShell::Instance()) {}
+
+App::App(class Shell& shell) : m_shell(&shell) {
   s_instance = this;
   // The window is made on the first failure that asks for it and then reused.
   ErrorReport::SetWindowSink(
       [this](const QString& typeText, const QString& location, const RuntimeException& ex) {
         // A window that was destroyed meanwhile has emptied the reference.
-        if (!ErrorWindowPTR && UiHooks::MakeErrorWindow)
-          ErrorWindowPTR = UiHooks::MakeErrorWindow();
+        if (!ErrorWindowPTR) ErrorWindowPTR = m_shell->MakeErrorWindow();
         if (ErrorWindowInterface* window = ErrorWindowPTR)
           window->ShowError(typeText, location, ex);
       });
@@ -24,6 +25,12 @@ App::~App() {
     ErrorReport::SetWindowSink({});
     s_instance = nullptr;
   }
+}
+
+class Shell* App::SwapShell(class Shell* shell) noexcept {
+  class Shell* old = m_shell;
+  m_shell = shell ? shell : &NullShell::Instance();
+  return old;
 }
 
 App& App::Instance() {

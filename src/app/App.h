@@ -16,6 +16,7 @@
 #include <optional>
 
 class cCity;
+class Shell;
 class AboutBoxWin;
 class AppPrefs;
 class PPPConnectThread;
@@ -24,6 +25,9 @@ class ErrorWindowInterface;
 class App : public QObject {
   Q_OBJECT
 public:
+  // `shell` is the program's windows, tray, sound and preferences file; it
+  // must outlive the App. Without one the null shell stands in.
+  explicit App(class Shell& shell);
   App();
   ~App() override;
   // The registered application object; throws NilObjectException before one
@@ -32,6 +36,12 @@ public:
   static bool Exists();
   // The same, or nullptr: what a reporting path uses, since it must not throw.
   static App* InstanceOrNull() noexcept;
+
+  // Everything above the application layer: see app/Shell.h.
+  class Shell& Shell() const noexcept { return *m_shell; }
+  // Puts `shell` in the place of the present one (nullptr: the null shell)
+  // and answers the one it replaced. Tests put a fake shell in this way.
+  class Shell* SwapShell(class Shell* shell) noexcept;
 
   // Reports a failure: log lines and, when asked, the fatal-error window.
   // Works with no App (log lines only) and never throws.
@@ -43,6 +53,10 @@ public:
   // Its report, which needs no App: for an exception that reaches the event
   // loop while none exists.
   static void ReportUnhandledException(const std::exception& e) noexcept;
+
+  // ---- the program's start, end and menu commands. The program layer
+  // defines them (src/program/AppOpen.cpp, AppCommands.cpp) and alone calls
+  // them; no library below it takes them. ----
 
   // The program comes up: folders, preferences, cities, images, start-up
   // downloads, moon picture and the two application timers, in that order. An
@@ -114,5 +128,6 @@ public:
 
 private:
   static App* s_instance;
+  class Shell* m_shell;
   bool m_closed = false;
 };

@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "app/ServiceHosts.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
 
@@ -22,7 +22,7 @@ void WriteToConsole(const QString& message) { Log::Write(message); }
 
 void ShowStandardAlert(const QString& message, const QString& explanation, bool flag) {
   Q_UNUSED(flag);
-  if (UiHooks::ShowAlert) UiHooks::ShowAlert(message, explanation);
+  TheShell().ShowAlert(message, explanation);
 }
 
 void CalcUTCOffset() { UTCOffset = Clock::UTCOffsetMinutes(); }

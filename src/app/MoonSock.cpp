@@ -1,7 +1,7 @@
 #include "app/MoonSock.h"
 
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "net/AnswerLimits.h"
 #include "net/HttpRequest.h"
 #include "net/ProxyHTTPSocket.h"
@@ -74,7 +74,7 @@ void MoonSock::FileDownloaded(int status, const QString&, const QString& file) {
       // The windows that are open have drawn the grey square; the picture
       // most often arrives just after start-up, while the city timers are
       // still a minute away, and stay off through a download run.
-      if (UiHooks::MoonPictureChanged) UiHooks::MoonPictureChanged();
+      TheShell().MoonPictureChanged();
     }
     finish();
   });

@@ -1,7 +1,7 @@
 #pragma once
 // The receiver of the moon-phase picture download. Only a readable picture
 // from a 2xx answer replaces GlobalStuff::MoonPicture, clears MoonDirty and
-// has the open city windows draw it (UiHooks::MoonPictureChanged);
+// has the open city windows draw it (Shell::MoonPictureChanged);
 // any other outcome keeps the picture and sets MoonDirty, so the picture is
 // fetched again later. The receiver holds the temporary file of its request
 // and deletes it on every outcome, and releases its socket once it has

@@ -4,7 +4,7 @@
 #include "app/GlobalStuff.h"
 #include "app/MoonSock.h"
 #include "app/ServiceHosts.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "net/DialUp.h"
 #include "platform/ErrorReport.h"
 
@@ -21,14 +21,14 @@ bool WeAreConnected() {
 void UpdateManager() {
   // The City Manager window installs the hook once it exists.
   ErrorReport::Guarded(QStringLiteral("UpdateManager"), [&] {
-    if (UiHooks::UpdateManager) UiHooks::UpdateManager();
+    TheShell().UpdateManager();
   });
 }
 
 void UpdateFloat() {
   // The mini windows install the hook once they exist.
   ErrorReport::Guarded(QStringLiteral("UpdateFloat"), [&] {
-    if (UiHooks::UpdateFloat) UiHooks::UpdateFloat();
+    TheShell().UpdateFloat();
   });
 }
 

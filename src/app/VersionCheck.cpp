@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "platform/ErrorReport.h"
 #include "platform/Text.h"
 
@@ -67,8 +67,7 @@ void App::VerVerify() {
     // city download asks the next location.
     if (GlobalStuff::VerText.isEmpty()) return;
     GlobalStuff::VersionChecked = true;
-    VersionWindowInterface* window =
-        UiHooks::MakeVersionWindow ? UiHooks::MakeVersionWindow() : nullptr;
+    VersionWindowInterface* window = TheShell().MakeVersionWindow();
     GlobalStuff::ThreadVerWindow = window;
     const VersionFile file = VersionCheck::Read(GlobalStuff::VerText);
     if (window && file.HasUrl) window->SetDownloadURL(file.Url);

@@ -2,7 +2,7 @@
 // The version check: the version file that step 0 of a city download
 // fetched, read into what it offers, and the notice for the user. Reading and
 // the notice are pure; App::VerVerify drives them and fills the version
-// window through VersionWindowInterface (made by UiHooks::MakeVersionWindow).
+// window through VersionWindowInterface (made by Shell::MakeVersionWindow).
 
 #include <QString>
 #include <QStringList>

@@ -7,7 +7,7 @@ class cCity;
 namespace GlobalStuff {
 
 // Redraws the city's picture with its own settings and hands it to the tile
-// (UiHooks::SetDockTile); a city without a picture resets the tile to the
+// (Shell::SetDockTile); a city without a picture resets the tile to the
 // program icon. Only cCity::UpdateCityDock calls it, for the home city.
 void UpdateAppDock(cCity& city);
 

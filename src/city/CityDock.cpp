@@ -5,7 +5,7 @@
 #include "app/ConditionIcons.h"
 #include "app/ObservationTexts.h"
 #include "app/Resources.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "city/AppDock.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
@@ -161,9 +161,9 @@ void UpdateAppDock(cCity& city) {
     // it as invisible and take it off the taskbar.
     city.DockStyle1();
     if (city.DockPicture.isNull()) {
-      if (UiHooks::ResetDockTile) UiHooks::ResetDockTile();
-    } else if (UiHooks::SetDockTile) {
-      UiHooks::SetDockTile(city.DockPicture);
+      TheShell().ResetDockTile();
+    } else {
+      TheShell().SetDockTile(city.DockPicture);
     }
   });
 }

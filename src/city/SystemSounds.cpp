@@ -1,6 +1,6 @@
 #include "city/SystemSounds.h"
 
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "platform/Text.h"
 
 #include <QDir>
@@ -115,7 +115,7 @@ QStringList SoundNames() {
 void PlayASound(const QString& name) {
   const QString path = FindSound(name);
   if (path.isEmpty()) return;
-  if (UiHooks::PlaySoundFile) UiHooks::PlaySoundFile(path);
+  TheShell().PlaySoundFile(path);
 }
 
 } // namespace SystemSounds

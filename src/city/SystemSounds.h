@@ -30,7 +30,7 @@ QString FindSound(const QString& name);
 // before its extension, in folder order, each name once (ignoring case).
 QStringList SoundNames();
 
-// Plays the sound FindSound gives through UiHooks::PlaySoundFile. "None",
+// Plays the sound FindSound gives through Shell::PlaySoundFile. "None",
 // the empty name and a name that matches nothing play nothing, show nothing
 // and log nothing.
 void PlayASound(const QString& name);

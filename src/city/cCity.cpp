@@ -5,7 +5,7 @@
 #include "app/PPPConnectThread.h"
 #include "app/ServiceHosts.h"
 #include "app/SharedServices.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "app/UpdateSchedule.h"
 #include "app/VersionCheck.h"
 #include "astro/Observatory.h"
@@ -178,8 +178,7 @@ void cCity::CreateWindow() {
       ~ClearOnExit() { flag = false; }
     } clear{OpeningWindow};
     OpeningWindow = true;
-    if (!UiHooks::MakeCityWindow) return;
-    CityWindowInterface* window = UiHooks::MakeCityWindow(*this);
+    CityWindowInterface* window = TheShell().MakeCityWindow(*this);
     if (!window) return;
     NewCityPTR = window;
     window->Init();

@@ -3,9 +3,8 @@
 #include "app/App.h"
 #include "app/GlobalStuff.h"
 #include "app/ObservationTexts.h"
-#include "app/PrefsHooks.h"
 #include "app/SharedServices.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
 #include "platform/Log.h"
@@ -168,7 +167,7 @@ DeleteResult DeleteCity(int index) {
   PrefsRemovals::NoteCityRemoved();
   GlobalStuff::UpdateManager();
   if (miniShowedIt) GlobalStuff::UpdateFloat();
-  if (!PrefsHooks::WritePref || !PrefsHooks::WritePref())
+  if (!TheShell().WritePref())
     Log::Write(QStringLiteral("wCityManager:bDeleteCity: the preferences were not written"));
   return DeleteResult::Deleted;
 }
@@ -186,7 +185,7 @@ bool MakeHome(int index) {
   // The mini window starts at the home city; it follows the new one now
   // rather than at the next start.
   GlobalStuff::FloatIndexTowCity = index;
-  if (UiHooks::ShowFloatCity) UiHooks::ShowFloatCity();
+  TheShell().ShowFloatCity();
   return true;
 }
 

@@ -1,6 +1,5 @@
 #include "preferences/Preferences.h"
 
-#include "app/PrefsHooks.h"
 #include "app/ServiceHosts.h"
 #include "images/ImageStuff.h"
 #include "images/SatelliteQuery.h"
@@ -99,11 +98,6 @@ bool IsHostSetting(const QString& value) {
     if (port < 1 || port > 65535) return false;
   }
   return true;
-}
-
-void InstallHooks() {
-  PrefsHooks::ReadPref = [] { GlobalStuff::ReadPref(); };
-  PrefsHooks::WritePref = [] { return GlobalStuff::WritePref(); };
 }
 
 void Reset() {

@@ -1,7 +1,7 @@
 #pragma once
 // Reading the preferences file at start-up and saving the whole file again.
 // Both work on GlobalStuff::PrefFile and reach windows only through the city
-// window interface and the hooks of app/UiHooks.h.
+// window interface and the program's shell (app/Shell.h).
 
 #include <QList>
 #include <QPair>
@@ -69,9 +69,6 @@ struct HostSetting {
 const QList<HostSetting>& HostSettings();
 // A host, an optional ":port" and an optional path prefix.
 bool IsHostSetting(const QString& value);
-
-// Points app/PrefsHooks.h at the reader and the writer.
-void InstallHooks();
 
 // Puts the state back as before any load (tests).
 void Reset();

@@ -11,7 +11,7 @@
 #include "app/GlobalStuff.h"
 #include "app/ListLimits.h"
 #include "app/ServiceHosts.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "city/RadarProducts.h"
 #include "city/cCity.h"
 #include "images/ImageStuff.h"
@@ -657,8 +657,7 @@ void MiniWindow(const Reader& r, bool firstRun) {
     GlobalStuff::NonFloatPTR = nullptr;
     return;
   }
-  if (UiHooks::OpenMiniWindow)
-    UiHooks::OpenMiniWindow(GlobalStuff::ShouldFloat, GlobalStuff::FloatCity().get());
+  TheShell().OpenMiniWindow(GlobalStuff::ShouldFloat, GlobalStuff::FloatCity().get());
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "app/App.h"
 #include "app/GlobalStuff.h"
 #include "app/ListLimits.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
 #include "images/ImageStuff.h"
@@ -240,7 +240,7 @@ bool WriteOnce() {
     pf.appendItem(CityManager, Width, Int(GlobalStuff::CMWidth));
     pf.appendItem(CityManager, Height, Int(GlobalStuff::CMHeight));
     pf.appendBoolean(CityManager, Visible,
-                     UiHooks::CityManagerVisible && UiHooks::CityManagerVisible());
+                     TheShell().CityManagerVisible());
 
     for (int i = 0; i <= highestImage; ++i)
       WriteImage(pf, ImagePrefix + QString::number(i), *images[i]);

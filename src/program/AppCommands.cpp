@@ -3,10 +3,9 @@
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/MenuState.h"
-#include "app/PrefsHooks.h"
+#include "program/MenuState.h"
 #include "app/SharedServices.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
 #include "images/ImageStuff.h"
@@ -17,15 +16,11 @@
 
 namespace {
 
-bool miniWindowOpen(bool floating) {
-  if (UiHooks::MiniWindowOpen) return UiHooks::MiniWindowOpen(floating);
-  return floating ? GlobalStuff::FloatPTR.get() != nullptr
-                  : GlobalStuff::NonFloatPTR.get() != nullptr;
-}
+bool miniWindowOpen(bool floating) { return TheShell().MiniWindowOpen(floating); }
 
 bool cityManagerOpen() {
   if (GlobalStuff::CityManagerPTR.get()) return true;
-  return UiHooks::CityManagerVisible && UiHooks::CityManagerVisible();
+  return TheShell().CityManagerVisible();
 }
 
 // The mini window's city: an index outside the list means city 0, and an
@@ -41,15 +36,15 @@ void toggleMiniWindow(bool floating) {
   if (!miniWindowOpen(floating)) {
     // The kind that is open is the kind restored at the next start.
     GlobalStuff::ShouldFloat = floating;
-    if (UiHooks::OpenMiniWindow) UiHooks::OpenMiniWindow(floating, miniWindowCity());
-    if (miniWindowOpen(!floating) && UiHooks::CloseMiniWindow) UiHooks::CloseMiniWindow(!floating);
+    TheShell().OpenMiniWindow(floating, miniWindowCity());
+    if (miniWindowOpen(!floating)) TheShell().CloseMiniWindow(!floating);
     if (floating)
       GlobalStuff::NonFloatPTR = nullptr;
     else
       GlobalStuff::FloatPTR = nullptr;
   } else {
     GlobalStuff::ShouldFloat = false;
-    if (UiHooks::CloseMiniWindow) UiHooks::CloseMiniWindow(floating);
+    TheShell().CloseMiniWindow(floating);
     if (floating)
       GlobalStuff::FloatPTR = nullptr;
     else
@@ -66,12 +61,7 @@ void connectionAlert() {
 } // namespace
 
 bool App::_FileQuit_Action() {
-  const auto quit = [] {
-    if (UiHooks::QuitApplication)
-      UiHooks::QuitApplication();
-    else
-      QCoreApplication::quit();
-  };
+  const auto quit = [] { TheShell().QuitApplication(); };
   // A second quit (another signal while the first one saves) only ends.
   if (std::exchange(QuitBegun, true)) {
     quit();
@@ -81,10 +71,10 @@ bool App::_FileQuit_Action() {
     // Saved while every window is still open, so each records its state. A
     // quit that comes before start-up has read the file (a signal during
     // start-up) must not replace it with the defaults.
-    if (PrefsLoaded && GlobalStuff::PrefFile && PrefsHooks::WritePref) PrefsHooks::WritePref();
+    if (PrefsLoaded && GlobalStuff::PrefFile) TheShell().WritePref();
     // From here on no window that closes saves its state over this save.
     GlobalStuff::DidQuitMenu = true;
-    if (UiHooks::CloseAllWindows) UiHooks::CloseAllWindows();
+    TheShell().CloseAllWindows();
   });
   quit();
   return false;
@@ -105,21 +95,21 @@ bool App::_CitiesUpdateAll_Action() {
 
 bool App::_AppleAboutStratovane_Action() {
   ErrorReport::Guarded(QStringLiteral("app:AppleAboutStratovane"), [&] {
-    if (!AboutBoxPTR.get() && UiHooks::ShowAbout) UiHooks::ShowAbout();
+    if (!AboutBoxPTR.get()) TheShell().ShowAbout();
   });
   return false;
 }
 
 bool App::_CitiesCityManager_Action() {
   ErrorReport::Guarded(QStringLiteral("app:CitiesCityManager"), [] {
-    if (UiHooks::OpenCityManager) UiHooks::OpenCityManager();
+    TheShell().OpenCityManager();
   });
   return false;
 }
 
 bool App::_FilePrefs_Action() {
   ErrorReport::Guarded(QStringLiteral("app:FilePrefs"), [] {
-    if (UiHooks::OpenAppPreferences) UiHooks::OpenAppPreferences();
+    TheShell().OpenAppPreferences();
   });
   return false;
 }
@@ -142,9 +132,9 @@ bool App::_FileNewNonUSCity_Action() {
 
 bool App::_CascadeCities_Action() {
   ErrorReport::Guarded(QStringLiteral("app:CascadeCities"), [&] {
-    const auto move = [](UiHooks::ArrangedWindow kind, CityWindowInterface* window, int top,
+    const auto move = [](ArrangedWindow kind, CityWindowInterface* window, int top,
                          int left) {
-      if (UiHooks::MoveAndShowWindow) UiHooks::MoveAndShowWindow(kind, window, top, left);
+      TheShell().MoveAndShowWindow(kind, window, top, left);
     };
     int top = 50;
     int left = 20;
@@ -152,16 +142,16 @@ bool App::_CascadeCities_Action() {
       const std::shared_ptr<cCity> city = arrCity.at(i);
       CityWindowInterface* window = city ? city->NewCityPTR.get() : nullptr;
       if (!window) continue;
-      move(UiHooks::ArrangedWindow::City, window, top, left);
+      move(ArrangedWindow::City, window, top, left);
       top += 22;
       left += 20;
     }
-    if (cityManagerOpen()) move(UiHooks::ArrangedWindow::CityManager, nullptr, top, left);
+    if (cityManagerOpen()) move(ArrangedWindow::CityManager, nullptr, top, left);
     // The City Manager's place stays free whether it is open or not.
     top += 22;
     left += 20;
-    if (miniWindowOpen(true)) move(UiHooks::ArrangedWindow::FloatWindow, nullptr, top, left);
-    if (miniWindowOpen(false)) move(UiHooks::ArrangedWindow::NonFloatWindow, nullptr, top, left);
+    if (miniWindowOpen(true)) move(ArrangedWindow::FloatWindow, nullptr, top, left);
+    if (miniWindowOpen(false)) move(ArrangedWindow::NonFloatWindow, nullptr, top, left);
   });
   return false;
 }
@@ -177,7 +167,7 @@ bool App::_DoNonFloat_Action() {
 }
 
 bool App::_mImageManager_Action() {
-  if (UiHooks::OpenImageManager) UiHooks::OpenImageManager();
+  TheShell().OpenImageManager();
   return false;
 }
 
@@ -190,13 +180,13 @@ namespace GlobalStuff {
 
 void StartNewCity() {
   ErrorReport::Guarded(QStringLiteral("StartNewCity"), [] {
-    if (UiHooks::StartNewCity) UiHooks::StartNewCity(false);
+    TheShell().StartNewCity(false);
   });
 }
 
 void StartNewNonUSCity() {
   ErrorReport::Guarded(QStringLiteral("StartNewNonUSCity"), [] {
-    if (UiHooks::StartNewCity) UiHooks::StartNewCity(true);
+    TheShell().StartNewCity(true);
   });
 }
 

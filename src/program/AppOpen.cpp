@@ -4,10 +4,9 @@
 #include "app/App.h"
 #include "app/AppTimer.h"
 #include "app/GlobalStuff.h"
-#include "app/PrefsHooks.h"
 #include "app/ServiceHosts.h"
 #include "app/SharedServices.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "city/CityTimer.h"
 #include "city/cCity.h"
 #include "images/ImageStuff.h"
@@ -26,7 +25,7 @@ void App::Event_Open() {
     SVStartedConnection = false;
     GlobalStuff::DidQuitMenu = false;
     // 4
-    if (UiHooks::ResetDockTile) UiHooks::ResetDockTile();
+    TheShell().ResetDockTile();
     // 5-7. The credential store may answer late or never: its answer is
     // applied when it comes, and the load takes what is there by then, so
     // that nothing at start-up waits for it.
@@ -36,7 +35,7 @@ void App::Event_Open() {
                                             if (secret) net::LoadProxyPassword();
                                           });
     GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
-    if (PrefsHooks::ReadPref) PrefsHooks::ReadPref();
+    TheShell().ReadPref();
     // A quit that came while the file was read has written nothing and ends
     // the program: nothing more starts.
     if (QuitBegun) return;
@@ -46,7 +45,7 @@ void App::Event_Open() {
         QStringList{GlobalStuff::VerCheckSite0, GlobalStuff::VerCheckSite1};
     GlobalStuff::VerCheckedIndex = 0;
     // 8
-    if (GlobalStuff::CMVisible && UiHooks::OpenCityManager) UiHooks::OpenCityManager();
+    if (GlobalStuff::CMVisible) TheShell().OpenCityManager();
     // 9-10
     ImageStuff::InitImageManager();
     GlobalStuff::VersionChecked = false;
@@ -70,7 +69,7 @@ void App::Event_Open() {
     // 14
     GlobalStuff::AppTimerPTR = new AppTimer(this);
     // Other programs reach this one once it is fully up.
-    if (UiHooks::StartScriptingService) UiHooks::StartScriptingService();
+    TheShell().StartScriptingService();
   });
 }
 
@@ -80,6 +79,6 @@ void App::Event_Close() {
   ErrorReport::Guarded(QStringLiteral("app:Close"), [&] {
     // At quit the settings alone decide whether the link goes.
     DisconnectPPP();
-    if (UiHooks::ResetDockTile) UiHooks::ResetDockTile();
+    TheShell().ResetDockTile();
   });
 }

@@ -2,7 +2,6 @@
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/PrefsHooks.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -73,12 +72,9 @@ Claim ClaimSession(const QString& preferencesFolder) {
   return claim;
 }
 
-void InstallSaveGuard() {
-  PrefsHooks::WritePref = [write = PrefsHooks::WritePref]() -> bool {
-    const App* app = App::InstanceOrNull();
-    if (!write || !app || !app->PrefsLoaded || GlobalStuff::DidQuitMenu) return false;
-    return write();
-  };
+bool SaveAllowed() {
+  const App* app = App::InstanceOrNull();
+  return app && app->PrefsLoaded && !GlobalStuff::DidQuitMenu;
 }
 
 } // namespace Lifetime

@@ -31,8 +31,9 @@ Claim ClaimSession(const QString& preferencesFolder);
 // The lock file's path in `preferencesFolder`.
 QString LockPath(const QString& preferencesFolder);
 
-// Wraps PrefsHooks::WritePref: a save before the load has finished, or after
-// Quit has made its save, writes nothing and answers false.
-void InstallSaveGuard();
+// Whether a save may be made now: not before the load has finished (it would
+// replace the file with what little was read), nor after Quit has made its
+// save (a window that closes then would save over it).
+bool SaveAllowed();
 
 } // namespace Lifetime

@@ -3,7 +3,7 @@
 #include "app/App.h"
 #include "app/ConditionIcons.h"
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "astro/Observatory.h"
 #include "city/cCity.h"
 #include "images/ImageStuff.h"
@@ -108,7 +108,7 @@ Answer Dispatch(const QString& eventClass, const QString& eventID, const Request
     return txt::Equals(eventClass, QLatin1String(cls)) && txt::Equals(eventID, QLatin1String(id));
   };
   if (is("aevt", "pref")) {
-    if (UiHooks::OpenAppPreferences) UiHooks::OpenAppPreferences();
+    TheShell().OpenAppPreferences();
     return {Outcome::Handled, {}};
   }
   if (is("aevt", "rapp")) {

@@ -1,7 +1,7 @@
 #include "windows/ScriptingService.h"
 
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
+
 #include "windows/AppleEvents.h"
 
 #include <QDBusArgument>
@@ -102,15 +102,13 @@ bool ScriptingService::Register(QDBusConnection bus) {
   return true;
 }
 
-void ScriptingService::Install() {
-  UiHooks::StartScriptingService = [] {
-    if (g_running) return;
-    auto* service = new ScriptingService();
-    if (service->Register(QDBusConnection::sessionBus()))
-      g_running = service;
-    else
-      delete service;
-  };
+void ScriptingService::Start() {
+  if (g_running) return;
+  auto* service = new ScriptingService();
+  if (service->Register(QDBusConnection::sessionBus()))
+    g_running = service;
+  else
+    delete service;
 }
 
 ScriptingService* ScriptingService::Running() { return g_running.data(); }

@@ -32,9 +32,9 @@ public:
   // and the program carries on without the service.
   bool Register(QDBusConnection bus);
 
-  // Installs UiHooks::StartScriptingService: registration on the session bus.
-  static void Install();
-  // The service the hook registered, or nullptr.
+  // Registers the one service on the session bus, once (start-up).
+  static void Start();
+  // The service Start registered, or nullptr.
   static ScriptingService* Running();
 
 public Q_SLOTS:

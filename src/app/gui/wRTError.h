@@ -2,7 +2,7 @@
 // The fatal-error window: shows a failure's kind, place and stack, lets the
 // user copy the report, and its only way out ends the program.
 
-#include "app/UiHooks.h"
+#include "app/WindowInterfaces.h"
 #include "platform/WindowDescription.h"
 #include "platform/gui/WindowBuilder.h"
 

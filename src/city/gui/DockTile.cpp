@@ -1,7 +1,6 @@
 #include "city/gui/DockTile.h"
 
 #include "app/Resources.h"
-#include "app/UiHooks.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -21,11 +20,6 @@ DockTile::DockTile(QObject* parent) : QObject(parent), m_tray(new QSystemTrayIco
 DockTile& DockTile::Instance() {
   if (!g_tile) g_tile = new DockTile(QCoreApplication::instance());
   return *g_tile;
-}
-
-void DockTile::Install() {
-  UiHooks::SetDockTile = [](const QImage& picture) { Instance().SetPicture(picture); };
-  UiHooks::ResetDockTile = [] { Instance().Reset(); };
 }
 
 void DockTile::SetPicture(const QImage& picture) {

@@ -1,7 +1,7 @@
 #pragma once
 // The application's tile: one tray icon whose icon is the home city's Dock
-// picture, or the program icon. Install() puts it behind UiHooks::SetDockTile
-// and UiHooks::ResetDockTile, which the widget-free city code calls.
+// picture, or the program icon. The program's shell puts it behind
+// Shell::SetDockTile and ResetDockTile, which the widget-free city code calls.
 
 #include <QImage>
 #include <QObject>
@@ -14,8 +14,6 @@ public:
   // The one tile, made on first use as a child of the application object.
   // Needs a Qt GUI application object.
   static DockTile& Instance();
-  // Installs both hooks.
-  static void Install();
 
   void SetPicture(const QImage& picture);
   void Reset();

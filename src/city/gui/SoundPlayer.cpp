@@ -1,6 +1,5 @@
 #include "city/gui/SoundPlayer.h"
 
-#include "app/UiHooks.h"
 
 #include <QAudioOutput>
 #include <QCoreApplication>
@@ -31,10 +30,6 @@ SoundPlayer::SoundPlayer(QObject* parent)
 SoundPlayer& SoundPlayer::Instance() {
   if (!g_player) g_player = new SoundPlayer(QCoreApplication::instance());
   return *g_player;
-}
-
-void SoundPlayer::Install() {
-  UiHooks::PlaySoundFile = [](const QString& path) { Instance().Play(path); };
 }
 
 void SoundPlayer::Play(const QString& path) {

@@ -1,7 +1,8 @@
 #pragma once
 // Plays the city's event sounds with Qt Multimedia. One player serves the
-// whole program: a new sound replaces the one playing. Install() puts it
-// behind UiHooks::PlaySoundFile, which the widget-free sound search calls.
+// whole program: a new sound replaces the one playing. The program's shell
+// puts it behind Shell::PlaySoundFile, which the widget-free sound search
+// calls.
 
 #include <QObject>
 #include <QString>
@@ -15,8 +16,6 @@ public:
   // The one player, made on first use as a child of the application object so
   // that it goes before the application does. Needs a Qt application object.
   static SoundPlayer& Instance();
-  // Installs UiHooks::PlaySoundFile.
-  static void Install();
 
   void Play(const QString& path);
   QMediaPlayer* Player() const { return m_player; }

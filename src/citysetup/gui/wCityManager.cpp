@@ -3,7 +3,7 @@
 #include "app/App.h"
 #include "app/GlobalStuff.h"
 #include "app/Resources.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
 #include "citysetup/gui/wCityPref.h"
@@ -104,17 +104,6 @@ wCityManager::wCityManager(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 wCityManager::~wCityManager() = default;
-
-void wCityManager::Install() {
-  UiHooks::OpenCityManager = [] { Open(); };
-  UiHooks::UpdateManager = [] {
-    if (CityManagerInterface* manager = GlobalStuff::CityManagerPTR) manager->UpdateCityManager();
-  };
-  UiHooks::CityManagerVisible = [] {
-    CityManagerInterface* manager = GlobalStuff::CityManagerPTR;
-    return manager && manager->IsVisible();
-  };
-}
 
 wCityManager* wCityManager::Open() {
   if (auto* open = dynamic_cast<wCityManager*>(GlobalStuff::CityManagerPTR.get())) {
@@ -240,12 +229,12 @@ void wCityManager::renumberRows() {
 
 void wCityManager::bAddCity_Action() {
   ErrorReport::Guarded(QStringLiteral("wCityManager:bAddCity"), [&] {
-    if (UiHooks::StartNewCity) UiHooks::StartNewCity(false);
+    TheShell().StartNewCity(false);
   });
 }
 
 void wCityManager::pbNewIntl_Action() {
-  if (UiHooks::StartNewCity) UiHooks::StartNewCity(true);
+  TheShell().StartNewCity(true);
 }
 
 void wCityManager::bDeleteCity_Action() {

@@ -30,8 +30,6 @@ public:
   explicit wCityManager(QWidget* parent = nullptr);
   ~wCityManager() override;
 
-  // Installs UiHooks::OpenCityManager, UpdateManager and CityManagerVisible.
-  static void Install();
   // Shows the City Manager, making it when none is open.
   static wCityManager* Open();
 

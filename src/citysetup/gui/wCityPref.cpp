@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/PrefsHooks.h"
+#include "app/Shell.h"
 #include "app/Resources.h"
 #include "app/ServiceHosts.h"
 #include "city/CityWindowInterface.h"
@@ -581,7 +581,7 @@ bool wCityPref::SavePrefs() {
     city.RecalcSunData();
     stCurrentUTC->setText(QStringLiteral("UTC offset in minutes is currently: ") +
                           QString::number(CurrentOffset(city)) + QStringLiteral(" minutes."));
-    if (!PrefsHooks::WritePref || !PrefsHooks::WritePref())
+    if (!TheShell().WritePref())
       Log::Write(QStringLiteral("wCityPref:SavePrefs: the preferences were not written"));
     return true;
   });

@@ -3,7 +3,7 @@
 #include "app/App.h"
 #include "app/GlobalStuff.h"
 #include "app/ServiceHosts.h"
-#include "app/UiHooks.h"
+
 #include "citysetup/LookupPages.h"
 #include "citysetup/gui/ChasingArrows.h"
 #include "citysetup/gui/FieldFilter.h"
@@ -246,10 +246,6 @@ void wUSSetup::build(int page) {
 }
 
 // ---- opening and closing ------------------------------------------------------------
-
-void wUSSetup::Install() {
-  UiHooks::StartNewCity = [](bool nonUS) { StartNewCity(nonUS); };
-}
 
 void wUSSetup::StartNewCity(bool nonUS) {
   if (USSetupInterface* open = GlobalStuff::wUSSetupPTR) {

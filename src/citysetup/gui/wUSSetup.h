@@ -25,8 +25,6 @@ public:
   explicit wUSSetup(int page, QWidget* parent = nullptr);
   ~wUSSetup() override;
 
-  // Installs UiHooks::StartNewCity.
-  static void Install();
   // Opens the assistant on the page of that kind, or brings the open one to
   // the front on the page it shows.
   static void StartNewCity(bool nonUS);

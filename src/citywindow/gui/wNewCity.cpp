@@ -6,7 +6,7 @@
 #include "app/ObservationTexts.h"
 #include "app/Resources.h"
 #include "app/SharedServices.h"
-#include "app/UiHooks.h"
+
 #include "city/cCity.h"
 #include "city/gui/CWE.h"
 #include "citywindow/CityWindowTable.h"
@@ -84,18 +84,6 @@ wNewCity::wNewCity(cCity& city, QWidget* parent) : QWidget(parent, Qt::Window) {
 wNewCity::~wNewCity() {
   if (MyCity && MyCity->NewCityPTR.get() == static_cast<CityWindowInterface*>(this))
     MyCity->NewCityPTR = nullptr;
-}
-
-void wNewCity::Install() {
-  UiHooks::MakeCityWindow = [](cCity& city) -> CityWindowInterface* { return new wNewCity(city); };
-  UiHooks::MoonPictureChanged = [] {
-    ErrorReport::Guarded(S("wNewCity:MoonPictureChanged"), [] {
-      const App* app = App::InstanceOrNull();
-      if (!app) return;
-      for (const std::shared_ptr<cCity>& city : app->arrCity)
-        if (city) city->UpdateWindow(93);
-    });
-  };
 }
 
 QObject* wNewCity::Control(const QString& name, qint32 index) const {

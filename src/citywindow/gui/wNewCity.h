@@ -4,8 +4,8 @@
 // button, the download-progress strip, the status line and the alert badge.
 //
 // The window is built from its description (CityWindowTable) and is only
-// ever made by its city (cCity::CreateWindow, through the factory that
-// Install() puts behind UiHooks::MakeCityWindow). From then on the city
+// ever made by its city (cCity::CreateWindow, through
+// Shell::MakeCityWindow). From then on the city
 // refreshes it with update codes (UpdateTab); the window writes the user's
 // choices (position, page, units, forms) back into the city.
 //
@@ -43,9 +43,6 @@ public:
   // alive while the window exists.
   explicit wNewCity(cCity& city, QWidget* parent = nullptr);
   ~wNewCity() override;
-
-  // Installs the factory behind UiHooks::MakeCityWindow.
-  static void Install();
 
   // ---- state ---------------------------------------------------------------------
   // The window's city: set at construction, never changed.

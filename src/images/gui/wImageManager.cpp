@@ -1,8 +1,7 @@
 #include "images/gui/wImageManager.h"
 
 #include "app/GlobalStuff.h"
-#include "app/PrefsHooks.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "images/gui/wAddImage.h"
 #include "images/gui/wBigImage.h"
 #include "platform/Text.h"
@@ -74,10 +73,6 @@ wImageManager::wImageManager(QWidget* parent) : QWidget(parent) {
   connect(pbModify, &QPushButton::clicked, this, [this] { pbModify_Action(); });
   connect(pbRefresh, &QPushButton::clicked, this, [this] { pbRefresh_Action(); });
   connect(cbAutoImageDL, &QCheckBox::toggled, this, [this] { cbAutoImageDL_Action(); });
-}
-
-void wImageManager::Install() {
-  UiHooks::OpenImageManager = [] { ImageStuff::CreateImageManager(); };
 }
 
 void wImageManager::resizeEvent(QResizeEvent* event) {
@@ -208,7 +203,7 @@ void wImageManager::cbAutoImageDL_Action() {
 void wImageManager::closeEvent(QCloseEvent* event) {
   if (ImageStuff::ImageMGRPTR.get() == this) ImageStuff::ImageMGRPTR = nullptr;
   QWidget::closeEvent(event);
-  if (PrefsHooks::WritePref) PrefsHooks::WritePref();
+  TheShell().WritePref();
 }
 
 namespace ImageStuff {

@@ -18,8 +18,6 @@ class wImageManager : public QWidget, public ImageManagerInterface {
 public:
   explicit wImageManager(QWidget* parent = nullptr);
 
-  // Installs UiHooks::OpenImageManager.
-  static void Install();
 
   void SetRowDownloading(const QString& imageID, bool downloading) override;
   void SetRefreshEnabled(bool enabled) override;

@@ -3,7 +3,7 @@
 #include "app/App.h"
 #include "app/GlobalStuff.h"
 #include "app/Resources.h"
-#include "app/UiHooks.h"
+
 #include "platform/ErrorReport.h"
 #include "platform/gui/WindowBuilder.h"
 #include "windows/gui/LinkLabel.h"
@@ -104,10 +104,6 @@ void AboutBoxWin::ShowAbout() {
     if (app.AboutBoxPTR) return;
     app.AboutBoxPTR = new AboutBoxWin();
   });
-}
-
-void AboutBoxWin::Install() {
-  UiHooks::ShowAbout = [] { ShowAbout(); };
 }
 
 void AboutBoxWin::closeEvent(QCloseEvent* event) {

@@ -18,8 +18,6 @@ public:
 
   // Opens the About window unless one is open (then nothing happens).
   static void ShowAbout();
-  // Installs UiHooks::ShowAbout.
-  static void Install();
   // Whether an address may be opened from the About window: http, https and
   // mailto only.
   static bool IsOpenableLink(const QString& url);

@@ -2,8 +2,7 @@
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/PrefsHooks.h"
-#include "app/UiHooks.h"
+#include "app/Shell.h"
 #include "city/cCity.h"
 #include "platform/ErrorReport.h"
 #include "platform/Text.h"
@@ -201,10 +200,6 @@ AppPrefs* AppPrefs::ShowWindow() {
   return window;
 }
 
-void AppPrefs::Install() {
-  UiHooks::OpenAppPreferences = [] { ShowWindow(); };
-}
-
 void AppPrefs::Event_Open() {
   ErrorReport::Guarded(QStringLiteral("AppPrefs:Open"), [&] {
     App::Instance().PrefsOnline = true;
@@ -312,7 +307,7 @@ bool AppPrefs::SavePrefsToApp() {
     app.PPPShouldDisconnect = cbDialUpDisconnect->isChecked();
     app.PPPAutoConnect = cbAutoConnect->isChecked();
     app.DisconnectAlways = rbDisconnectAlways->isChecked();
-    if (PrefsHooks::WritePref) PrefsHooks::WritePref();
+    TheShell().WritePref();
     app.CalcAppUpdateDate();
     // A copy: a city may leave the list while another is rescheduled.
     const auto cities = app.arrCity;
@@ -386,7 +381,7 @@ void AppPrefs::pbProxy_Action() {
   // The proxy settings window keeps itself single: a second click only
   // brings it to the front.
   ErrorReport::Guarded(QStringLiteral("AppPrefs:pbProxy"), [&] {
-    if (UiHooks::OpenProxySettings) UiHooks::OpenProxySettings();
+    TheShell().OpenProxySettings();
   });
 }
 

@@ -31,8 +31,6 @@ public:
 
   // Shows the open window, or makes one and keeps it in App.AppPrefPTR.
   static AppPrefs* ShowWindow();
-  // Installs UiHooks::OpenAppPreferences.
-  static void Install();
 
   void LoadPrefs();
   // False, with nothing stored, when a number field is refused.

@@ -6,7 +6,7 @@
 #include "app/GlobalStuff.h"
 #include "app/ObservationTexts.h"
 #include "app/Resources.h"
-#include "app/UiHooks.h"
+
 #include "city/cCity.h"
 #include "platform/ErrorReport.h"
 #include "platform/gui/WindowBuilder.h"
@@ -268,29 +268,28 @@ MiniWindow* MiniWindow::Open(bool floating, cCity* city) {
   return window;
 }
 
-void MiniWindow::Install() {
-  UiHooks::OpenMiniWindow = [](bool floating, cCity* city) { Open(floating, city); };
-  UiHooks::CloseMiniWindow = [](bool floating) {
-    MiniWindow* window = floating ? static_cast<MiniWindow*>(GlobalStuff::FloatPTR.get())
-                                  : static_cast<MiniWindow*>(GlobalStuff::NonFloatPTR.get());
-    if (window) window->Close();
-    if (floating)
-      GlobalStuff::FloatPTR = nullptr;
-    else
-      GlobalStuff::NonFloatPTR = nullptr;
-  };
-  UiHooks::ShowFloatCity = [] {
-    ErrorReport::Guarded(QStringLiteral("ShowFloatCity"), [] {
-      const std::shared_ptr<cCity> city = GlobalStuff::FloatCity();
-      if (!city) return;
-      if (wFloat* window = GlobalStuff::FloatPTR.get()) window->UpdateCity(city);
-      if (wSummary* window = GlobalStuff::NonFloatPTR.get()) window->UpdateCity(city);
-    });
-  };
-  UiHooks::UpdateFloat = [] {
-    ErrorReport::Guarded(QStringLiteral("UpdateFloat"), [] {
-      if (wFloat* window = GlobalStuff::FloatPTR.get()) window->UpdateCity();
-      if (wSummary* window = GlobalStuff::NonFloatPTR.get()) window->UpdateCity();
-    });
-  };
+void MiniWindow::CloseKind(bool floating) {
+  MiniWindow* window = floating ? static_cast<MiniWindow*>(GlobalStuff::FloatPTR.get())
+                                : static_cast<MiniWindow*>(GlobalStuff::NonFloatPTR.get());
+  if (window) window->Close();
+  if (floating)
+    GlobalStuff::FloatPTR = nullptr;
+  else
+    GlobalStuff::NonFloatPTR = nullptr;
+}
+
+void MiniWindow::ShowFloatCity() {
+  ErrorReport::Guarded(QStringLiteral("ShowFloatCity"), [] {
+    const std::shared_ptr<cCity> city = GlobalStuff::FloatCity();
+    if (!city) return;
+    if (wFloat* window = GlobalStuff::FloatPTR.get()) window->UpdateCity(city);
+    if (wSummary* window = GlobalStuff::NonFloatPTR.get()) window->UpdateCity(city);
+  });
+}
+
+void MiniWindow::UpdateFloat() {
+  ErrorReport::Guarded(QStringLiteral("UpdateFloat"), [] {
+    if (wFloat* window = GlobalStuff::FloatPTR.get()) window->UpdateCity();
+    if (wSummary* window = GlobalStuff::NonFloatPTR.get()) window->UpdateCity();
+  });
 }

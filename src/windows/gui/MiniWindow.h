@@ -38,8 +38,12 @@ public:
   // Opens the window of that flavour (or fills the open one) on `city`, and
   // closes the other flavour's window. `city` may be null.
   static MiniWindow* Open(bool floating, cCity* city);
-  // Installs UiHooks::OpenMiniWindow, CloseMiniWindow and UpdateFloat.
-  static void Install();
+  // Closes the open window of that kind, if any, and empties its reference.
+  static void CloseKind(bool floating);
+  // Shows the city at GlobalStuff::FloatIndexTowCity in the open windows.
+  static void ShowFloatCity();
+  // Shows the open windows' cities again.
+  static void UpdateFloat();
 
   bool opening = false;
   std::shared_ptr<cCity> SaveCityPtr;

@@ -1,7 +1,7 @@
 #include "windows/gui/wVersionCheck.h"
 
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
+
 #include "platform/gui/WindowBuilder.h"
 #include "windows/gui/LinkLabel.h"
 
@@ -47,10 +47,6 @@ wVersionCheck::wVersionCheck(QWidget* parent) : QWidget(parent) {
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     screenWidth = screen->geometry().width();
   move(int(std::lround(screenWidth / 2.0 - width() / 2.0)), 100);
-}
-
-void wVersionCheck::Install() {
-  UiHooks::MakeVersionWindow = []() -> VersionWindowInterface* { return new wVersionCheck(); };
 }
 
 void wVersionCheck::SetDownloadURL(const QString& url) {

@@ -18,8 +18,6 @@ class wVersionCheck : public QWidget, public VersionWindowInterface {
 public:
   explicit wVersionCheck(QWidget* parent = nullptr);
 
-  // Installs UiHooks::MakeVersionWindow.
-  static void Install();
 
   void SetDownloadURL(const QString& url) override;
   void ShowNotice(const QString& notice) override;

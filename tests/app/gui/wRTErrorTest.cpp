@@ -1,7 +1,7 @@
 #include "app/gui/wRTError.h"
 #include "TestSupport.h"
 #include "app/App.h"
-#include "app/gui/StratovaneApplication.h"
+#include "program/gui/StratovaneApplication.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -10,7 +10,7 @@
 #include "app/App.h"
 #include "app/GlobalStuff.h"
 #include "app/UiHooks.h"
-#include "app/gui/StratovaneApplication.h"
+#include "app/gui/NamedPicture.h"
 #include "astro/Observatory.h"
 #include "city/cCity.h"
 #include "citywindow/gui/wNewCity.h"
@@ -227,7 +227,7 @@ protected:
     GlobalStuff::UTCConvertOK = true;
     GlobalStuff::UTCOffset = kOffset;
     GlobalStuff::MoonPicture = QImage();
-    WindowBuilder::SetPictureLookup(&StratovaneApplication::NamedPicture);
+    WindowBuilder::SetPictureLookup(&NamedPicture);
     wNewCity::Install();
     testsupport::ClearLog();
   }

@@ -1,7 +1,7 @@
 #include "citywindow/CityWindowTable.h"
 
 #include "TestSupport.h"
-#include "app/gui/StratovaneApplication.h"
+#include "app/gui/NamedPicture.h"
 #include "platform/gui/WindowBuilder.h"
 
 #include <QApplication>
@@ -24,7 +24,7 @@ struct BuiltCityWindow {
   Controls Registry;
   bool Visible = false;
   explicit BuiltCityWindow(const EventHandlers& handlers = {}) {
-    SetPictureLookup(&StratovaneApplication::NamedPicture);
+    SetPictureLookup(&NamedPicture);
     Visible = Build(&Window, CityWindowTable::Description(), Registry, handlers);
   }
   TabPanel* Tabs() const { return Registry.Get<TabPanel>(QStringLiteral("tpCurrentConditions")); }

@@ -7,7 +7,7 @@
 
 #include "app/App.h"
 #include "app/MoonSock.h"
-#include "app/gui/Menu.h"
+#include "program/gui/Menu.h"
 #include "citywindow/CityWindowTexts.h"
 
 #include <QFile>

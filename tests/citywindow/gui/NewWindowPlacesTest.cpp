@@ -4,7 +4,7 @@
 
 #include "CityWindowFixtures.h"
 
-#include "app/gui/Menu.h"
+#include "program/gui/Menu.h"
 #include "citysetup/gui/wCityManager.h"
 #include "images/cImage.h"
 #include "images/gui/wBigImage.h"

@@ -5,7 +5,7 @@
 #include "app/App.h"
 #include "app/GlobalStuff.h"
 #include "app/UiHooks.h"
-#include "app/gui/StratovaneApplication.h"
+#include "program/gui/StratovaneApplication.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
 #include "citysetup/CityManagerCommands.h"

@@ -1,7 +1,7 @@
-#include "app/gui/Menu.h"
+#include "program/gui/Menu.h"
 
 #include "app/App.h"
-#include "app/MenuState.h"
+#include "program/MenuState.h"
 #include "platform/ErrorReport.h"
 
 #include <QAction>

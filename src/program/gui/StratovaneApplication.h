@@ -1,14 +1,12 @@
 #pragma once
-// The Qt application: owns the App state object, installs the window hooks
-// the core reaches windows through, reports exceptions that escape an event
-// handler, and quits cleanly on SIGTERM and SIGINT.
+// The Qt application: runs App's start on the event loop's first turn and its
+// close at quit, reports exceptions that escape an event handler, and quits
+// cleanly on SIGTERM and SIGINT. The App and its shell are made beside it
+// (main.cpp); it reaches them through App::InstanceOrNull().
 
 #include <QApplication>
-#include <QImage>
 #include <exception>
-#include <memory>
 
-class App;
 class QSocketNotifier;
 
 class StratovaneApplication : public QApplication {
@@ -25,12 +23,6 @@ public:
   // window's quit while that window is open.
   void RequestQuit();
 
-  // Installs the GUI's implementations of the core's window hooks.
-  static void InstallUiHooks();
-  // The program's pictures by the names the window descriptions use; null
-  // for a name it does not hold.
-  static QImage NamedPicture(const QString& name, const QSize& size);
-
 private:
   void setUpSignalHandling();
   // Without a system tray the windows are the program's only presence: the
@@ -40,6 +32,5 @@ private:
   void quitWithTheLastWindow();
   bool m_opened = false;
   static void reportUnhandled(const std::exception& e) noexcept;
-  std::unique_ptr<App> m_app;
   QSocketNotifier* m_signalNotifier = nullptr;
 };

@@ -1,13 +1,10 @@
-#include "app/gui/StratovaneApplication.h"
+#include "program/gui/StratovaneApplication.h"
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/Resources.h"
+#include "app/Shell.h"
 #include "app/gui/wRTError.h"
-#include "net/gui/wProxySettings.h"
-#include "platform/gui/WindowBuilder.h"
 
-#include <QMessageBox>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
@@ -32,13 +29,11 @@ StratovaneApplication::StratovaneApplication(int& argc, char** argv) : QApplicat
   setDesktopFileName(QStringLiteral("org.stratovane.StratovaneX"));
   setApplicationVersion(QStringLiteral(STRATOVANE_VERSION));
   setQuitOnLastWindowClosed(false);
-  m_app = std::make_unique<App>();
-  InstallUiHooks();
   setUpSignalHandling();
   // Close runs once, whichever road led to quit (Quit, a signal, the
   // fatal-error window).
-  connect(this, &QCoreApplication::aboutToQuit, this, [this] {
-    if (m_app) m_app->Event_Close();
+  connect(this, &QCoreApplication::aboutToQuit, this, [] {
+    if (App* app = App::InstanceOrNull()) app->Event_Close();
   });
   connect(this, &QGuiApplication::lastWindowClosed, this,
           &StratovaneApplication::quitWithTheLastWindow);
@@ -50,7 +45,7 @@ StratovaneApplication::StratovaneApplication(int& argc, char** argv) : QApplicat
 
 void StratovaneApplication::OpenOnFirstTurn() {
   QTimer::singleShot(0, this, [this] {
-    if (m_app) m_app->Event_Open();
+    if (App* app = App::InstanceOrNull()) app->Event_Open();
     m_opened = true;
     keepWithinReachWithoutTray();
   });
@@ -59,10 +54,11 @@ void StratovaneApplication::OpenOnFirstTurn() {
 void StratovaneApplication::keepWithinReachWithoutTray() {
   if (QSystemTrayIcon::isSystemTrayAvailable()) return;
   // A quit that came during the start-up shows nothing more.
-  if (!m_app || m_app->QuitBegun || GlobalStuff::DidQuitMenu) return;
+  const App* app = App::InstanceOrNull();
+  if (!app || app->QuitBegun || GlobalStuff::DidQuitMenu) return;
   for (const QWidget* w : topLevelWidgets())
     if (w->isVisible() && w->testAttribute(Qt::WA_QuitOnClose)) return;
-  if (UiHooks::ShowHomeCityWindow) UiHooks::ShowHomeCityWindow();
+  TheShell().ShowHomeCityWindow();
 }
 
 void StratovaneApplication::quitWithTheLastWindow() {
@@ -99,45 +95,6 @@ StratovaneApplication::~StratovaneApplication() {
     ::close(g_signalPipe[1]);
     g_signalPipe[0] = g_signalPipe[1] = -1;
   }
-}
-
-QImage StratovaneApplication::NamedPicture(const QString& name, const QSize& size) {
-  using Accessor = QImage (*)(const QSize&);
-  static const QHash<QString, Accessor> pictures = {
-      {QStringLiteral("caution"), Resources::caution},
-      {QStringLiteral("newsevere"), Resources::newsevere},
-      {QStringLiteral("NewThunder"), Resources::NewThunder},
-      {QStringLiteral("newTornado"), Resources::newTornado},
-      {QStringLiteral("newflood"), Resources::newflood},
-      {QStringLiteral("ASIcon"), Resources::ASIcon},
-      {QStringLiteral("NoASIcon"), Resources::NoASIcon},
-      {QStringLiteral("house"), Resources::house},
-      {QStringLiteral("ProgramIcon"), Resources::ProgramIcon}};
-  if (const Accessor a = pictures.value(name, nullptr)) return a(size);
-  if (Resources::ConditionPictureNames().contains(name))
-    return Resources::ConditionPicture(name, size);
-  return QImage();
-}
-
-void StratovaneApplication::InstallUiHooks() {
-  WindowBuilder::SetPictureLookup(&StratovaneApplication::NamedPicture);
-  UiHooks::MakeErrorWindow = []() -> ErrorWindowInterface* { return new wRTError(); };
-  UiHooks::CloseAllWindows = [] { QApplication::closeAllWindows(); };
-  UiHooks::OpenProxySettings = [] { wProxySettings::OpenOrShow(wRTError::SupportAddress); };
-  UiHooks::QuitApplication = [] { QCoreApplication::quit(); };
-  UiHooks::ShowAlert = [](const QString& message, const QString& explanation) {
-    // Nobody may be there to answer once a quit has begun (a signal, the end
-    // of the session): the log keeps what the alert would have said.
-    const App* app = App::InstanceOrNull();
-    if ((app && app->QuitBegun) || QCoreApplication::closingDown()) {
-      GlobalStuff::WriteToConsole(message + QLatin1Char(' ') + explanation);
-      return;
-    }
-    QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(explanation);
-    box.exec();
-  };
 }
 
 void StratovaneApplication::setUpSignalHandling() {

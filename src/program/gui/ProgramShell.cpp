@@ -1,0 +1,156 @@
+#include "program/gui/ProgramShell.h"
+
+#include "app/App.h"
+#include "app/GlobalStuff.h"
+#include "app/gui/NamedPicture.h"
+#include "app/gui/wRTError.h"
+#include "city/CityWindowInterface.h"
+#include "city/cCity.h"
+#include "city/gui/DockTile.h"
+#include "city/gui/SoundPlayer.h"
+#include "citysetup/CityManagerCommands.h"
+#include "citysetup/gui/wCityManager.h"
+#include "citysetup/gui/wUSSetup.h"
+#include "citywindow/gui/wNewCity.h"
+#include "images/gui/wImageManager.h"
+#include "net/gui/wProxySettings.h"
+#include "platform/ErrorReport.h"
+#include "platform/gui/WindowBuilder.h"
+#include "preferences/Preferences.h"
+#include "program/Lifetime.h"
+#include "program/gui/Menu.h"
+#include "windows/ScriptingService.h"
+#include "windows/gui/AboutBoxWin.h"
+#include "windows/gui/AppPrefs.h"
+#include "windows/gui/MiniWindow.h"
+#include "windows/gui/wVersionCheck.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+ProgramShell::ProgramShell() {
+  WindowBuilder::SetPictureLookup(&NamedPicture);
+  if (QSystemTrayIcon* tray = DockTile::Instance().TrayIcon())
+    tray->setContextMenu(Menu::Instance().TrayMenu());
+}
+
+ProgramShell::~ProgramShell() = default;
+
+void ProgramShell::PlaySoundFile(const QString& path) { SoundPlayer::Instance().Play(path); }
+
+ErrorWindowInterface* ProgramShell::MakeErrorWindow() { return new wRTError(); }
+
+void ProgramShell::ShowAlert(const QString& message, const QString& explanation) {
+  // Nobody may be there to answer once a quit has begun (a signal, the end
+  // of the session): the log keeps what the alert would have said.
+  const App* app = App::InstanceOrNull();
+  if ((app && app->QuitBegun) || QCoreApplication::closingDown()) {
+    GlobalStuff::WriteToConsole(message + QLatin1Char(' ') + explanation);
+    return;
+  }
+  QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.setInformativeText(explanation);
+  box.exec();
+}
+
+CityWindowInterface* ProgramShell::MakeCityWindow(cCity& city) {
+  auto* window = new wNewCity(city);
+  // Every city window carries the program's menu bar, above its controls.
+  Menu::Instance().InstallIn(window);
+  return window;
+}
+
+void ProgramShell::SetDockTile(const QImage& picture) { DockTile::Instance().SetPicture(picture); }
+
+void ProgramShell::ResetDockTile() { DockTile::Instance().Reset(); }
+
+void ProgramShell::UpdateManager() {
+  if (CityManagerInterface* manager = GlobalStuff::CityManagerPTR) manager->UpdateCityManager();
+}
+
+void ProgramShell::UpdateFloat() { MiniWindow::UpdateFloat(); }
+
+void ProgramShell::ShowFloatCity() { MiniWindow::ShowFloatCity(); }
+
+void ProgramShell::MoonPictureChanged() {
+  ErrorReport::Guarded(QStringLiteral("wNewCity:MoonPictureChanged"), [] {
+    const App* app = App::InstanceOrNull();
+    if (!app) return;
+    for (const std::shared_ptr<cCity>& city : app->arrCity)
+      if (city) city->UpdateWindow(93);
+  });
+}
+
+void ProgramShell::OpenMiniWindow(bool floating, cCity* city) { MiniWindow::Open(floating, city); }
+
+bool ProgramShell::CityManagerVisible() {
+  CityManagerInterface* manager = GlobalStuff::CityManagerPTR;
+  return manager && manager->IsVisible();
+}
+
+void ProgramShell::OpenCityManager() { wCityManager::Open(); }
+
+void ProgramShell::StartNewCity(bool nonUS) { wUSSetup::StartNewCity(nonUS); }
+
+void ProgramShell::OpenImageManager() { ImageStuff::CreateImageManager(); }
+
+void ProgramShell::OpenAppPreferences() { AppPrefs::ShowWindow(); }
+
+void ProgramShell::ShowAbout() { AboutBoxWin::ShowAbout(); }
+
+void ProgramShell::OpenProxySettings() { wProxySettings::OpenOrShow(wRTError::SupportAddress); }
+
+void ProgramShell::CloseMiniWindow(bool floating) { MiniWindow::CloseKind(floating); }
+
+void ProgramShell::StartScriptingService() { ScriptingService::Start(); }
+
+VersionWindowInterface* ProgramShell::MakeVersionWindow() { return new wVersionCheck(); }
+
+bool ProgramShell::MiniWindowOpen(bool floating) {
+  return NullShell::Instance().MiniWindowOpen(floating);
+}
+
+void ProgramShell::MoveAndShowWindow(ArrangedWindow kind, CityWindowInterface* cityWindow, int top,
+                                     int left) {
+  QWidget* window = nullptr;
+  if (kind == ArrangedWindow::City) {
+    window = dynamic_cast<QWidget*>(cityWindow);
+  } else {
+    const char* className = kind == ArrangedWindow::CityManager   ? "wCityManager"
+                            : kind == ArrangedWindow::FloatWindow ? "wFloat"
+                                                                  : "wSummary";
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->inherits(className) && w->isVisible()) window = w;
+  }
+  if (!window) return;
+  window->move(left, top);
+  window->show();
+  window->raise();
+}
+
+void ProgramShell::ShowHomeCityWindow() {
+  const auto cities = App::Instance().arrCity;
+  std::shared_ptr<cCity> shown;
+  for (const auto& city : cities)
+    if (city && city->HomeCity) {
+      shown = city;
+      break;
+    }
+  for (const auto& city : cities)
+    if (!shown && city) shown = city;
+  if (shown)
+    shown->CreateWindow();
+  else
+    OpenCityManager();
+}
+
+void ProgramShell::CloseAllWindows() { QApplication::closeAllWindows(); }
+
+void ProgramShell::QuitApplication() { QCoreApplication::quit(); }
+
+void ProgramShell::ReadPref() { GlobalStuff::ReadPref(); }
+
+bool ProgramShell::WritePref() { return Lifetime::SaveAllowed() && GlobalStuff::WritePref(); }
