@@ -16,13 +16,13 @@
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "program/gui/StratovaneApplication.h"
 #include "astro/Observatory.h"
 #include "city/TrendData.h"
 #include "city/cCity.h"
 #include "citywindow/gui/wNewCity.h"
 #include "parse/MetarDecoder.h"
 #include "platform/Date.h"
+#include "program/gui/StratovaneApplication.h"
 
 #include <QApplication>
 #include <QDir>

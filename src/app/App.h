@@ -38,7 +38,9 @@ public:
   static App* InstanceOrNull() noexcept;
 
   // Everything above the application layer: see app/Shell.h.
-  class Shell& Shell() const noexcept { return *m_shell; }
+  class Shell& Shell() const noexcept {
+    return *m_shell;
+  }
   // Puts `shell` in the place of the present one (nullptr: the null shell)
   // and answers the one it replaced. Tests put a fake shell in this way.
   class Shell* SwapShell(class Shell* shell) noexcept;

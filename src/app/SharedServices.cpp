@@ -20,16 +20,12 @@ bool WeAreConnected() {
 
 void UpdateManager() {
   // The City Manager window installs the hook once it exists.
-  ErrorReport::Guarded(QStringLiteral("UpdateManager"), [&] {
-    TheShell().UpdateManager();
-  });
+  ErrorReport::Guarded(QStringLiteral("UpdateManager"), [&] { TheShell().UpdateManager(); });
 }
 
 void UpdateFloat() {
   // The mini windows install the hook once they exist.
-  ErrorReport::Guarded(QStringLiteral("UpdateFloat"), [&] {
-    TheShell().UpdateFloat();
-  });
+  ErrorReport::Guarded(QStringLiteral("UpdateFloat"), [&] { TheShell().UpdateFloat(); });
 }
 
 void GetMoonImage() {

@@ -239,8 +239,7 @@ bool WriteOnce() {
     pf.appendItem(CityManager, Left, Int(GlobalStuff::CMLeft));
     pf.appendItem(CityManager, Width, Int(GlobalStuff::CMWidth));
     pf.appendItem(CityManager, Height, Int(GlobalStuff::CMHeight));
-    pf.appendBoolean(CityManager, Visible,
-                     TheShell().CityManagerVisible());
+    pf.appendBoolean(CityManager, Visible, TheShell().CityManagerVisible());
 
     for (int i = 0; i <= highestImage; ++i)
       WriteImage(pf, ImagePrefix + QString::number(i), *images[i]);

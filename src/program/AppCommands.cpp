@@ -3,13 +3,13 @@
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "program/MenuState.h"
 #include "app/SharedServices.h"
 #include "app/Shell.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
 #include "images/ImageStuff.h"
 #include "platform/ErrorReport.h"
+#include "program/MenuState.h"
 
 #include <QCoreApplication>
 #include <utility>
@@ -101,16 +101,13 @@ bool App::_AppleAboutStratovane_Action() {
 }
 
 bool App::_CitiesCityManager_Action() {
-  ErrorReport::Guarded(QStringLiteral("app:CitiesCityManager"), [] {
-    TheShell().OpenCityManager();
-  });
+  ErrorReport::Guarded(QStringLiteral("app:CitiesCityManager"),
+                       [] { TheShell().OpenCityManager(); });
   return false;
 }
 
 bool App::_FilePrefs_Action() {
-  ErrorReport::Guarded(QStringLiteral("app:FilePrefs"), [] {
-    TheShell().OpenAppPreferences();
-  });
+  ErrorReport::Guarded(QStringLiteral("app:FilePrefs"), [] { TheShell().OpenAppPreferences(); });
   return false;
 }
 
@@ -132,8 +129,7 @@ bool App::_FileNewNonUSCity_Action() {
 
 bool App::_CascadeCities_Action() {
   ErrorReport::Guarded(QStringLiteral("app:CascadeCities"), [&] {
-    const auto move = [](ArrangedWindow kind, CityWindowInterface* window, int top,
-                         int left) {
+    const auto move = [](ArrangedWindow kind, CityWindowInterface* window, int top, int left) {
       TheShell().MoveAndShowWindow(kind, window, top, left);
     };
     int top = 50;
@@ -179,15 +175,11 @@ bool App::_mRefreshImages_Action() {
 namespace GlobalStuff {
 
 void StartNewCity() {
-  ErrorReport::Guarded(QStringLiteral("StartNewCity"), [] {
-    TheShell().StartNewCity(false);
-  });
+  ErrorReport::Guarded(QStringLiteral("StartNewCity"), [] { TheShell().StartNewCity(false); });
 }
 
 void StartNewNonUSCity() {
-  ErrorReport::Guarded(QStringLiteral("StartNewNonUSCity"), [] {
-    TheShell().StartNewCity(true);
-  });
+  ErrorReport::Guarded(QStringLiteral("StartNewNonUSCity"), [] { TheShell().StartNewCity(true); });
 }
 
 MenuState CurrentMenuState() {

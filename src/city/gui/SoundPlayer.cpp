@@ -1,6 +1,5 @@
 #include "city/gui/SoundPlayer.h"
 
-
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QMediaPlayer>

@@ -228,14 +228,11 @@ void wCityManager::renumberRows() {
 }
 
 void wCityManager::bAddCity_Action() {
-  ErrorReport::Guarded(QStringLiteral("wCityManager:bAddCity"), [&] {
-    TheShell().StartNewCity(false);
-  });
+  ErrorReport::Guarded(QStringLiteral("wCityManager:bAddCity"),
+                       [&] { TheShell().StartNewCity(false); });
 }
 
-void wCityManager::pbNewIntl_Action() {
-  TheShell().StartNewCity(true);
-}
+void wCityManager::pbNewIntl_Action() { TheShell().StartNewCity(true); }
 
 void wCityManager::bDeleteCity_Action() {
   const int index = App::Instance().arrCity.size() <= 1 ? 0 : SelectedCityIndex();

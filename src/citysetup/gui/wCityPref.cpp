@@ -2,9 +2,9 @@
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/Shell.h"
 #include "app/Resources.h"
 #include "app/ServiceHosts.h"
+#include "app/Shell.h"
 #include "city/CityWindowInterface.h"
 #include "city/RadarProducts.h"
 #include "city/SystemSounds.h"

@@ -18,7 +18,6 @@ class wImageManager : public QWidget, public ImageManagerInterface {
 public:
   explicit wImageManager(QWidget* parent = nullptr);
 
-
   void SetRowDownloading(const QString& imageID, bool downloading) override;
   void SetRefreshEnabled(bool enabled) override;
   void AppendImageRow(const cImage& image) override;

@@ -1,8 +1,8 @@
 #include "program/gui/Menu.h"
 
 #include "app/App.h"
-#include "program/MenuState.h"
 #include "platform/ErrorReport.h"
+#include "program/MenuState.h"
 
 #include <QAction>
 #include <QApplication>

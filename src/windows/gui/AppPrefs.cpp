@@ -380,9 +380,7 @@ void AppPrefs::cbDialUpDisconnect_Action() {
 void AppPrefs::pbProxy_Action() {
   // The proxy settings window keeps itself single: a second click only
   // brings it to the front.
-  ErrorReport::Guarded(QStringLiteral("AppPrefs:pbProxy"), [&] {
-    TheShell().OpenProxySettings();
-  });
+  ErrorReport::Guarded(QStringLiteral("AppPrefs:pbProxy"), [&] { TheShell().OpenProxySettings(); });
 }
 
 void AppPrefs::eUpdateMinute_LostFocus() {

@@ -18,7 +18,6 @@ class wVersionCheck : public QWidget, public VersionWindowInterface {
 public:
   explicit wVersionCheck(QWidget* parent = nullptr);
 
-
   void SetDownloadURL(const QString& url) override;
   void ShowNotice(const QString& notice) override;
   void CloseUnseen() override;

@@ -2,10 +2,10 @@
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "program/MenuState.h"
 #include "app/UiHooks.h"
 #include "city/cCity.h"
 #include "images/ImageStuff.h"
+#include "program/MenuState.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -7,8 +7,8 @@
 
 #include "app/App.h"
 #include "app/MoonSock.h"
-#include "program/gui/Menu.h"
 #include "citywindow/CityWindowTexts.h"
+#include "program/gui/Menu.h"
 
 #include <QFile>
 #include <QGuiApplication>

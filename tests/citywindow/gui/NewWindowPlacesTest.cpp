@@ -4,11 +4,11 @@
 
 #include "CityWindowFixtures.h"
 
-#include "program/gui/Menu.h"
 #include "citysetup/gui/wCityManager.h"
 #include "images/cImage.h"
 #include "images/gui/wBigImage.h"
 #include "platform/gui/WindowPlacement.h"
+#include "program/gui/Menu.h"
 #include "windows/gui/MiniWindow.h"
 
 #include <QApplication>

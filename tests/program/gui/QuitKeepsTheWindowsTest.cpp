@@ -5,7 +5,6 @@
 #include "app/App.h"
 #include "app/GlobalStuff.h"
 #include "app/UiHooks.h"
-#include "program/gui/StratovaneApplication.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
 #include "citysetup/CityManagerCommands.h"
@@ -15,6 +14,7 @@
 #include "preferences/Preferences.h"
 #include "prefs/prefFileItem.h"
 #include "program/gui/ProgramWindows.h"
+#include "program/gui/StratovaneApplication.h"
 #include "windows/gui/MiniWindow.h"
 
 #include <QApplication>
