@@ -1,7 +1,7 @@
 #include "../city/CityTestSupport.h"
+#include "FakeShell.h"
 #include "TestSupport.h"
 #include "app/AppTimer.h"
-#include "app/PrefsHooks.h"
 #include "app/ServiceHosts.h"
 #include "city/CityTimer.h"
 #include "images/ImageStuff.h"
@@ -47,10 +47,10 @@ protected:
     GlobalStuff::FloatIndexTowCity = 0;
     GlobalStuff::ShouldFloat = false;
     ImageStuff::ImageDLNumber = 5;
-    UiHooks::ResetDockTile = [this] { Events << QStringLiteral("dock"); };
-    UiHooks::OpenCityManager = [this] { Events << QStringLiteral("city manager"); };
-    UiHooks::StartScriptingService = [this] { Events << QStringLiteral("scripting"); };
-    UiHooks::MakeErrorWindow = [this]() -> ErrorWindowInterface* {
+    shell.on.ResetDockTile = [this] { Events << QStringLiteral("dock"); };
+    shell.on.OpenCityManager = [this] { Events << QStringLiteral("city manager"); };
+    shell.on.StartScriptingService = [this] { Events << QStringLiteral("scripting"); };
+    shell.on.MakeErrorWindow = [this]() -> ErrorWindowInterface* {
       Events << QStringLiteral("error window");
       return nullptr;
     };
@@ -61,21 +61,11 @@ protected:
     testsupport::ClearLog();
   }
   void TearDown() override {
-    for (auto* hook :
-         {&UiHooks::ResetDockTile, &UiHooks::CloseAllWindows, &UiHooks::QuitApplication,
-          &UiHooks::OpenCityManager, &UiHooks::StartScriptingService})
-      *hook = {};
-    UiHooks::MakeErrorWindow = {};
-    UiHooks::MiniWindowOpen = {};
-    UiHooks::OpenMiniWindow = {};
-    UiHooks::CloseMiniWindow = {};
-    UiHooks::MoveAndShowWindow = {};
-    UiHooks::CityManagerVisible = {};
-    UiHooks::StartNewCity = {};
-    UiHooks::ShowAlert = {};
-    UiHooks::ShowAbout = {};
-    PrefsHooks::ReadPref = {};
-    PrefsHooks::WritePref = {};
+    // A test's answers may hold its locals: only the city windows' maker
+    // outlives it.
+    auto make = std::move(shell.on.MakeCityWindow);
+    shell.on = {};
+    shell.on.MakeCityWindow = std::move(make);
     CityRequests::SetStarter({});
     CredentialStore::SetInstance(nullptr);
     CityTest::TearDown();
@@ -94,7 +84,7 @@ TEST_F(ProgramTest, OpenRunsItsStepsInOrder) {
   app().SVStartedConnection = true;
   app().PrefsOnline = true;
   GlobalStuff::DidQuitMenu = true;
-  PrefsHooks::ReadPref = [this] {
+  shell.on.ReadPref = [this] {
     // The folders and the store exist before the preferences are read.
     Events << QStringLiteral("read");
     EXPECT_FALSE(app().RadarFI.isEmpty());
@@ -131,7 +121,7 @@ TEST_F(ProgramTest, OpenRunsItsStepsInOrder) {
 TEST_F(ProgramTest, TheVersionCheckAsksTheLocationsTheFileNames) {
   const QString saved[] = {GlobalStuff::VerCheckSite0, GlobalStuff::VerCheckSite1};
   GlobalStuff::VerCheckedIndex = 1;
-  PrefsHooks::ReadPref = [] {
+  shell.on.ReadPref = [] {
     GlobalStuff::VerCheckSite0 = QStringLiteral("127.0.0.1:1/ver.txt");
     GlobalStuff::VerCheckSite1 = QStringLiteral("127.0.0.1:2/ver.txt");
   };
@@ -155,14 +145,14 @@ TEST_F(ProgramTest, TheFirstStartTakesTheOffsetFromTheComputer) {
     Windows.clear();
     GlobalStuff::UTCOffset = 12345;
     QList<int> offsetAtWindow;
-    auto make = UiHooks::MakeCityWindow;
-    UiHooks::MakeCityWindow = [&](cCity& city) {
+    auto make = shell.on.MakeCityWindow;
+    shell.on.MakeCityWindow = [&](cCity& city) {
       offsetAtWindow << GlobalStuff::UTCOffset;
       return make(city);
     };
     GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
     GlobalStuff::ReadPref();
-    UiHooks::MakeCityWindow = make;
+    shell.on.MakeCityWindow = make;
     EXPECT_TRUE(GlobalStuff::ComputerUTC);
     EXPECT_EQ(GlobalStuff::UTCOffset, zone);
     EXPECT_EQ(offsetAtWindow, QList<int>({zone})) << "the first window saw another offset";
@@ -182,7 +172,7 @@ TEST_F(ProgramTest, StartUpDownloads) {
   };
   for (const Row& r : rows) {
     Events.clear();
-    PrefsHooks::ReadPref = [&] {
+    shell.on.ReadPref = [&] {
       for (const auto& city : app().arrCity) city->Retire();
       app().arrCity.clear();
       auto city = MakeCity(kCity, 0);
@@ -199,7 +189,7 @@ TEST_F(ProgramTest, StartUpDownloads) {
 
 TEST_F(ProgramTest, AFailedPreferencesReadEndsOpenThere) {
   GlobalStuff::UpdAppStart = true;
-  PrefsHooks::ReadPref = [this] {
+  shell.on.ReadPref = [this] {
     MakeCity(kCity, 0);
     throw RuntimeException(QStringLiteral("unreadable"));
   };
@@ -235,13 +225,13 @@ TEST_F(ProgramTest, CloseHangsUpByTheTableAndRunsOnce) {
 // ---- commands ----------------------------------------------------------------
 
 TEST_F(ProgramTest, QuitWritesThePreferencesBeforeTheWindowsClose) {
-  PrefsHooks::WritePref = [this] {
+  shell.on.WritePref = [this] {
     Events << QStringLiteral("write");
     EXPECT_FALSE(GlobalStuff::DidQuitMenu);
     return true;
   };
-  UiHooks::CloseAllWindows = [this] { Events << QStringLiteral("close"); };
-  UiHooks::QuitApplication = [this] { Events << QStringLiteral("quit"); };
+  shell.on.CloseAllWindows = [this] { Events << QStringLiteral("close"); };
+  shell.on.QuitApplication = [this] { Events << QStringLiteral("quit"); };
   // Before start-up has read the file, a quit writes nothing, even while
   // the store exists (a signal during the load).
   GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
@@ -263,20 +253,21 @@ TEST_F(ProgramTest, QuitWritesThePreferencesBeforeTheWindowsClose) {
 
 TEST_F(ProgramTest, NoSaveBeforeTheLoadNorAfterTheQuitsSave) {
   int written = 0;
-  PrefsHooks::WritePref = [&] {
+  // The program's save goes through the guard.
+  shell.on.WritePref = [&] {
+    if (!Lifetime::SaveAllowed()) return false;
     ++written;
     return true;
   };
-  Lifetime::InstallSaveGuard();
   // A window that saves as it closes, as the Image Manager does.
-  UiHooks::CloseAllWindows = [] { PrefsHooks::WritePref(); };
-  UiHooks::QuitApplication = [] {};
-  PrefsHooks::ReadPref = [&] { EXPECT_FALSE(PrefsHooks::WritePref()) << "a save during the load"; };
+  shell.on.CloseAllWindows = [] { TheShell().WritePref(); };
+  shell.on.QuitApplication = [] {};
+  shell.on.ReadPref = [&] { EXPECT_FALSE(TheShell().WritePref()) << "a save during the load"; };
   GlobalStuff::AutoImageDL = false;
   app().Event_Open();
   EXPECT_EQ(written, 0);
   EXPECT_TRUE(app().PrefsLoaded);
-  EXPECT_TRUE(PrefsHooks::WritePref());
+  EXPECT_TRUE(TheShell().WritePref());
   EXPECT_EQ(written, 1);
   app()._FileQuit_Action();
   EXPECT_EQ(written, 2) << "the quit saves once, and nothing after it";
@@ -284,18 +275,17 @@ TEST_F(ProgramTest, NoSaveBeforeTheLoadNorAfterTheQuitsSave) {
 
 TEST_F(ProgramTest, ArrangeCascadesAndKeepsTheCityManagersPlace) {
   struct Move {
-    UiHooks::ArrangedWindow kind;
+    ArrangedWindow kind;
     CityWindowInterface* window;
     int top, left;
   };
   std::vector<Move> moves;
-  UiHooks::MoveAndShowWindow = [&](UiHooks::ArrangedWindow kind, CityWindowInterface* w, int top,
-                                   int left) {
+  shell.on.MoveAndShowWindow = [&](ArrangedWindow kind, CityWindowInterface* w, int top, int left) {
     moves.push_back({kind, w, top, left});
   };
   bool managerOpen = true;
-  UiHooks::CityManagerVisible = [&] { return managerOpen; };
-  UiHooks::MiniWindowOpen = [](bool floating) { return floating; };
+  shell.on.CityManagerVisible = [&] { return managerOpen; };
+  shell.on.MiniWindowOpen = [](bool floating) { return floating; };
 
   app()._CascadeCities_Action();
   ASSERT_EQ(moves.size(), 2u) << "no city window: the City Manager and the mini window";
@@ -320,20 +310,20 @@ TEST_F(ProgramTest, ArrangeCascadesAndKeepsTheCityManagersPlace) {
   EXPECT_EQ(moves[0].window, wa);
   EXPECT_EQ(moves[1].window, wb);
   EXPECT_EQ(moves[2].window, wc);
-  EXPECT_EQ(moves[3].kind, UiHooks::ArrangedWindow::CityManager);
-  EXPECT_EQ(moves[4].kind, UiHooks::ArrangedWindow::FloatWindow);
+  EXPECT_EQ(moves[3].kind, ArrangedWindow::CityManager);
+  EXPECT_EQ(moves[4].kind, ArrangedWindow::FloatWindow);
 
   moves.clear();
   managerOpen = false;
   wc->Close();
   app()._CascadeCities_Action();
   ASSERT_EQ(moves.size(), 3u);
-  EXPECT_EQ(moves[2].kind, UiHooks::ArrangedWindow::FloatWindow);
+  EXPECT_EQ(moves[2].kind, ArrangedWindow::FloatWindow);
   EXPECT_EQ(moves[2].top, 116);
   EXPECT_EQ(moves[2].left, 80);
 
   moves.clear();
-  UiHooks::MiniWindowOpen = [](bool) { return false; };
+  shell.on.MiniWindowOpen = [](bool) { return false; };
   wa->Close();
   wb->Close();
   app()._CascadeCities_Action();
@@ -343,12 +333,12 @@ TEST_F(ProgramTest, ArrangeCascadesAndKeepsTheCityManagersPlace) {
 TEST_F(ProgramTest, TheMiniWindowToggles) {
   bool open[2] = {false, false}; // [0] non-floating, [1] floating
   QList<QPair<bool, cCity*>> opened;
-  UiHooks::MiniWindowOpen = [&](bool floating) { return open[floating]; };
-  UiHooks::OpenMiniWindow = [&](bool floating, cCity* city) {
+  shell.on.MiniWindowOpen = [&](bool floating) { return open[floating]; };
+  shell.on.OpenMiniWindow = [&](bool floating, cCity* city) {
     open[floating] = true;
     opened << qMakePair(floating, city);
   };
-  UiHooks::CloseMiniWindow = [&](bool floating) { open[floating] = false; };
+  shell.on.CloseMiniWindow = [&](bool floating) { open[floating] = false; };
   auto a = MakeCity(kCity, 0);
   auto b = MakeCity(kCity, 1);
   GlobalStuff::FloatIndexTowCity = 1;
@@ -398,8 +388,8 @@ TEST_F(ProgramTest, UpdateAllSkipsADownloadingCity) {
 TEST_F(ProgramTest, NewCityCommandsNeedTheConnection) {
   QList<bool> assistant;
   QStringList alerts;
-  UiHooks::StartNewCity = [&](bool nonUS) { assistant << nonUS; };
-  UiHooks::ShowAlert = [&](const QString& m, const QString& e) { alerts << m << e; };
+  shell.on.StartNewCity = [&](bool nonUS) { assistant << nonUS; };
+  shell.on.ShowAlert = [&](const QString& m, const QString& e) { alerts << m << e; };
   auto link = std::make_unique<RecordingLink>();
   RecordingLink* raw = link.get();
   DialUp::Install(std::move(link));
@@ -433,7 +423,7 @@ TEST_F(ProgramTest, ACityItemOpensItsCitysWindow) {
 
 TEST_F(ProgramTest, AboutOpensThroughItsHookWhileNoneIsOpen) {
   int shown = 0;
-  UiHooks::ShowAbout = [&] { ++shown; };
+  shell.on.ShowAbout = [&] { ++shown; };
   app()._AppleAboutStratovane_Action();
   EXPECT_EQ(shown, 1);
 }

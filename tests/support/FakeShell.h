@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <type_traits>
 
 class FakeShell : public NullShell {
 public:
@@ -73,13 +74,14 @@ public:
     call(on.PlaySoundFile, "PlaySoundFile", path);
   }
   ErrorWindowInterface* MakeErrorWindow() override {
-    return ask(on.MakeErrorWindow, "MakeErrorWindow", &NullShell::MakeErrorWindow);
+    return ask(on.MakeErrorWindow, "MakeErrorWindow", [&] { return NullShell::MakeErrorWindow(); });
   }
   void ShowAlert(const QString& message, const QString& explanation) override {
     call(on.ShowAlert, "ShowAlert", message, explanation);
   }
   CityWindowInterface* MakeCityWindow(cCity& city) override {
-    return ask(on.MakeCityWindow, "MakeCityWindow", &NullShell::MakeCityWindow, city);
+    return ask(
+        on.MakeCityWindow, "MakeCityWindow", [&] { return NullShell::MakeCityWindow(city); }, city);
   }
   void SetDockTile(const QImage& picture) override { call(on.SetDockTile, "SetDockTile", picture); }
   void ResetDockTile() override { call(on.ResetDockTile, "ResetDockTile"); }
@@ -91,7 +93,8 @@ public:
     call(on.OpenMiniWindow, "OpenMiniWindow", floating, city);
   }
   bool CityManagerVisible() override {
-    return ask(on.CityManagerVisible, "CityManagerVisible", &NullShell::CityManagerVisible);
+    return ask(on.CityManagerVisible, "CityManagerVisible",
+               [&] { return NullShell::CityManagerVisible(); });
   }
   void OpenCityManager() override { call(on.OpenCityManager, "OpenCityManager"); }
   void StartNewCity(bool nonUS) override { call(on.StartNewCity, "StartNewCity", nonUS); }
@@ -104,10 +107,13 @@ public:
   }
   void StartScriptingService() override { call(on.StartScriptingService, "StartScriptingService"); }
   VersionWindowInterface* MakeVersionWindow() override {
-    return ask(on.MakeVersionWindow, "MakeVersionWindow", &NullShell::MakeVersionWindow);
+    return ask(on.MakeVersionWindow, "MakeVersionWindow",
+               [&] { return NullShell::MakeVersionWindow(); });
   }
   bool MiniWindowOpen(bool floating) override {
-    return ask(on.MiniWindowOpen, "MiniWindowOpen", &NullShell::MiniWindowOpen, floating);
+    return ask(
+        on.MiniWindowOpen, "MiniWindowOpen", [&] { return NullShell::MiniWindowOpen(floating); },
+        floating);
   }
   void MoveAndShowWindow(ArrangedWindow kind, CityWindowInterface* cityWindow, int top,
                          int left) override {
@@ -116,21 +122,24 @@ public:
   void ShowHomeCityWindow() override { call(on.ShowHomeCityWindow, "ShowHomeCityWindow"); }
   void CloseAllWindows() override { call(on.CloseAllWindows, "CloseAllWindows"); }
   void QuitApplication() override {
-    ask(on.QuitApplication, "QuitApplication", &NullShell::QuitApplication);
+    ask(on.QuitApplication, "QuitApplication", [&] { return NullShell::QuitApplication(); });
   }
   void ReadPref() override { call(on.ReadPref, "ReadPref"); }
-  bool WritePref() override { return ask(on.WritePref, "WritePref", &NullShell::WritePref); }
+  bool WritePref() override {
+    return ask(on.WritePref, "WritePref", [&] { return NullShell::WritePref(); });
+  }
 
 private:
   template <typename F, typename... A> void call(const F& answer, const char* name, A&&... args) {
     Calls << QString::fromLatin1(name);
     if (answer) answer(std::forward<A>(args)...);
   }
-  template <typename F, typename M, typename... A>
-  auto ask(const F& answer, const char* name, M fallback, A&&... args) {
+  // The null shell's own answer, called without virtual dispatch.
+  template <typename F, typename N, typename... A>
+  std::invoke_result_t<N> ask(const F& answer, const char* name, const N& fallback, A&&... args) {
     Calls << QString::fromLatin1(name);
     if (answer) return answer(std::forward<A>(args)...);
-    return (static_cast<NullShell*>(this)->*fallback)(std::forward<A>(args)...);
+    return fallback();
   }
 
   App* m_app;

@@ -4,9 +4,9 @@
 #include "CityTestSupport.h"
 #include "PeerSupport.h"
 
+#include "FakeShell.h"
 #include "TestSupport.h"
 #include "app/AppTimer.h"
-#include "app/PrefsHooks.h"
 #include "city/CityTimer.h"
 #include "images/ImageStuff.h"
 #include "net/ProxyHTTPSocket.h"
@@ -53,7 +53,6 @@ protected:
     delete GlobalStuff::MoonTimerPTR;
     GlobalStuff::MoonTimerPTR = nullptr;
     GlobalStuff::MoonHost = m_oldMoonHost;
-    PrefsHooks::ReadPref = {};
     peers::FlushDeletes();
     CityTest::TearDown();
   }
@@ -66,7 +65,7 @@ protected:
 
 TEST_F(OpenPeer, TheMoonPictureIsRequestedOnceDuringOpen) {
   // A city in the list, as on a usual start; it is not set to download.
-  PrefsHooks::ReadPref = [this] {
+  shell.on.ReadPref = [this] {
     auto city = MakeCity(QStringLiteral("miz050|KMKG|Muskegon, MI|KGRR|GRR|MIC121"), 0);
     city->DLExclude = true;
   };

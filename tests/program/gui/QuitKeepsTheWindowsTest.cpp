@@ -4,7 +4,6 @@
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
 #include "citysetup/CityManagerCommands.h"
@@ -13,8 +12,7 @@
 #include "platform/CredentialStore.h"
 #include "preferences/Preferences.h"
 #include "prefs/prefFileItem.h"
-#include "program/gui/ProgramWindows.h"
-#include "program/gui/StratovaneApplication.h"
+#include "program/gui/ProgramShell.h"
 #include "windows/gui/MiniWindow.h"
 
 #include <QApplication>
@@ -65,22 +63,26 @@ QString Value(const QByteArray& file, const QString& section, const QString& key
 
 bool Shown(QWidget* w) { return w && w->isVisible(); }
 
+// The program's own shell, except that Quit leaves the test's event loop
+// running and no alert may come up.
+class TestShell : public ProgramShell {
+public:
+  void QuitApplication() override {}
+  void ShowAlert(const QString& m, const QString& e) override {
+    ADD_FAILURE() << "alert: " << m.toStdString() << " " << e.toStdString();
+  }
+};
+
 class QuitKeepsTheWindows : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    StratovaneApplication::InstallUiHooks();
-    ProgramWindows::InstallProgram();
-  }
   void SetUp() override {
     CredentialStore::SetInstance(std::make_unique<MemoryCredentialStore>());
-    UiHooks::QuitApplication = [] {};
-    UiHooks::ShowAlert = [](const QString& m, const QString& e) {
-      ADD_FAILURE() << "alert: " << m.toStdString() << " " << e.toStdString();
-    };
+    m_previous = App::Instance().SwapShell(&m_shell);
     QDir().mkpath(prefFileItem::PreferencesFolder());
   }
   void TearDown() override {
     CloseEverything();
+    App::Instance().SwapShell(m_previous);
     CredentialStore::SetInstance(nullptr);
   }
 
@@ -119,6 +121,9 @@ protected:
     set.cityManager = Shown(dynamic_cast<QWidget*>(GlobalStuff::CityManagerPTR.get()));
     return set;
   }
+
+  TestShell m_shell;
+  Shell* m_previous = nullptr;
 };
 
 } // namespace

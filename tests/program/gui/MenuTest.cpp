@@ -1,8 +1,8 @@
 #include "program/gui/Menu.h"
+#include "FakeShell.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
 #include "city/cCity.h"
 #include "images/ImageStuff.h"
 #include "program/MenuState.h"
@@ -24,13 +24,12 @@ protected:
     App::Instance().arrCity.clear();
     App::Instance().CityMenuCount = 0;
     ImageStuff::ImageDLNumber = -1;
-    UiHooks::MakeCityWindow = [this](cCity& city) -> CityWindowInterface* {
+    shell.on.MakeCityWindow = [this](cCity& city) -> CityWindowInterface* {
       opened << city.Title;
       return nullptr;
     };
   }
   void TearDown() override {
-    UiHooks::MakeCityWindow = {};
     App::Instance().arrCity.clear();
     ImageStuff::ImageDLNumber = -1;
     Menu::Destroy();
@@ -55,6 +54,7 @@ protected:
     }
     return out;
   }
+  FakeShell shell;
   QStringList opened;
 };
 
