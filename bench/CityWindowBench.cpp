@@ -16,13 +16,17 @@
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
+#include "app/Shell.h"
+#include "app/gui/NamedPicture.h"
+#include "app/gui/wRTError.h"
 #include "astro/Observatory.h"
 #include "city/TrendData.h"
 #include "city/cCity.h"
 #include "citywindow/gui/wNewCity.h"
 #include "parse/MetarDecoder.h"
 #include "platform/Date.h"
-#include "program/gui/StratovaneApplication.h"
+#include "platform/ErrorReport.h"
+#include "platform/gui/WindowBuilder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,6 +37,21 @@
 #include <memory>
 
 namespace {
+
+// The windows the measures need, and nothing else: bare city windows (the
+// figures are those of the window itself, not of the menu bar, tray tile or
+// mini windows the program adds) and the error window.
+class BenchShell : public NullShell {
+public:
+  ErrorWindowInterface* MakeErrorWindow() override { return new wRTError(); }
+  CityWindowInterface* MakeCityWindow(cCity& city) override { return new wNewCity(city); }
+  void MoonPictureChanged() override {
+    ErrorReport::Guarded(QStringLiteral("wNewCity:MoonPictureChanged"), [] {
+      for (const std::shared_ptr<cCity>& city : App::Instance().arrCity)
+        if (city) city->UpdateWindow(93);
+    });
+  }
+};
 
 // A city whose last run completed: every value, sky layers, sun data, a
 // green strip and statements. Nothing is started.
@@ -209,9 +228,9 @@ BENCHMARK(RefreshFullAndRenderPage)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  App app;
-  StratovaneApplication::InstallUiHooks();
-  wNewCity::Install();
+  BenchShell shell;
+  App app(shell);
+  WindowBuilder::SetPictureLookup(&NamedPicture);
   GlobalStuff::UTCConvertOK = true;
   // A moon picture as the download would give one.
   QImage moon(100, 100, QImage::Format_ARGB32);

@@ -5,7 +5,6 @@
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
 #include "city/cCity.h"
 #include "platform/CredentialStore.h"
 #include "platform/Date.h"
@@ -44,7 +43,6 @@ struct Setup {
   Setup(int cities, int images) {
     qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
     if (!App::Exists()) app = std::make_unique<App>();
-    UiHooks::MakeCityWindow = {};
     CredentialStore::SetInstance(std::make_unique<MemoryCredentialStore>());
     Clock::Set(2007, 3, 14, 10, 37, 25, -240);
     QDir().mkpath(prefFileItem::PreferencesFolder());

@@ -1,9 +1,9 @@
+#include "FakeShell.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/ConditionIcons.h"
 #include "app/GlobalStuff.h"
 #include "app/ObservationTexts.h"
-#include "app/UiHooks.h"
 #include "platform/ErrorReport.h"
 
 #include <QDir>
@@ -26,20 +26,20 @@ struct FakeErrorWindow : QObject, ErrorWindowInterface {
 
 class ErrorHandling : public ::testing::Test {
 protected:
+  FakeShell shell;
   void SetUp() override {
     testsupport::ClearLog();
     Clock::Set(2007, 3, 14, 9, 5, 7, -300);
     made = 0;
     window = std::make_unique<FakeErrorWindow>();
     App::Instance().ErrorWindowPTR = nullptr;
-    UiHooks::MakeErrorWindow = [this]() -> ErrorWindowInterface* {
+    shell.on.MakeErrorWindow = [this]() -> ErrorWindowInterface* {
       ++made;
       return window.get();
     };
   }
   void TearDown() override {
     App::Instance().ErrorWindowPTR = nullptr;
-    UiHooks::MakeErrorWindow = nullptr;
     Clock::Clear();
   }
   QStringList logLines() {

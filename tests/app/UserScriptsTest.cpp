@@ -1,9 +1,9 @@
 #include "app/UserScripts.h"
 
+#include "FakeShell.h"
 #include "TestSupport.h"
 #include "UserScriptFiles.h"
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +15,7 @@ namespace {
 
 class RunScriptTest : public ::testing::Test {
 protected:
+  FakeShell shell;
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
     m_scripts = m_dir.path() + QStringLiteral("/Scripts");
@@ -25,16 +26,13 @@ protected:
     QDir().mkpath(m_markers);
     GlobalStuff::ScriptsFI = m_scripts;
     m_windows = 0;
-    UiHooks::MakeErrorWindow = [this]() -> ErrorWindowInterface* {
+    shell.on.MakeErrorWindow = [this]() -> ErrorWindowInterface* {
       ++m_windows;
       return nullptr;
     };
     testsupport::ClearLog();
   }
-  void TearDown() override {
-    UiHooks::MakeErrorWindow = nullptr;
-    GlobalStuff::ScriptsFI.clear();
-  }
+  void TearDown() override { GlobalStuff::ScriptsFI.clear(); }
 
   QString marker(const QString& name) const { return m_markers + QLatin1Char('/') + name; }
 

@@ -2,9 +2,9 @@
 // version window.
 
 #include "app/VersionCheck.h"
+#include "FakeShell.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
 
 #include <QObject>
 #include <gtest/gtest.h>
@@ -35,19 +35,19 @@ public:
 
 class VersionCheckTest : public ::testing::Test {
 protected:
+  FakeShell shell;
   void SetUp() override {
     App::Instance().Version = QStringLiteral("2.1.0b");
     App::Instance().OKToCheckVersion = true;
     GlobalStuff::ThreadVerWindow = nullptr;
     GlobalStuff::VersionChecked = false;
-    UiHooks::MakeVersionWindow = [this]() -> VersionWindowInterface* {
+    shell.on.MakeVersionWindow = [this]() -> VersionWindowInterface* {
       Windows.push_back(std::make_unique<RecordingVersionWindow>());
       return Windows.back().get();
     };
   }
   void TearDown() override {
     GlobalStuff::ThreadVerWindow = nullptr;
-    UiHooks::MakeVersionWindow = {};
     Windows.clear();
     GlobalStuff::VerText.clear();
   }

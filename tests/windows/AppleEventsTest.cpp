@@ -189,7 +189,7 @@ TEST_F(AppleEventsTest, CommandsReachTheirServices) {
     return true;
   };
   int prefs = 0;
-  UiHooks::OpenAppPreferences = [&] { ++prefs; };
+  shell.on.OpenAppPreferences = [&] { ++prefs; };
   Request link;
   link.Link = QStringLiteral("stratovane://example.org/a.gif?desc=A&image=B");
   EXPECT_TRUE(
@@ -210,7 +210,6 @@ TEST_F(AppleEventsTest, CommandsReachTheirServices) {
     EXPECT_EQ(held.Urls.size(), 2);
   }
   AppleEvents::LinkHandler = {};
-  UiHooks::OpenAppPreferences = {};
 }
 
 TEST_F(AppleEventsTest, AFailureIsLoggedAndNeverShownAsFatal) {

@@ -265,16 +265,15 @@ TEST_F(ScriptingServiceTest, TheStartUpHookRegistersOnTheSessionBusOnce) {
   // its own, so no other test shares that connection.
   Service.reset();
   qputenv("DBUS_SESSION_BUS_ADDRESS", Address.toUtf8());
-  ScriptingService::Install();
-  UiHooks::StartScriptingService();
+  shell.on.StartScriptingService = [] { ScriptingService::Start(); };
+  TheShell().StartScriptingService();
   ScriptingService* running = ScriptingService::Running();
   ASSERT_NE(running, nullptr);
-  UiHooks::StartScriptingService();
+  TheShell().StartScriptingService();
   EXPECT_EQ(ScriptingService::Running(), running);
   AddCity(QStringLiteral("Testville"), true);
   EXPECT_EQ(Gdbus(QStringLiteral("GetData"), {"TEMP"}).Out, QStringLiteral("(<'-999.0'>,)"));
   delete running;
-  UiHooks::StartScriptingService = {};
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // built by hand, a city window that records what it is sent, and a request
 // starter that keeps each request unanswered.
 
+#include "FakeShell.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
 #include "city/CityRequests.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
@@ -53,6 +53,7 @@ public:
 
 class CityListTest : public ::testing::Test {
 protected:
+  FakeShell shell;
   void SetUp() override {
     Clock::Set(2007, 3, 14, 10, 37, 25, -240);
     App& a = App::Instance();
@@ -61,7 +62,7 @@ protected:
     GlobalStuff::UTCConvertOK = true;
     GlobalStuff::UTCOffset = -300;
     GlobalStuff::VersionChecked = true;
-    UiHooks::MakeCityWindow = [this](cCity& city) -> CityWindowInterface* {
+    shell.on.MakeCityWindow = [this](cCity& city) -> CityWindowInterface* {
       Windows.push_back(std::make_unique<RecordingCityWindow>(city));
       return Windows.back().get();
     };
@@ -70,7 +71,6 @@ protected:
     for (const auto& city : App::Instance().arrCity)
       if (city) city->Retire();
     App::Instance().arrCity.clear();
-    UiHooks::MakeCityWindow = {};
     Windows.clear();
     Clock::Clear();
   }

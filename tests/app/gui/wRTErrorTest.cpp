@@ -1,7 +1,7 @@
 #include "app/gui/wRTError.h"
+#include "FakeShell.h"
 #include "TestSupport.h"
 #include "app/App.h"
-#include "program/gui/StratovaneApplication.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -60,7 +60,8 @@ TEST(wRTError, ReportWithAndWithoutStack) {
 }
 
 TEST(wRTError, HandleErrorMakesOneWindowAndClosingQuits) {
-  StratovaneApplication::InstallUiHooks();
+  FakeShell shell;
+  shell.on.MakeErrorWindow = []() -> ErrorWindowInterface* { return new wRTError(); };
   App& app = App::Instance();
   app.ErrorWindowPTR = nullptr;
   app.HandleError(OutOfBoundsException(), QStringLiteral("cCity:ParseAlerts"));
@@ -77,6 +78,4 @@ TEST(wRTError, HandleErrorMakesOneWindowAndClosingQuits) {
   delete first;
   // The reference empties itself with the window.
   EXPECT_EQ(app.ErrorWindowPTR.get(), nullptr);
-  UiHooks::MakeErrorWindow = nullptr;
-  UiHooks::ShowAlert = nullptr;
 }

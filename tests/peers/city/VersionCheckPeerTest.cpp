@@ -43,14 +43,13 @@ protected:
     App::Instance().OKToCheckVersion = true;
     App::Instance().TimeoutInSeconds = 2;
     VersionWindows.clear();
-    UiHooks::MakeVersionWindow = [this]() -> VersionWindowInterface* {
+    shell.on.MakeVersionWindow = [this]() -> VersionWindowInterface* {
       VersionWindows.push_back(std::make_unique<RecordingVersionWindow>());
       return VersionWindows.back().get();
     };
   }
   void TearDown() override {
     GlobalStuff::ThreadVerWindow = nullptr;
-    UiHooks::MakeVersionWindow = {};
     peers::FlushDeletes();
     CityTest::TearDown();
   }

@@ -4,7 +4,6 @@
 #include "../WindowsTestSupport.h"
 #include "RefusalPicture.h"
 #include "TestSupport.h"
-#include "app/PrefsHooks.h"
 #include "platform/gui/WindowBuilder.h"
 
 #include <QCheckBox>
@@ -38,16 +37,15 @@ protected:
     GlobalStuff::UpdAppStart = true;
     GlobalStuff::UpdMinute = 10;
     GlobalStuff::UpdInterval = 60;
-    PrefsHooks::WritePref = [this] {
+    shell.on.WritePref = [this] {
       ++Writes;
       return true;
     };
-    AppPrefs::Install();
+    shell.on.OpenAppPreferences = [] { AppPrefs::ShowWindow(); };
   }
   void TearDown() override {
     if (auto* w = App::Instance().AppPrefPTR.get()) w->close();
     Flush();
-    PrefsHooks::WritePref = {};
     CityListTest::TearDown();
   }
   AppPrefs* Window() { return AppPrefs::ShowWindow(); }
@@ -57,7 +55,7 @@ protected:
 TEST_F(AppPrefsTest, OneWindowWhichTheMenuStateFollows) {
   AppPrefs* w = Window();
   EXPECT_EQ(Window(), w);
-  UiHooks::OpenAppPreferences();
+  TheShell().OpenAppPreferences();
   EXPECT_EQ(App::Instance().AppPrefPTR.get(), w);
   EXPECT_TRUE(App::Instance().PrefsOnline);
   EXPECT_EQ(w->size(), QSize(463, 350));
@@ -289,12 +287,11 @@ TEST_F(AppPrefsTest, TickingComputerUTCThenCancelKeepsTheOffset) {
 
 TEST_F(AppPrefsTest, ProxySetupAsksForTheOneProxyWindow) {
   int asked = 0;
-  UiHooks::OpenProxySettings = [&] { ++asked; };
+  shell.on.OpenProxySettings = [&] { ++asked; };
   AppPrefs* w = Window();
   w->pbProxy->click();
   w->pbProxy->click();
   EXPECT_EQ(asked, 2);
-  UiHooks::OpenProxySettings = {};
 }
 
 TEST_F(AppPrefsTest, Pictures) {

@@ -6,7 +6,6 @@
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/PrefsHooks.h"
 #include "app/ServiceHosts.h"
 #include "citysetup/gui/wCityPref.h"
 #include "citysetup/gui/wUSSetup.h"
@@ -48,10 +47,10 @@ class DialogKeysTest : public CityListTest {
 protected:
   void SetUp() override {
     CityListTest::SetUp();
-    PrefsHooks::WritePref = [] { return true; };
-    AppPrefs::Install();
-    AboutBoxWin::Install();
-    wVersionCheck::Install();
+    shell.on.WritePref = [] { return true; };
+    shell.on.OpenAppPreferences = [] { AppPrefs::ShowWindow(); };
+    shell.on.ShowAbout = [] { AboutBoxWin::ShowAbout(); };
+    shell.on.MakeVersionWindow = []() -> VersionWindowInterface* { return new wVersionCheck(); };
     App::Instance().OKToCheckVersion = true;
     App::Instance().Version = QStringLiteral("2.1.0");
     // The settings a load leaves: each within what its field accepts.
@@ -68,9 +67,6 @@ protected:
     Flush();
     GlobalStuff::ThreadVerWindow = nullptr;
     GlobalStuff::wUSSetupPTR = nullptr;
-    PrefsHooks::WritePref = {};
-    UiHooks::ShowAbout = {};
-    UiHooks::MakeVersionWindow = {};
     CityListTest::TearDown();
   }
 
@@ -104,7 +100,7 @@ protected:
          true, true},
         {"About Stratovane",
          [] {
-           UiHooks::ShowAbout();
+           TheShell().ShowAbout();
            AboutBoxWin* w = App::Instance().AboutBoxPTR.get();
            return Opened{w, nullptr, w->bClose, w->bClose};
          },
@@ -182,7 +178,7 @@ TEST_F(DialogKeysTest, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
 
 TEST_F(DialogKeysTest, AButtonThatCannotBePressedTakesTheKeyAndDoesNothing) {
   // The version window opens with its Close disabled until it is filled.
-  auto* w = static_cast<wVersionCheck*>(UiHooks::MakeVersionWindow());
+  auto* w = static_cast<wVersionCheck*>(TheShell().MakeVersionWindow());
   ASSERT_FALSE(w->bClose->isEnabled());
   w->show();
   QSignalSpy clicked(w->bClose, &QAbstractButton::clicked);

@@ -5,7 +5,6 @@
 #include "../WindowsTestSupport.h"
 #include "TestSupport.h"
 #include "app/FloatCity.h"
-#include "app/PrefsHooks.h"
 #include "citysetup/CityManagerCommands.h"
 #include "platform/CredentialStore.h"
 #include "preferences/Preferences.h"
@@ -23,7 +22,10 @@ class MiniWindowTest : public CityListTest {
 protected:
   void SetUp() override {
     CityListTest::SetUp();
-    MiniWindow::Install();
+    shell.on.OpenMiniWindow = [](bool floating, cCity* city) { MiniWindow::Open(floating, city); };
+    shell.on.CloseMiniWindow = [](bool floating) { MiniWindow::CloseKind(floating); };
+    shell.on.ShowFloatCity = [] { MiniWindow::ShowFloatCity(); };
+    shell.on.UpdateFloat = [] { MiniWindow::UpdateFloat(); };
     GlobalStuff::FloatTop = 50;
     GlobalStuff::FloatLeft = 50;
     GlobalStuff::FloatIndexTowCity = 0;
@@ -35,7 +37,7 @@ protected:
     CityListTest::TearDown();
   }
   MiniWindow* Open(bool floating, const std::shared_ptr<cCity>& city) {
-    UiHooks::OpenMiniWindow(floating, city.get());
+    TheShell().OpenMiniWindow(floating, city.get());
     return floating ? static_cast<MiniWindow*>(GlobalStuff::FloatPTR.get())
                     : static_cast<MiniWindow*>(GlobalStuff::NonFloatPTR.get());
   }
@@ -135,7 +137,7 @@ TEST_F(MiniWindowTest, TheLinesFollowTheCity) {
   EXPECT_EQ(w->stFTemp->text(), QString());
   city->CurrentTemp = 70;
   city->CurrentTempUnit = QStringLiteral("FC");
-  UiHooks::UpdateFloat();
+  TheShell().UpdateFloat();
   EXPECT_EQ(w->stFTemp->text(), QString::fromUtf8("70.0 °F (21.1 °C)"));
   EXPECT_EQ(w->stTitle->textFormat(), Qt::PlainText);
 
@@ -229,7 +231,8 @@ TEST_F(MiniWindowTest, Pictures) {
 
 TEST_F(MiniWindowTest, AnOpenNonFloatingWindowIsRestored) {
   Preferences::Reset();
-  Preferences::InstallHooks();
+  shell.on.ReadPref = [] { GlobalStuff::ReadPref(); };
+  shell.on.WritePref = [] { return GlobalStuff::WritePref(); };
   CredentialStore::SetInstance(std::make_unique<MemoryCredentialStore>());
   GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
   GlobalStuff::PrefFile->getText(prefFileItem::DefaultFileName());
@@ -237,19 +240,17 @@ TEST_F(MiniWindowTest, AnOpenNonFloatingWindowIsRestored) {
   Preferences::LastLoad().completed = true;
   auto city = AddCity(QStringLiteral("Testville"), true);
   Open(false, city);
-  ASSERT_TRUE(PrefsHooks::WritePref());
+  ASSERT_TRUE(TheShell().WritePref());
   GlobalStuff::NonFloatPTR->close();
   Flush();
   EXPECT_FALSE(GlobalStuff::NonFloatPTR);
   for (const auto& c : App::Instance().arrCity) c->Retire();
   App::Instance().arrCity.clear();
   GlobalStuff::ShouldFloat = true;
-  PrefsHooks::ReadPref();
+  TheShell().ReadPref();
   ASSERT_TRUE(GlobalStuff::NonFloatPTR);
   EXPECT_FALSE(GlobalStuff::FloatPTR);
   EXPECT_EQ(GlobalStuff::NonFloatPTR->stTitle->text(), QStringLiteral("Testville"));
-  PrefsHooks::ReadPref = {};
-  PrefsHooks::WritePref = {};
   GlobalStuff::PrefFile.reset();
   CredentialStore::SetInstance(nullptr);
 }

@@ -1,9 +1,9 @@
 // The version window, About and Thanks on the offscreen platform.
 
+#include "FakeShell.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
 #include "windows/gui/AboutBoxWin.h"
 #include "windows/gui/LinkLabel.h"
 #include "windows/gui/wVersionCheck.h"
@@ -34,8 +34,9 @@ void Hover(QWidget* w, bool in) {
 
 class VersionWindowTest : public ::testing::Test {
 protected:
+  FakeShell shell;
   void SetUp() override {
-    wVersionCheck::Install();
+    shell.on.MakeVersionWindow = []() -> VersionWindowInterface* { return new wVersionCheck(); };
     App::Instance().Version = QStringLiteral("2.1.0");
     App::Instance().OKToCheckVersion = true;
     GlobalStuff::ThreadVerWindow = nullptr;
@@ -43,7 +44,6 @@ protected:
   void TearDown() override {
     if (QObject* w = dynamic_cast<QObject*>(GlobalStuff::ThreadVerWindow.get())) delete w;
     GlobalStuff::ThreadVerWindow = nullptr;
-    UiHooks::MakeVersionWindow = {};
   }
   wVersionCheck* Check(const QString& text) {
     GlobalStuff::VerText = text;
@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(VersionWindowTest, MadeHiddenAndPlacedThenShownWithTheNotice) {
-  wVersionCheck* w = static_cast<wVersionCheck*>(UiHooks::MakeVersionWindow());
+  wVersionCheck* w = static_cast<wVersionCheck*>(TheShell().MakeVersionWindow());
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(w->bClose->isEnabled());
   EXPECT_EQ(w->y(), 100);
@@ -120,21 +120,23 @@ TEST_F(VersionWindowTest, NothingToTellClosesTheWindowUnseen) {
 
 class AboutTest : public ::testing::Test {
 protected:
-  void SetUp() override { AboutBoxWin::Install(); }
+  FakeShell shell;
+  void SetUp() override {
+    shell.on.ShowAbout = [] { AboutBoxWin::ShowAbout(); };
+  }
   void TearDown() override {
     if (auto* w = App::Instance().AboutBoxPTR.get()) w->close();
     if (wThanks* t = wThanks::Instance()) t->close();
     Flush();
-    UiHooks::ShowAbout = {};
   }
 };
 
 TEST_F(AboutTest, OneAboutWindowAndOneThanksWindow) {
-  UiHooks::ShowAbout();
+  TheShell().ShowAbout();
   AboutBoxWin* about = App::Instance().AboutBoxPTR.get();
   ASSERT_NE(about, nullptr);
   about->move(10, 10);
-  UiHooks::ShowAbout();
+  TheShell().ShowAbout();
   EXPECT_EQ(App::Instance().AboutBoxPTR.get(), about);
   EXPECT_EQ(about->pos(), QPoint(10, 10));
   EXPECT_TRUE(about->stVersion->text().startsWith(QStringLiteral("Version ")));
@@ -153,12 +155,12 @@ TEST_F(AboutTest, OneAboutWindowAndOneThanksWindow) {
   about->bClose->click();
   EXPECT_FALSE(App::Instance().AboutBoxPTR);
   Flush();
-  UiHooks::ShowAbout();
+  TheShell().ShowAbout();
   EXPECT_TRUE(App::Instance().AboutBoxPTR);
 }
 
 TEST_F(AboutTest, LinksUnderlineOnHoverAndOnlyWebAndMailOpen) {
-  UiHooks::ShowAbout();
+  TheShell().ShowAbout();
   AboutBoxWin* about = App::Instance().AboutBoxPTR.get();
   for (LinkLabel* link : {about->stWebSite, about->stMailTo}) {
     EXPECT_FALSE(link->font().underline());
@@ -175,7 +177,7 @@ TEST_F(AboutTest, LinksUnderlineOnHoverAndOnlyWebAndMailOpen) {
 }
 
 TEST_F(AboutTest, Pictures) {
-  UiHooks::ShowAbout();
+  TheShell().ShowAbout();
   App::Instance().AboutBoxPTR->grab().save(
       testsupport::OutputPath(QStringLiteral("AboutBoxWin.png")));
   wThanks::Instance()->grab().save(testsupport::OutputPath(QStringLiteral("wThanks.png")));
