@@ -1,6 +1,6 @@
 #include "images/AnimationPlayback.h"
+#include "FakeShell.h"
 #include "TestSupport.h"
-#include "app/UiHooks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,12 +41,12 @@ QImage Frame(int index) {
 
 struct Alerts {
   Alerts() {
-    UiHooks::ShowAlert = [this](const QString& message, const QString& explanation) {
+    shell.on.ShowAlert = [this](const QString& message, const QString& explanation) {
       shown.append(message + QLatin1Char('|') + explanation);
       if (during) during();
     };
   }
-  ~Alerts() { UiHooks::ShowAlert = nullptr; }
+  FakeShell shell;
   QStringList shown;
   std::function<void()> during;
 };

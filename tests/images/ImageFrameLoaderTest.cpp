@@ -2,10 +2,10 @@
 // request follows which answer, what the playback ends in, and the alerts.
 
 #include "images/ImageFrameLoader.h"
+#include "FakeShell.h"
 #include "GifWriter.h"
 #include "TestSupport.h"
 #include "app/ServiceHosts.h"
-#include "app/UiHooks.h"
 #include "images/GifLoop.h"
 #include "images/SatelliteQuery.h"
 #include "images/cImage.h"
@@ -56,13 +56,12 @@ protected:
   void SetUp() override {
     GlobalStuff::RegionalHost = QStringLiteral("radar.test");
     GlobalStuff::SatelliteHost = QStringLiteral("sat.test");
-    UiHooks::ShowAlert = [this](const QString& m, const QString& e) {
+    shell.on.ShowAlert = [this](const QString& m, const QString& e) {
       alerts.append(m + QLatin1Char('|') + e);
     };
     playback.SetUp(true);
     loader.SetRequests(&socket);
   }
-  void TearDown() override { UiHooks::ShowAlert = nullptr; }
 
   // Animate's first press for an image of this kind and code.
   void Animate(const QString& type, const QString& code = {}, const QString& satURL = {}) {
@@ -93,6 +92,7 @@ protected:
     EXPECT_EQ(playback.FrameTimer().GetMode(), Timer::ModeMultiple);
   }
 
+  FakeShell shell;
   Viewer viewer;
   AnimationPlayback playback{ViewerKind::Image, &viewer};
   ImageFrameLoader loader{playback};

@@ -1,7 +1,7 @@
 // The city radar viewer's loop loading against scripted frame requests.
 
 #include "images/RadarFrameLoader.h"
-#include "app/UiHooks.h"
+#include "FakeShell.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -43,14 +43,13 @@ const QString kLoadFailed =
 class RadarFrameLoaderTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    UiHooks::ShowAlert = [this](const QString& m, const QString& e) {
+    shell.on.ShowAlert = [this](const QString& m, const QString& e) {
       alerts.append(m + QLatin1Char('|') + e);
     };
     playback.SetUp(true);
     loader.SetRequests(&requests);
     playback.pbAnimate_Action();
   }
-  void TearDown() override { UiHooks::ShowAlert = nullptr; }
 
   void ExpectBackAtStill() {
     EXPECT_FALSE(playback.Animating);
@@ -61,6 +60,7 @@ protected:
     EXPECT_EQ(viewer.stills, 1);
   }
 
+  FakeShell shell;
   QString base = QStringLiteral("radar.test/ridge/lite/N0Z/LOT");
   Viewer viewer;
   AnimationPlayback playback{ViewerKind::Radar, &viewer};

@@ -2,13 +2,12 @@
 #include "preferences/PrefKeys.h"
 #include "preferences/Preferences.h"
 
+#include "FakeShell.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
 #include "app/ListLimits.h"
-#include "app/PrefsHooks.h"
 #include "app/ServiceHosts.h"
-#include "app/UiHooks.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
 #include "platform/CredentialStore.h"
@@ -99,12 +98,12 @@ protected:
     for (const QString& b : Backups())
       QFile::remove(QDir(prefFileItem::PreferencesFolder()).filePath(b));
     ResetState();
-    UiHooks::MakeCityWindow = [this](cCity& city) -> CityWindowInterface* {
+    shell.on.MakeCityWindow = [this](cCity& city) -> CityWindowInterface* {
       Windows.push_back(std::make_unique<FakeWindow>(city));
       return Windows.back().get();
     };
-    UiHooks::ShowAlert = [this](const QString& m, const QString& e) { Alerts << m + " " + e; };
-    UiHooks::OpenMiniWindow = [this](bool floating, cCity* city) {
+    shell.on.ShowAlert = [this](const QString& m, const QString& e) { Alerts << m + " " + e; };
+    shell.on.OpenMiniWindow = [this](bool floating, cCity* city) {
       MiniOpened = true;
       MiniFloating = floating;
       MiniCity = city;
@@ -113,10 +112,6 @@ protected:
   }
   void TearDown() override {
     ClearCities();
-    UiHooks::MakeCityWindow = {};
-    UiHooks::ShowAlert = {};
-    UiHooks::OpenMiniWindow = {};
-    UiHooks::CityManagerVisible = {};
     GlobalStuff::PrefFile.reset();
     CredentialStore::SetInstance(nullptr);
     Clock::Clear();
@@ -231,6 +226,7 @@ public:
     return d.join(QLatin1Char('|'));
   }
 
+  FakeShell shell;
   MemoryCredentialStore* Store = nullptr;
   std::vector<std::unique_ptr<FakeWindow>> Windows;
   QStringList Alerts;
@@ -541,7 +537,7 @@ TEST_F(PrefsTest, WriterKeysAndSectionsInOrder) {
   city(2).CreateWindow();             // visible
   city(0).RadarMag = 1;
   city(1).CityUTCOffset = -300;
-  UiHooks::CityManagerVisible = [] { return true; };
+  shell.on.CityManagerVisible = [] { return true; };
   ASSERT_TRUE(GlobalStuff::WritePref());
   const QString text = QString::fromUtf8(FileBytes());
   EXPECT_EQ(Sections(text), QStringList({"System", "City0", "City1", "City2", "Floater",
@@ -798,14 +794,13 @@ TEST_F(PrefsTest, APartialLoadIsNeverSavedOver) {
 }
 
 TEST_F(PrefsTest, TheApplicationReachesTheReaderAndWriterThroughItsHooks) {
-  Preferences::InstallHooks();
+  shell.on.ReadPref = [] { GlobalStuff::ReadPref(); };
+  shell.on.WritePref = [] { return GlobalStuff::WritePref(); };
   ResetState();
-  PrefsHooks::ReadPref();
+  TheShell().ReadPref();
   EXPECT_EQ(app().arrCity.size(), 1);
-  EXPECT_TRUE(PrefsHooks::WritePref());
+  EXPECT_TRUE(TheShell().WritePref());
   EXPECT_TRUE(FileBytes().contains("[City0]"));
-  PrefsHooks::ReadPref = {};
-  PrefsHooks::WritePref = {};
 }
 
 TEST_F(PrefsTest, CountsBeyondTheSectionsAreDamage) {

@@ -6,16 +6,17 @@
 // and the global state and opens windows through the city as the program
 // does.
 
+#include "FakeShell.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
 #include "app/gui/NamedPicture.h"
 #include "astro/Observatory.h"
 #include "city/cCity.h"
 #include "citywindow/gui/wNewCity.h"
 #include "parse/MetarDecoder.h"
 #include "platform/Date.h"
+#include "platform/ErrorReport.h"
 #include "platform/gui/WindowBuilder.h"
 
 #include <QImage>
@@ -228,15 +229,25 @@ protected:
     GlobalStuff::UTCOffset = kOffset;
     GlobalStuff::MoonPicture = QImage();
     WindowBuilder::SetPictureLookup(&NamedPicture);
-    wNewCity::Install();
+    // The city windows the program makes, and a new moon picture redrawing
+    // the open ones, as the program's shell answers.
+    shell.on.MakeCityWindow = [](cCity& city) -> CityWindowInterface* {
+      return new wNewCity(city);
+    };
+    shell.on.MoonPictureChanged = [] {
+      ErrorReport::Guarded(QStringLiteral("wNewCity:MoonPictureChanged"), [] {
+        const App* app = App::InstanceOrNull();
+        if (!app) return;
+        for (const std::shared_ptr<cCity>& city : app->arrCity)
+          if (city) city->UpdateWindow(93);
+      });
+    };
     testsupport::ClearLog();
   }
   void TearDown() override {
     for (const QPointer<wNewCity>& w : m_windows) delete w.data();
     m_windows.clear();
     m_cities.clear();
-    UiHooks::MakeCityWindow = {};
-    UiHooks::UpdateFloat = {};
     GlobalStuff::MoonPicture = QImage();
     Clock::Clear();
   }
@@ -251,9 +262,10 @@ protected:
   }
   // Opens windows of the subclass `W` (a test's watcher) for a while.
   template <typename W> void UseWindowClass() {
-    UiHooks::MakeCityWindow = [](cCity& city) -> CityWindowInterface* { return new W(city); };
+    shell.on.MakeCityWindow = [](cCity& city) -> CityWindowInterface* { return new W(city); };
   }
 
+  FakeShell shell;
   std::vector<QPointer<wNewCity>> m_windows;
   std::vector<std::shared_ptr<cCity>> m_cities;
 };

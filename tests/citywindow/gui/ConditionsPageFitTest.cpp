@@ -89,7 +89,7 @@ protected:
     m_locale = QLocale();
     // Every city window carries the program's menu bar, as the program
     // installs it.
-    UiHooks::MakeCityWindow = [](cCity& city) -> CityWindowInterface* {
+    shell.on.MakeCityWindow = [](cCity& city) -> CityWindowInterface* {
       auto* w = new wNewCity(city);
       Menu::Instance().InstallIn(w);
       return w;
@@ -99,7 +99,6 @@ protected:
     QLocale::setDefault(m_locale);
     for (const auto& c : m_listed) App::Instance().arrCity.removeAll(c);
     m_listed.clear();
-    UiHooks::MoonPictureChanged = {};
     CityWindowTest::TearDown();
   }
   // Puts the city into the program's list (what a new moon picture reaches).

@@ -24,7 +24,7 @@ protected:
   void SetUp() override {
     CityWindowTest::SetUp();
     // As the program makes them: every city window carries the menu bar.
-    UiHooks::MakeCityWindow = [](cCity& city) -> CityWindowInterface* {
+    shell.on.MakeCityWindow = [](cCity& city) -> CityWindowInterface* {
       auto* window = new wNewCity(city);
       Menu::Instance().InstallIn(window);
       return window;
@@ -33,7 +33,10 @@ protected:
     wBigImage::MakeFrameSocket = [](wBigImage&) -> std::unique_ptr<ImageFrameRequests> {
       return nullptr;
     };
-    MiniWindow::Install();
+    shell.on.OpenMiniWindow = [](bool floating, cCity* city) { MiniWindow::Open(floating, city); };
+    shell.on.CloseMiniWindow = [](bool floating) { MiniWindow::CloseKind(floating); };
+    shell.on.ShowFloatCity = [] { MiniWindow::ShowFloatCity(); };
+    shell.on.UpdateFloat = [] { MiniWindow::UpdateFloat(); };
   }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -116,7 +119,7 @@ TEST_F(NewWindowPlacesTest, TheFloatingMiniWindowLeavesTheCityWindowsMenuBarInSi
   const QRect menus = MenuBarOf(window);
   // The first run's place of the mini window.
   GlobalStuff::FloatLeft = GlobalStuff::FloatTop = 50;
-  UiHooks::OpenMiniWindow(true, city.get());
+  TheShell().OpenMiniWindow(true, city.get());
   auto* floater = dynamic_cast<QWidget*>(GlobalStuff::FloatPTR.get());
   ASSERT_NE(floater, nullptr);
   EXPECT_FALSE(floater->frameGeometry().intersects(menus));

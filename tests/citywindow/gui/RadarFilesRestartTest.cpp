@@ -42,7 +42,7 @@ protected:
     CredentialStore::SetInstance(std::make_unique<MemoryCredentialStore>());
     m_savedRadarFI = App::Instance().RadarFI;
     App::Instance().RadarFI = m_radar.path();
-    UiHooks::ShowAlert = [](const QString&, const QString&) {};
+    shell.on.ShowAlert = [](const QString&, const QString&) {};
     QDir().mkpath(prefFileItem::PreferencesFolder());
     QFile file(PrefPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -52,7 +52,6 @@ protected:
     Forget();
     GlobalStuff::PrefFile.reset();
     CredentialStore::SetInstance(nullptr);
-    UiHooks::ShowAlert = {};
     App::Instance().RadarFI = m_savedRadarFI;
     QFile::remove(PrefPath());
     CityWindowTest::TearDown();

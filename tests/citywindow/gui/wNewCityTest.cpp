@@ -511,7 +511,7 @@ TEST_F(CityWindowTest, MissingValuesShowEmpty) {
 TEST_F(CityWindowTest, UnitClicksCycleAndRefresh) {
   UseWindowClass<WatchedWindow>();
   int floats = 0;
-  UiHooks::UpdateFloat = [&floats] { ++floats; };
+  shell.on.UpdateFloat = [&floats] { ++floats; };
   auto city = DayCity();
   city->CurrentTempUnit = Q("FC");
   auto* w = static_cast<WatchedWindow*>(Open(city));

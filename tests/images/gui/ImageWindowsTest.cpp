@@ -1,11 +1,10 @@
+#include "FakeShell.h"
 #include "RefusalPicture.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
 #include "app/ListLimits.h"
-#include "app/PrefsHooks.h"
 #include "app/ServiceHosts.h"
-#include "app/UiHooks.h"
 #include "city/cCity.h"
 #include "images/ImageStuff.h"
 #include "images/SatelliteQuery.h"
@@ -79,7 +78,7 @@ class ImageWindows : public ::testing::Test {
 protected:
   void SetUp() override {
     Reset();
-    PrefsHooks::WritePref = [this] {
+    shell.on.WritePref = [this] {
       ++writes;
       return true;
     };
@@ -92,7 +91,6 @@ protected:
       if (!w->parent()) windows.append(w);
     for (const auto& w : windows) delete w.data();
     Reset();
-    PrefsHooks::WritePref = nullptr;
   }
   void Reset() {
     ImageStuff::arrImage.clear();
@@ -136,6 +134,7 @@ protected:
     EXPECT_TRUE(w->grab().save(testsupport::OutputPath(name))) << name.toStdString();
   }
 
+  FakeShell shell;
   int writes = 0;
 };
 
@@ -267,7 +266,8 @@ TEST_F(ImageWindows, CloseSavesTheListWithoutTheDeletedImage) {
   CredentialStore::SetInstance(std::make_unique<MemoryCredentialStore>());
   Preferences::Reset();
   GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
-  Preferences::InstallHooks();
+  shell.on.ReadPref = [] { GlobalStuff::ReadPref(); };
+  shell.on.WritePref = [] { return GlobalStuff::WritePref(); };
   const QString path =
       QDir(prefFileItem::PreferencesFolder()).filePath(prefFileItem::DefaultFileName());
   QFile::remove(path);
@@ -334,7 +334,7 @@ TEST_F(ImageWindows, ModifyAndAddOnlyRaiseAnOpenEditor) {
 // list filled adds nothing: both say so and leave the list as it was.
 TEST_F(ImageWindows, AFullListTakesNoImageFromTheManager) {
   QStringList alerts;
-  UiHooks::ShowAlert = [&](const QString& m, const QString& e) { alerts << m + " " + e; };
+  shell.on.ShowAlert = [&](const QString& m, const QString& e) { alerts << m + " " + e; };
   for (int i = 0; i < GlobalStuff::kMaxImages - 1; ++i)
     ImageStuff::arrImage.append(std::make_shared<cImage>());
   auto* m = Manager();
@@ -354,7 +354,7 @@ TEST_F(ImageWindows, AFullListTakesNoImageFromTheManager) {
   EXPECT_EQ(Editor(), nullptr);
   EXPECT_EQ(alerts.size(), 2);
   EXPECT_EQ(ImageStuff::arrImage.size(), GlobalStuff::kMaxImages);
-  UiHooks::ShowAlert = {};
+  shell.on.ShowAlert = {};
 }
 
 TEST_F(ImageWindows, DoubleClickOnOpenViewerOnlyRaisesIt) {

@@ -2,10 +2,10 @@
 // scale and geometry, the scale field and popup, Fit Window, closing, and
 // pictures of each viewer saved for a person to look at.
 
+#include "FakeShell.h"
 #include "RefusalPicture.h"
 #include "TestSupport.h"
 #include "app/App.h"
-#include "app/UiHooks.h"
 #include "city/cCity.h"
 #include "images/PictureRotation.h"
 #include "images/cImage.h"
@@ -84,7 +84,7 @@ protected:
     folder = testsupport::TempHome() + QStringLiteral("/Radar");
     QDir().mkpath(folder);
     App::Instance().RadarFI = folder;
-    UiHooks::ShowAlert = [this](const QString& m, const QString& e) {
+    shell.on.ShowAlert = [this](const QString& m, const QString& e) {
       alerts.append(m + QLatin1Char('|') + e);
     };
     wBigImage::MakeFrameSocket = [this](wBigImage&) {
@@ -102,7 +102,6 @@ protected:
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
     Settle();
-    UiHooks::ShowAlert = nullptr;
     wBigImage::MakeFrameSocket = nullptr;
     wBigRadar::MakeFrameRequests = nullptr;
   }
@@ -123,6 +122,7 @@ protected:
     return image;
   }
 
+  FakeShell shell;
   QString folder;
   QStringList alerts;
   std::shared_ptr<int> aborts = std::make_shared<int>(0);

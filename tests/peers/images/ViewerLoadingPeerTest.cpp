@@ -3,11 +3,11 @@
 // radar viewer's downloader per frame. The site code, the mosaic code or the
 // satellite value picks the fault (see the server's tables).
 
+#include "FakeShell.h"
 #include "ImagePeerSupport.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/ServiceHosts.h"
-#include "app/UiHooks.h"
 #include "city/cCity.h"
 #include "images/GifLoop.h"
 #include "images/SatelliteQuery.h"
@@ -57,7 +57,7 @@ protected:
     App::Instance().RadarFI = folder;
     GlobalStuff::RegionalHost = imagepeers::Host();
     GlobalStuff::SatelliteHost = imagepeers::Host();
-    UiHooks::ShowAlert = [this](const QString& m, const QString& e) {
+    shell.on.ShowAlert = [this](const QString& m, const QString& e) {
       alerts.append(m + QLatin1Char('|') + e);
     };
     wBigImage::MakeFrameSocket = nullptr;
@@ -66,7 +66,6 @@ protected:
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
     peers::FlushDeletes();
-    UiHooks::ShowAlert = nullptr;
     qputenv("TMPDIR", m_oldTemp);
     App::Instance().TimeoutInSeconds = 20;
   }
@@ -124,6 +123,7 @@ protected:
     EXPECT_EQ(v->Canvas()->MyOrigPict().pixel(0, 0), QColor(Qt::darkBlue).rgb());
   }
 
+  FakeShell shell;
   QTemporaryDir temp;
   QString folder;
   QStringList alerts;
