@@ -35,8 +35,8 @@ protected:
     GlobalStuff::UTCConvertOK = true;
   }
   void TearDown() override {
-    UiHooks::UpdateManager = {};
-    UiHooks::UpdateFloat = {};
+    shell.on.UpdateManager = {};
+    shell.on.UpdateFloat = {};
     GlobalStuff::UTCConvertOK = true;
     CityTest::TearDown();
   }
@@ -44,8 +44,8 @@ protected:
   // own calls, so their order shows.
   FakeCityWindow* RecordingWindow(cCity& city) {
     FakeCityWindow* w = OpenWindow(city);
-    UiHooks::UpdateManager = [w] { w->Calls << QStringLiteral("UpdateManager"); };
-    UiHooks::UpdateFloat = [w] { w->Calls << QStringLiteral("UpdateFloat"); };
+    shell.on.UpdateManager = [w] { w->Calls << QStringLiteral("UpdateManager"); };
+    shell.on.UpdateFloat = [w] { w->Calls << QStringLiteral("UpdateFloat"); };
     w->Calls.clear();
     w->Codes.clear();
     return w;

@@ -33,9 +33,9 @@ protected:
   void TearDown() override {
     GlobalStuff::UTCConvertOK = true;
     GlobalStuff::ScriptsFI.clear();
-    UiHooks::SetDockTile = nullptr;
-    UiHooks::ResetDockTile = nullptr;
-    UiHooks::MakeErrorWindow = nullptr;
+    shell.on.SetDockTile = nullptr;
+    shell.on.ResetDockTile = nullptr;
+    shell.on.MakeErrorWindow = nullptr;
     CityTest::TearDown();
   }
   QList<int> raisedFlags() const {
@@ -134,7 +134,7 @@ TEST_F(CityEventsTest, CheckScriptsRunsTheCitysScripts) {
 
   // A refused name writes its reason to the log and opens no window.
   int windows = 0;
-  UiHooks::MakeErrorWindow = [&windows]() -> ErrorWindowInterface* {
+  shell.on.MakeErrorWindow = [&windows]() -> ErrorWindowInterface* {
     ++windows;
     return nullptr;
   };
@@ -148,8 +148,8 @@ TEST_F(CityEventsTest, CheckScriptsRunsTheCitysScripts) {
 TEST_F(CityEventsTest, HomeCityTileIsBlueDuringTheRunAndRedAfterIt) {
   QList<QImage> tiles;
   int resets = 0;
-  UiHooks::SetDockTile = [&tiles](const QImage& picture) { tiles << picture; };
-  UiHooks::ResetDockTile = [&resets] { ++resets; };
+  shell.on.SetDockTile = [&tiles](const QImage& picture) { tiles << picture; };
+  shell.on.ResetDockTile = [&resets] { ++resets; };
   CapturedRequests r;
   city->FloodStatements << QStringLiteral("Flood Warning|text");
   city->StartDownLoad();

@@ -62,7 +62,7 @@ void CityTest::SetUp() {
   // machine: nothing listens on the discard port.
   GlobalStuff::MoonHost = QStringLiteral("127.0.0.1:9");
   GlobalStuff::MoonDirty = false;
-  UiHooks::MakeCityWindow = [this](cCity& city) -> CityWindowInterface* {
+  shell.on.MakeCityWindow = [this](cCity& city) -> CityWindowInterface* {
     Windows.push_back(std::make_unique<FakeCityWindow>(city));
     Windows.back()->ThrowInInit = FailNextWindowInit;
     FailNextWindowInit = false;
@@ -75,7 +75,6 @@ void CityTest::TearDown() {
   for (const auto& city : App::Instance().arrCity)
     if (city) city->Retire();
   App::Instance().arrCity.clear();
-  UiHooks::MakeCityWindow = {};
   DialUp::Install(nullptr);
   delete App::Instance().PPPConnectThreadPTR;
   App::Instance().PPPConnectThreadPTR = nullptr;

@@ -4,10 +4,10 @@
 // dial-up link the test switches, and a fixture that puts the global state
 // back before every test.
 
+#include "FakeShell.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
 #include "app/ServiceHosts.h"
-#include "app/UiHooks.h"
 #include "city/CityRequests.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
@@ -139,6 +139,7 @@ protected:
 
   App& app() { return App::Instance(); }
 
+  FakeShell shell;
   QTemporaryDir Radar;
   std::vector<std::unique_ptr<FakeCityWindow>> Windows;
   bool FailNextWindowInit = false;

@@ -1,9 +1,9 @@
 #include "city/EventScripts.h"
 
+#include "FakeShell.h"
 #include "TestSupport.h"
 #include "UserScriptFiles.h"
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,7 +158,7 @@ protected:
     qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
     qputenv("XDG_DATA_DIRS", (m_dir.path() + QStringLiteral("/none")).toUtf8());
     testsupport::ClearLog();
-    UiHooks::PlaySoundFile = [this](const QString& path) {
+    shell.on.PlaySoundFile = [this](const QString& path) {
       // A refused script leaves its log line: whether it is there yet tells
       // whether the sound came before or after the scripts.
       m_played.append({QFileInfo(path).fileName(),
@@ -166,7 +166,6 @@ protected:
     };
   }
   void TearDown() override {
-    UiHooks::PlaySoundFile = nullptr;
     GlobalStuff::ScriptsFI.clear();
     qputenv("XDG_DATA_HOME", m_savedHome);
     qputenv("XDG_DATA_DIRS", m_savedDirs);
@@ -177,6 +176,7 @@ protected:
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   }
 
+  FakeShell shell;
   QTemporaryDir m_dir;
   QString m_markers;
   QByteArray m_savedHome, m_savedDirs;

@@ -5,7 +5,6 @@
 #include "CityTestSupport.h"
 #include "TestSupport.h"
 #include "app/ListLimits.h"
-#include "app/UiHooks.h"
 #include "city/RadarProducts.h"
 
 #include <QDir>
@@ -118,7 +117,7 @@ TEST_F(CityTest, ANewCityNeverFindsFilesLeftUnderItsNumber) {
 
 TEST_F(CityTest, AFullCityListTakesNoNewCity) {
   QStringList alerts;
-  UiHooks::ShowAlert = [&](const QString& m, const QString& e) {
+  shell.on.ShowAlert = [&](const QString& m, const QString& e) {
     alerts << m + QLatin1Char(' ') + e;
   };
   testsupport::ClearLog();
@@ -141,7 +140,7 @@ TEST_F(CityTest, AFullCityListTakesNoNewCity) {
   EXPECT_EQ(list.size(), GlobalStuff::kMaxCities);
   EXPECT_EQ(list.last()->Title, QStringLiteral("Fits"));
   EXPECT_EQ(alerts.size(), 1);
-  UiHooks::ShowAlert = {};
+  shell.on.ShowAlert = {};
 }
 
 } // namespace

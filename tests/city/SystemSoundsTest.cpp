@@ -1,7 +1,7 @@
 #include "city/SystemSounds.h"
 
+#include "FakeShell.h"
 #include "TestSupport.h"
-#include "app/UiHooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,11 +21,10 @@ protected:
     qputenv(
         "XDG_DATA_DIRS",
         (path(QStringLiteral("one")) + QLatin1Char(':') + path(QStringLiteral("two"))).toUtf8());
-    UiHooks::PlaySoundFile = [this](const QString& p) { m_played.append(p); };
+    shell.on.PlaySoundFile = [this](const QString& p) { m_played.append(p); };
     testsupport::ClearLog();
   }
   void TearDown() override {
-    UiHooks::PlaySoundFile = nullptr;
     qputenv("XDG_DATA_HOME", m_savedHome);
     qputenv("XDG_DATA_DIRS", m_savedDirs);
   }
@@ -44,6 +43,7 @@ protected:
     return m_played;
   }
 
+  FakeShell shell;
   QTemporaryDir m_dir;
   QByteArray m_savedHome, m_savedDirs;
   QStringList m_played;
@@ -108,7 +108,7 @@ TEST_F(SystemSoundsTest, MissingFoldersAndLinkLoopsEndQuietly) {
   EXPECT_EQ(played(QStringLiteral("POP")), QStringList{pop});
   EXPECT_TRUE(testsupport::LogContents().isEmpty());
   // No hook installed: nothing happens.
-  UiHooks::PlaySoundFile = nullptr;
+  shell.on.PlaySoundFile = nullptr;
   SystemSounds::PlayASound(QStringLiteral("pop"));
 }
 

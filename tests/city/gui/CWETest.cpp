@@ -3,11 +3,11 @@
 
 #include "city/gui/CWE.h"
 #include "app/Resources.h"
-#include "app/UiHooks.h"
 #include "city/cCity.h"
 #include "city/gui/DockTile.h"
 #include "platform/Date.h"
 
+#include "FakeShell.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -22,7 +22,8 @@ class CWETest : public ::testing::Test {
 protected:
   void SetUp() override {
     Clock::Set(2026, 6, 15, 12, 0, 0, -300);
-    DockTile::Install();
+    shell.on.SetDockTile = [](const QImage& picture) { DockTile::Instance().SetPicture(picture); };
+    shell.on.ResetDockTile = [] { DockTile::Instance().Reset(); };
     DockTile::Instance().Reset();
     city = std::make_shared<cCity>();
     city->ICAOCode = QStringLiteral("KGRR");
@@ -39,8 +40,6 @@ protected:
   }
   void TearDown() override {
     window.reset();
-    UiHooks::SetDockTile = nullptr;
-    UiHooks::ResetDockTile = nullptr;
     Clock::Clear();
   }
   // Lets the queued minimise run.
@@ -49,6 +48,7 @@ protected:
   }
   static QImage programIcon() { return Resources::ProgramIcon(QSize(128, 128)); }
 
+  FakeShell shell;
   std::shared_ptr<cCity> city;
   std::unique_ptr<QWidget> window;
   CWE* listener = nullptr;

@@ -4,7 +4,6 @@
 
 #include "app/ConditionIcons.h"
 #include "app/Resources.h"
-#include "app/UiHooks.h"
 #include "city/AppDock.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
@@ -12,6 +11,7 @@
 #include "platform/Date.h"
 #include "platform/ErrorReport.h"
 
+#include "FakeShell.h"
 #include "TestSupport.h"
 
 #include <QFontDatabase>
@@ -121,15 +121,16 @@ class DockTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Clock::Set(2026, 6, 15, 12, 0, 0, -300);
-    DockTile::Install();
+    shell.on.SetDockTile = [](const QImage& picture) { DockTile::Instance().SetPicture(picture); };
+    shell.on.ResetDockTile = [] { DockTile::Instance().Reset(); };
     DockTile::Instance().Reset();
   }
   void TearDown() override {
-    UiHooks::SetDockTile = nullptr;
-    UiHooks::ResetDockTile = nullptr;
     ErrorReport::Probe = nullptr;
     Clock::Clear();
   }
+
+  FakeShell shell;
 };
 
 } // namespace

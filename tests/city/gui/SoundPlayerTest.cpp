@@ -1,6 +1,6 @@
 #include "city/gui/SoundPlayer.h"
 
-#include "app/UiHooks.h"
+#include "FakeShell.h"
 #include "city/SystemSounds.h"
 
 #include <QDir>
@@ -52,15 +52,15 @@ TEST(SoundPlayerTest, PlaysAShortWavToItsEndOrReportsAnError) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(shortWav());
   }
-  SoundPlayer::Install();
-  ASSERT_TRUE(bool(UiHooks::PlaySoundFile));
+  FakeShell shell;
+  shell.on.PlaySoundFile = [](const QString& path) { SoundPlayer::Instance().Play(path); };
   QSignalSpy finished(&SoundPlayer::Instance(), &SoundPlayer::Finished);
 
   SystemSounds::PlayASound(QStringLiteral("beep"));
+  ASSERT_EQ(shell.Count(QStringLiteral("PlaySoundFile")), 1);
   EXPECT_EQ(SoundPlayer::Instance().Player()->source(), QUrl::fromLocalFile(wav));
   EXPECT_TRUE(finished.count() > 0 || finished.wait(5000));
   if (!finished.isEmpty())
     std::printf("player answered: %s\n",
                 finished.first().first().toBool() ? "end of media" : "error");
-  UiHooks::PlaySoundFile = nullptr;
 }

@@ -3,10 +3,10 @@
 // an empty city list, recorded alerts, city downloads that go nowhere, and a
 // place for the pictures a person looks at.
 
+#include "FakeShell.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
-#include "app/UiHooks.h"
 #include "city/CityRequests.h"
 #include "city/cCity.h"
 
@@ -18,8 +18,8 @@
 class SetupWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    UiHooks::ShowAlert = [this](const QString& m, const QString& e) { Alerts << m + " / " + e; };
-    UiHooks::PlaySoundFile = [this](const QString& path) { Played << path; };
+    shell.on.ShowAlert = [this](const QString& m, const QString& e) { Alerts << m + " / " + e; };
+    shell.on.PlaySoundFile = [this](const QString& path) { Played << path; };
     CityRequests::SetStarter([](const CityRequest&) -> std::unique_ptr<CityDownload> {
       struct Nowhere : CityDownload {
         void Abort() override {}
@@ -28,8 +28,6 @@ protected:
     });
   }
   void TearDown() override {
-    UiHooks::ShowAlert = {};
-    UiHooks::PlaySoundFile = {};
     CityRequests::SetStarter({});
     GlobalStuff::wUSSetupPTR = nullptr;
     GlobalStuff::CityManagerPTR = nullptr;
@@ -64,6 +62,8 @@ protected:
   }
 
   App app;
+  // Made after the App above, so that it stands in for that App's shell.
+  FakeShell shell;
   QStringList Alerts;
   QStringList Played;
 };

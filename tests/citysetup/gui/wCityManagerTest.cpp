@@ -3,7 +3,6 @@
 
 #include "citysetup/gui/wCityManager.h"
 #include "CitySetupGuiSupport.h"
-#include "app/PrefsHooks.h"
 #include "city/CityWindowInterface.h"
 #include "citysetup/CityManagerCommands.h"
 #include "citysetup/gui/wCityPref.h"
@@ -41,30 +40,37 @@ class ManagerTest : public SetupWindowTest {
 protected:
   void SetUp() override {
     SetupWindowTest::SetUp();
-    UiHooks::SetDockTile = [this](const QImage&) { ++Tiles; };
-    UiHooks::MakeCityWindow = [this](cCity& c) -> CityWindowInterface* {
+    shell.on.SetDockTile = [this](const QImage&) { ++Tiles; };
+    shell.on.MakeCityWindow = [this](cCity& c) -> CityWindowInterface* {
       Opened << c.Title;
       auto* w = new RecordingWindow(c);
       Windows << w;
       return w;
     };
-    PrefsHooks::WritePref = [this] {
+    shell.on.WritePref = [this] {
       ++Writes;
       return true;
     };
-    wCityManager::Install();
+    shell.on.OpenCityManager = [] { wCityManager::Open(); };
+    shell.on.UpdateManager = [] {
+      if (CityManagerInterface* manager = GlobalStuff::CityManagerPTR) manager->UpdateCityManager();
+    };
+    shell.on.CityManagerVisible = [] {
+      CityManagerInterface* manager = GlobalStuff::CityManagerPTR;
+      return manager && manager->IsVisible();
+    };
     PrefsRemovals::Reset();
     GlobalStuff::FloatIndexTowCity = 0;
   }
   void TearDown() override {
     if (auto* m = dynamic_cast<wCityManager*>(GlobalStuff::CityManagerPTR.get())) m->close();
     qDeleteAll(Windows);
-    UiHooks::SetDockTile = {};
-    UiHooks::MakeCityWindow = {};
-    UiHooks::OpenCityManager = {};
-    UiHooks::UpdateManager = {};
-    UiHooks::CityManagerVisible = {};
-    PrefsHooks::WritePref = {};
+    shell.on.SetDockTile = {};
+    shell.on.MakeCityWindow = {};
+    shell.on.OpenCityManager = {};
+    shell.on.UpdateManager = {};
+    shell.on.CityManagerVisible = {};
+    shell.on.WritePref = {};
     SetupWindowTest::TearDown();
   }
   QStringList Titles() const {

@@ -5,7 +5,6 @@
 #include "citysetup/gui/wCityPref.h"
 #include "CitySetupGuiSupport.h"
 #include "RefusalPicture.h"
-#include "app/PrefsHooks.h"
 #include "app/ServiceHosts.h"
 #include "platform/CredentialStore.h"
 #include "platform/Date.h"
@@ -33,11 +32,11 @@ class CityPrefTest : public SetupWindowTest {
 protected:
   void SetUp() override {
     SetupWindowTest::SetUp();
-    PrefsHooks::WritePref = [this] {
+    shell.on.WritePref = [this] {
       ++Writes;
       return true;
     };
-    UiHooks::SetDockTile = [this](const QImage&) { ++Tiles; };
+    shell.on.SetDockTile = [this](const QImage&) { ++Tiles; };
     // A sound folder of our own.
     const QString data = testsupport::TempHome() + "/prefs-data";
     QDir().mkpath(data + "/sounds");
@@ -57,8 +56,8 @@ protected:
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
   void TearDown() override {
-    PrefsHooks::WritePref = {};
-    UiHooks::SetDockTile = {};
+    shell.on.WritePref = {};
+    shell.on.SetDockTile = {};
     Clock::Clear();
     SetupWindowTest::TearDown();
   }
@@ -427,7 +426,7 @@ TEST_F(CityPrefTest, RenamedCitySurvivesWritingAndReadingThePreferences) {
   CredentialStore::SetInstance(std::make_unique<MemoryCredentialStore>());
   Preferences::Reset();
   GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
-  PrefsHooks::WritePref = [] { return GlobalStuff::WritePref(); };
+  shell.on.WritePref = [] { return GlobalStuff::WritePref(); };
   // A first run: the default city.
   GlobalStuff::ReadPref();
   ASSERT_EQ(app.arrCity.size(), 1);

@@ -4,11 +4,11 @@
 
 #include "PeerSupport.h"
 
+#include "FakeShell.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
 #include "app/ServiceHosts.h"
-#include "app/UiHooks.h"
 #include "city/CityRequests.h"
 #include "city/cCity.h"
 #include "citysetup/gui/ChasingArrows.h"
@@ -31,7 +31,7 @@ protected:
   void SetUp() override {
     UseRoute(Route::Direct);
     app.TimeoutInSeconds = 5;
-    UiHooks::ShowAlert = [this](const QString& m, const QString&) { Alerts << m; };
+    shell.on.ShowAlert = [this](const QString& m, const QString&) { Alerts << m; };
     CityRequests::SetStarter([](const CityRequest&) -> std::unique_ptr<CityDownload> {
       struct Nowhere : CityDownload {
         void Abort() override {}
@@ -42,7 +42,6 @@ protected:
   void TearDown() override {
     if (auto* w = Window()) w->close();
     FlushDeletes();
-    UiHooks::ShowAlert = {};
     CityRequests::SetStarter({});
     for (const auto& c : app.arrCity) c->Retire();
   }
@@ -54,6 +53,8 @@ protected:
   static wUSSetup* Window() { return dynamic_cast<wUSSetup*>(GlobalStuff::wUSSetupPTR.get()); }
 
   App app;
+  // Made after the App above, so that it stands in for that App's shell.
+  FakeShell shell;
   QStringList Alerts;
 };
 
@@ -136,7 +137,7 @@ TEST_F(AssistantPeerTest, NonUSCountriesCitiesAndFirstPosition) {
 // that fails too, the page says so.
 TEST_F(AssistantPeerTest, ACityOfTypedCodesGetsItsForecastFromTheZonePage) {
   CityRequests::SetStarter({});
-  UiHooks::MakeCityWindow = [](cCity& city) -> CityWindowInterface* { return new wNewCity(city); };
+  shell.on.MakeCityWindow = [](cCity& city) -> CityWindowInterface* { return new wNewCity(city); };
   GlobalStuff::VersionChecked = true;
   const QString hosts[] = {GlobalStuff::ObservationHost, GlobalStuff::RegionalHost,
                            GlobalStuff::ZoneForecastHost, GlobalStuff::HazardHost,
@@ -194,5 +195,5 @@ TEST_F(AssistantPeerTest, ACityOfTypedCodesGetsItsForecastFromTheZonePage) {
   GlobalStuff::ZoneForecastHost = hosts[2];
   GlobalStuff::HazardHost = hosts[3];
   GlobalStuff::CustomRadarHost = hosts[4];
-  UiHooks::MakeCityWindow = {};
+  shell.on.MakeCityWindow = {};
 }
