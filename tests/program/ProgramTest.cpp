@@ -206,6 +206,8 @@ TEST_F(ProgramTest, AFailedPreferencesReadEndsOpenThere) {
 
 TEST_F(ProgramTest, CloseHangsUpByTheTableAndRunsOnce) {
   testsupport::WithoutApp([] {});
+  // A new App, which the fixture's shell serves too.
+  app().SwapShell(&shell);
   auto link = std::make_unique<RecordingLink>();
   RecordingLink* raw = link.get();
   DialUp::Install(std::move(link));

@@ -57,13 +57,13 @@ public:
   QStringList Calls;
 
   // Put in place of the shell of the App that exists now (if any); the one
-  // it replaced comes back when the fake goes.
-  FakeShell() : m_app(App::InstanceOrNull()) {
-    if (m_app) m_previous = m_app->SwapShell(this);
+  // it replaced comes back when the fake goes, in whichever App then holds
+  // the fake (a test that makes a new App may hand the fake on to it).
+  FakeShell() {
+    if (App* app = App::InstanceOrNull()) m_previous = app->SwapShell(this);
   }
   ~FakeShell() override {
-    if (m_app && App::InstanceOrNull() == m_app && &m_app->Shell() == this)
-      m_app->SwapShell(m_previous);
+    if (App* app = App::InstanceOrNull(); app && &app->Shell() == this) app->SwapShell(m_previous);
   }
   FakeShell(const FakeShell&) = delete;
   FakeShell& operator=(const FakeShell&) = delete;
@@ -142,6 +142,5 @@ private:
     return fallback();
   }
 
-  App* m_app;
   Shell* m_previous = nullptr;
 };
