@@ -4,6 +4,7 @@
 #include "app/GlobalStuff.h"
 #include "app/PrefsHooks.h"
 #include "app/UiHooks.h"
+#include "app/UpdateSchedule.h"
 #include "city/cCity.h"
 #include "platform/ErrorReport.h"
 #include "platform/Text.h"
@@ -44,7 +45,7 @@ Rule IntervalRule() {
   return {QStringLiteral("Then update every"),
           Kind::Whole,
           double(AppPrefs::kMinUpdateInterval),
-          double(AppPrefs::kMaxUpdateInterval),
+          double(UpdateSchedule::kMaxIntervalMinutes),
           {}};
 }
 Rule TimeoutRule() {
@@ -271,9 +272,9 @@ int AppPrefs::ConvertUpdateInterval() {
   return ErrorReport::Guarded(QStringLiteral("AppPrefs:ConvertUpdateInterval"), 0, [&] {
     const int interval = WholeNumber(efUpdateInterval->text());
     if (interval < kMinUpdateInterval) return kMinUpdateInterval;
-    if (interval > kMaxUpdateInterval) {
-      efUpdateInterval->setText(QString::number(kMaxUpdateInterval));
-      return kMaxUpdateInterval;
+    if (interval > UpdateSchedule::kMaxIntervalMinutes) {
+      efUpdateInterval->setText(QString::number(UpdateSchedule::kMaxIntervalMinutes));
+      return UpdateSchedule::kMaxIntervalMinutes;
     }
     return interval;
   });
