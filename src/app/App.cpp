@@ -2,6 +2,7 @@
 
 #include "app/GlobalStuff.h"
 #include "app/UiHooks.h"
+#include "app/VersionCheck.h"
 #include "platform/ErrorReport.h"
 
 App* App::s_instance = nullptr;
@@ -21,6 +22,8 @@ App::App() {
 
 App::~App() {
   if (s_instance == this) {
+    // The version window the check still holds goes with the App.
+    VersionCheck::DropWindow();
     ErrorReport::SetWindowSink({});
     s_instance = nullptr;
   }

@@ -226,7 +226,10 @@ void AddImage(const cImage& image) {
   if (auto* manager = ImageMGRPTR.get()) manager->AppendImageRow(image);
 }
 
-bool SocketBusy() { return MyImageSock && MyImageSock->IsDownloading; }
+bool SocketBusy() {
+  const ImageHTTPSock* sock = ImageSock();
+  return sock && sock->IsDownloading;
+}
 
 bool RunBusy() { return SocketBusy() || ImageDLNumber != -1; }
 
