@@ -2,6 +2,7 @@
 
 #include "app/GlobalStuff.h"
 #include "app/Shell.h"
+#include "app/VersionCheck.h"
 #include "platform/ErrorReport.h"
 
 App* App::s_instance = nullptr;
@@ -22,6 +23,8 @@ App::App(class Shell& shell) : m_shell(&shell) {
 
 App::~App() {
   if (s_instance == this) {
+    // The version window the check still holds goes with the App.
+    VersionCheck::DropWindow();
     ErrorReport::SetWindowSink({});
     s_instance = nullptr;
   }

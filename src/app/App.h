@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <exception>
 #include <memory>
@@ -116,7 +117,11 @@ public:
   bool PPPShouldDisconnect = false;
   bool PPPAutoConnect = false;
   bool DisconnectAlways = true;
-  PPPConnectThread* PPPConnectThreadPTR = nullptr;
+  // The connect attempt under way, or empty. The App is its Qt parent and
+  // owns it: an attempt still under way goes with the App. An attempt that
+  // ends empties this and deletes itself later (its own timer may be the call
+  // in progress).
+  QPointer<PPPConnectThread> PPPConnectThreadPTR;
   bool SVStartedConnection = false;
   WindowRef<ErrorWindowInterface> ErrorWindowPTR;
   int CityMenuCount = 0;

@@ -79,7 +79,8 @@ inline QString VerText;
 inline int VerCheckedIndex = 0;
 inline QStringList VerCheckSites;
 // The version window (wVersionCheck): set by App::VerVerify, emptied only by
-// the window's Close button (or when the window object is gone).
+// the window's Close button (or when the window object is gone). The version
+// check owns the window through it (VersionCheck::ReleaseWindow, DropWindow).
 inline WindowRef<VersionWindowInterface> ThreadVerWindow;
 
 // ---- application timers, quit flag, folders, image counter -------------------

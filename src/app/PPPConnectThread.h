@@ -6,6 +6,11 @@
 // It never sleeps, loops or spins the event loop: a short repeating timer
 // makes one pass at a time, and every pass reads a monotonic seconds count
 // that tests replace, so they can step it by hand through any span of time.
+//
+// Its Qt parent owns it (the App, for the attempt App::PPPConnectThreadPTR
+// refers to): an attempt still under way when the App goes goes with it. An
+// attempt that ends deletes itself with deleteLater, since its own timer or
+// start may be the call in progress.
 
 #include "platform/Timer.h"
 

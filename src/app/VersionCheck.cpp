@@ -58,6 +58,17 @@ void LocationFailed(int askedIndex) {
     GlobalStuff::VersionChecked = true;
 }
 
+void ReleaseWindow(VersionWindowInterface* window) {
+  if (GlobalStuff::ThreadVerWindow.get() == window) GlobalStuff::ThreadVerWindow = nullptr;
+  if (auto* object = dynamic_cast<QObject*>(window)) object->deleteLater();
+}
+
+void DropWindow() {
+  QObject* window = GlobalStuff::ThreadVerWindow.Object();
+  GlobalStuff::ThreadVerWindow = nullptr;
+  delete window;
+}
+
 } // namespace VersionCheck
 
 void App::VerVerify() {

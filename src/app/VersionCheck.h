@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class VersionWindowInterface;
+
 struct VersionFile {
   // The last "appver" value; empty when the file has none.
   QString OfferedVersion;
@@ -35,10 +37,23 @@ bool IsOpenableLink(const QString& url);
 // has failed none is asked again until the program starts anew. An answer
 // for a location the check has already left changes nothing.
 void LocationFailed(int askedIndex);
+// The window hands itself back: the reference empties when it holds this
+// window, and the window goes once the call in progress (its own Close
+// button's click) has returned.
+void ReleaseWindow(VersionWindowInterface* window);
+// Deletes the window the check still holds (the App's end).
+void DropWindow();
 } // namespace VersionCheck
 
 // The version window as the check sees it. It is made hidden, placed, with
 // its Close button disabled.
+//
+// Ownership: the version check owns the window it makes; it keeps it in
+// GlobalStuff::ThreadVerWindow (a guarded reference, never a Qt parent: the
+// window is a top-level window). A window closed unseen or by its close box
+// stays there, hidden, for the rest of the run, so no second check runs, and
+// goes with the App (VersionCheck::DropWindow). Its Close button hands it
+// back (VersionCheck::ReleaseWindow).
 class VersionWindowInterface {
 public:
   virtual ~VersionWindowInterface() = default;

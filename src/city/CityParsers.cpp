@@ -29,6 +29,30 @@ int roundedHumidity(double rh) {
   return int(std::lround(rh));
 }
 
+// What the city takes from a decoded METAR: the sky of the time of day (the
+// night's sky after dark), "Unknown" when there is none, and the weather put
+// in front of it.
+ForecastPages::Observation metarObservation(const MetarDecoder& decoder, bool night) {
+  ForecastPages::Observation o;
+  o.CurrentTemp = decoder.CurrentTemp;
+  o.RH = roundedHumidity(decoder.RH);
+  o.DewPoint = decoder.DewPoint;
+  o.PressureTrend = decoder.PressureTrend;
+  o.Barometer = decoder.Barometer;
+  o.SkyConditions = night ? decoder.SkyConditionsNight : decoder.SkyCondtions;
+  if (o.SkyConditions.isEmpty()) o.SkyConditions = QStringLiteral("Unknown");
+  o.Weather = decoder.Weather;
+  o.FullConditions = o.Weather.isEmpty() ? o.SkyConditions
+                                         : o.Weather + QStringLiteral(" with ") + o.SkyConditions;
+  o.Visibility = decoder.Visibility;
+  o.WindSpeed = decoder.WindSpeed;
+  o.WinDirection = decoder.WindDirection;
+  o.GustSpeed = decoder.GustSpeed;
+  o.WindChill = decoder.WindChill;
+  o.HeatIndex = decoder.HeatIndex;
+  return o;
+}
+
 QString timeLabel() {
   return GlobalStuff::UTCConvertOK ? QStringLiteral("Local Time") : QStringLiteral("UTC Time");
 }
@@ -74,25 +98,8 @@ void cCity::ParseMETARData(int report) {
 
     ObsText = observationText(*ICAODateObj);
 
-    CurrentTemp = decoder.CurrentTemp;
-    RH = roundedHumidity(decoder.RH);
-    DewPoint = decoder.DewPoint;
-    PressureTrend = decoder.PressureTrend;
-    Barometer = decoder.Barometer;
-    SkyConditions = txt::Equals(DayCheckString, QStringLiteral("night"))
-                        ? decoder.SkyConditionsNight
-                        : decoder.SkyCondtions;
-    if (SkyConditions.isEmpty()) SkyConditions = QStringLiteral("Unknown");
-    Weather = decoder.Weather;
-    FullConditions =
-        Weather.isEmpty() ? SkyConditions : Weather + QStringLiteral(" with ") + SkyConditions;
-    Visibility = decoder.Visibility;
-    WindSpeed = decoder.WindSpeed;
-    WinDirection = decoder.WindDirection;
-    GustSpeed = decoder.GustSpeed;
-    CompassToCardinal();
-    WindChill = decoder.WindChill;
-    HeatIndex = decoder.HeatIndex;
+    takeObservation(
+        metarObservation(decoder, txt::Equals(DayCheckString, QStringLiteral("night"))));
 
     UpdateWindow(0);
     UpdateCityDock();
@@ -146,27 +153,31 @@ void cCity::ParseCCData() {
         ICAODateObj = Date::FromTotalSeconds(page.ICAODateObj->TotalSeconds());
         ObsText = observationText(*ICAODateObj);
       }
-      CurrentTemp = page.CurrentTemp;
-      RH = page.RH;
-      DewPoint = page.DewPoint;
-      PressureTrend = page.PressureTrend;
-      Barometer = page.Barometer;
-      SkyConditions = page.SkyConditions;
-      Weather = page.Weather;
-      FullConditions = page.FullConditions;
-      Visibility = page.Visibility;
-      WinDirection = page.WinDirection;
-      WindSpeed = page.WindSpeed;
-      GustSpeed = page.GustSpeed;
-      CompassToCardinal();
-      WindChill = page.WindChill;
-      HeatIndex = page.HeatIndex;
+      takeObservation(page);
       UpdateWindow(0);
     }
     UpdateCityDock();
     GlobalStuff::UpdateManager();
     GlobalStuff::UpdateFloat();
   });
+}
+
+void cCity::takeObservation(const ForecastPages::Observation& observed) {
+  CurrentTemp = observed.CurrentTemp;
+  RH = observed.RH;
+  DewPoint = observed.DewPoint;
+  PressureTrend = observed.PressureTrend;
+  Barometer = observed.Barometer;
+  SkyConditions = observed.SkyConditions;
+  Weather = observed.Weather;
+  FullConditions = observed.FullConditions;
+  Visibility = observed.Visibility;
+  WinDirection = observed.WinDirection;
+  WindSpeed = observed.WindSpeed;
+  GustSpeed = observed.GustSpeed;
+  WindChill = observed.WindChill;
+  HeatIndex = observed.HeatIndex;
+  CompassToCardinal();
 }
 
 // ---- forecast ----------------------------------------------------------------------------

@@ -326,7 +326,7 @@ void cCity::StartDownLoad() {
       App& app = App::Instance();
       PostPPPUpdate = true;
       if (!app.PPPConnectThreadPTR) {
-        auto* thread = new PPPConnectThread(&cCity::resumeWaitingCities);
+        auto* thread = new PPPConnectThread(&cCity::resumeWaitingCities, &app);
         app.PPPConnectThreadPTR = thread;
         thread->Run();
       }

@@ -32,7 +32,8 @@ class wBigRadar;
 class wCityPref;
 namespace ForecastPages {
 struct ForecastResult;
-}
+struct Observation;
+} // namespace ForecastPages
 
 class cCity : public ProxyHTTPSocketCallbacks, public std::enable_shared_from_this<cCity> {
 public:
@@ -109,6 +110,8 @@ public:
   QString AllAlerts;
 
   // ---- decoded observation -------------------------------------------------------
+  // CurrentTemp to HeatIndex below are set together, from one
+  // ForecastPages::Observation (takeObservation).
   double CurrentTemp = 0;
   double DewPoint = 0;
   double WindChill = 0;
@@ -290,6 +293,9 @@ private:
   static void resumeWaitingCities(bool linkUp, bool everyCity);
   // Takes a forecast page's result into the city, or notes why it gave none.
   void takeForecast(const ForecastPages::ForecastResult& result);
+  // Takes a report's observation into the city's fields, with the compass
+  // names of its wind direction.
+  void takeObservation(const ForecastPages::Observation& observed);
 
   int m_run = 0;
   int m_refresh = 0;

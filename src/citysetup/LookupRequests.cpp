@@ -14,9 +14,9 @@
 
 LookupRequest::LookupRequest(USSetupInterface* setup, LookupKind kind, quint64 generation,
                              const char* className, const char* timerName)
-    : m_setupObject(dynamic_cast<QObject*>(setup)), m_setup(setup), m_kind(kind),
-      m_generation(generation), m_className(QString::fromLatin1(className)),
-      m_timerName(QString::fromLatin1(timerName)) {}
+    : QObject(dynamic_cast<QObject*>(setup)), m_setupObject(dynamic_cast<QObject*>(setup)),
+      m_setup(setup), m_kind(kind), m_generation(generation),
+      m_className(QString::fromLatin1(className)), m_timerName(QString::fromLatin1(timerName)) {}
 
 LookupRequest::~LookupRequest() {
   if (m_pump) {

@@ -11,6 +11,12 @@
 // assistant only while that very assistant is the open one
 // (GlobalStuff::wUSSetupPTR) and the generation is still current: a later
 // request of the same kind, or a closed assistant, makes it change nothing.
+//
+// Ownership: the assistant (a QObject) is the request's Qt parent, so a
+// request still under way goes with the assistant that started it. Start
+// returns a borrowed pointer. Once it has its outcome the request deletes
+// itself with deleteLater, since its pump's event or its watchdog is then the
+// call in progress.
 
 #include "net/LookupPump.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The image list's one download socket (ImageStuff::MyImageSock): fetches one
+// The image list's one download socket (ImageStuff::ImageSock()): fetches one
 // image at a time into the picture file named by its identifier in the
 // "Radar" folder, and ends every image, good or bad, with exactly one
 // cImage::ImageFinished, after it has stopped its watchdog, closed its

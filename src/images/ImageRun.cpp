@@ -8,8 +8,10 @@
 #include "platform/ErrorReport.h"
 #include "platform/Exceptions.h"
 
+#include <memory>
+
 void cImage::DownloadImage() {
-  ImageHTTPSock* sock = ImageStuff::MyImageSock;
+  ImageHTTPSock* sock = ImageStuff::ImageSock();
   if (!sock) throw NilObjectException(QStringLiteral("ImageStuff.MyImageSock"));
   std::shared_ptr<cImage> self = shared_from_this();
   CurrentlyDownloading = true;
@@ -30,6 +32,17 @@ void cImage::ImageFinished() {
 
 namespace ImageStuff {
 
+namespace {
+std::unique_ptr<ImageHTTPSock>& sockOwner() {
+  static std::unique_ptr<ImageHTTPSock> sock;
+  return sock;
+}
+} // namespace
+
+ImageHTTPSock* ImageSock() { return sockOwner().get(); }
+
+void DropImageSock() { sockOwner().reset(); }
+
 void InitImageManager() {
   ImageDLNumber = -1;
   // A stored counter outside the five digits (a damaged or hand-made file)
@@ -37,8 +50,8 @@ void InitImageManager() {
   if (GlobalStuff::NextImageNumber < 0 ||
       GlobalStuff::NextImageNumber > GlobalStuff::kMaxImageNumber)
     GlobalStuff::NextImageNumber = 0;
-  delete MyImageSock;
-  MyImageSock = new ImageHTTPSock();
+  sockOwner().reset();
+  sockOwner() = std::make_unique<ImageHTTPSock>();
 }
 
 // The run is over: nothing is under way any more.
@@ -70,7 +83,7 @@ void DownloadAll() {
   // A step that failed ends the run rather than leave it under way for good,
   // which would refuse every later start. An image already handed to the
   // socket still ends by itself.
-  if (!stepped && !(MyImageSock && MyImageSock->IsDownloading)) EndRun();
+  if (!stepped && !SocketBusy()) EndRun();
 }
 
 void UpdateImageManager(const QString& imageID, bool downloading) {

@@ -25,10 +25,7 @@ void StandardImages() {
   image->ImageID = QStringLiteral("W00001");
   image->Description = QStringLiteral("National Radar Reflectivity Mosaic");
   image->RadarCode = QStringLiteral("NATL");
-  image->ImageTop = 60;
-  image->ImageLeft = 30;
-  image->ImageWidth = 400;
-  image->ImageHeight = 340;
+  image->UseDefaultGeometry();
   image->Rotation = 0;
   image->ImageScale = 1.0;
   image->MakeRadarFileCode();
@@ -213,10 +210,7 @@ bool DecodeImageURL(const QString& link, QString* reason) {
   image->Description = description;
   image->ImageID = imageID;
   image->Type = QStringLiteral("custom");
-  image->ImageTop = 60;
-  image->ImageLeft = 30;
-  image->ImageWidth = 400;
-  image->ImageHeight = 340;
+  image->UseDefaultGeometry();
   image->Rotation = 0;
   image->ImageScale = 1.0;
 
@@ -232,7 +226,10 @@ void AddImage(const cImage& image) {
   if (auto* manager = ImageMGRPTR.get()) manager->AppendImageRow(image);
 }
 
-bool SocketBusy() { return MyImageSock && MyImageSock->IsDownloading; }
+bool SocketBusy() {
+  const ImageHTTPSock* sock = ImageSock();
+  return sock && sock->IsDownloading;
+}
 
 bool RunBusy() { return SocketBusy() || ImageDLNumber != -1; }
 

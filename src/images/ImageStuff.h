@@ -28,8 +28,13 @@ public:
 
 namespace ImageStuff {
 inline QList<std::shared_ptr<cImage>> arrImage;
-// The shared socket, made by InitImageManager; lives until quit.
-inline ImageHTTPSock* MyImageSock = nullptr;
+// The shared socket, or null before InitImageManager. ImageStuff owns it:
+// InitImageManager makes it and replaces (deletes) the one before, and it
+// lives until DropImageSock or the end of the program. Everyone else only
+// borrows it for the call at hand.
+ImageHTTPSock* ImageSock();
+// Deletes the shared socket; never from inside one of its own handlers.
+void DropImageSock();
 // -1 while no run is under way, else the index the run last started.
 inline int ImageDLNumber = -1;
 // The open Image Manager, or empty.

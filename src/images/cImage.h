@@ -7,6 +7,7 @@
 #include "platform/Date.h"
 #include "platform/WindowRef.h"
 
+#include <QRect>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -18,6 +19,10 @@ public:
   // Loads the picture file again and shows it, unless the viewer animates.
   virtual void AttachPicture() = 0;
 };
+
+// Where a new image's viewer opens and how large it is: 30 from the screen's
+// left, 60 from its top, 400 x 340.
+inline constexpr QRect kDefaultImageGeometry{30, 60, 400, 340};
 
 // Records live in shared handles (the list, the shared socket's MyImage).
 class cImage : public std::enable_shared_from_this<cImage> {
@@ -34,6 +39,13 @@ public:
   int ImageLeft = 0;
   int ImageWidth = 0;
   int ImageHeight = 0;
+  // The viewer's place and size become kDefaultImageGeometry.
+  void UseDefaultGeometry() {
+    ImageLeft = kDefaultImageGeometry.left();
+    ImageTop = kDefaultImageGeometry.top();
+    ImageWidth = kDefaultImageGeometry.width();
+    ImageHeight = kDefaultImageGeometry.height();
+  }
   QString RadarCode;
   // Every record holds one from its creation, so no path meets a missing one.
   std::shared_ptr<SatInfo> ImageSatInfo = std::make_shared<SatInfo>();

@@ -111,18 +111,10 @@ ForecastResult ParseUSForecast(const QString& page, const QString& fips, IconRul
 
 // ---- the labelled current-conditions page --------------------------------------
 
-// Values of a page of labelled lines ("Temperature: 44.1 F (6.7 C)", "Wind: from
-// the WSW (240 degrees) at 13 MPH (11 KT) ..."), as the city stores them:
-// degrees Fahrenheit, inches of mercury, statute miles, knots; -999 missing.
-struct CCPageResult {
-  // False for an empty page: the city then only sets its temperature to -999.
-  bool HasPage = false;
-  // The reader failed (reported under "cCity:ParseCCData"): the city changes
-  // and refreshes nothing.
-  bool Failed = false;
-  // The observation time (UTC wall clock) from the page's second line; none
-  // when that line holds no readable date and time (the city keeps its own).
-  std::optional<Date> ICAODateObj;
+// The observation a city takes from a report, a decoded METAR or a labelled
+// page, in one record, as the city stores it: degrees Fahrenheit, inches of
+// mercury, statute miles, knots; -999 missing.
+struct Observation {
   double CurrentTemp = kMissing;
   qint32 RH = kMissing;
   double DewPoint = kMissing;
@@ -143,6 +135,19 @@ struct CCPageResult {
   double WindChill = kMissing;
   // -999 below 80 F or 40 percent.
   double HeatIndex = kMissing;
+};
+
+// Values of a page of labelled lines ("Temperature: 44.1 F (6.7 C)", "Wind: from
+// the WSW (240 degrees) at 13 MPH (11 KT) ...").
+struct CCPageResult : Observation {
+  // False for an empty page: the city then only sets its temperature to -999.
+  bool HasPage = false;
+  // The reader failed (reported under "cCity:ParseCCData"): the city changes
+  // and refreshes nothing.
+  bool Failed = false;
+  // The observation time (UTC wall clock) from the page's second line; none
+  // when that line holds no readable date and time (the city keeps its own).
+  std::optional<Date> ICAODateObj;
 };
 
 CCPageResult ParseCCPage(const QString& page);

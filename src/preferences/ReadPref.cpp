@@ -12,6 +12,7 @@
 #include "app/ListLimits.h"
 #include "app/ServiceHosts.h"
 #include "app/Shell.h"
+#include "app/UpdateSchedule.h"
 #include "city/RadarProducts.h"
 #include "city/cCity.h"
 #include "images/ImageStuff.h"
@@ -333,7 +334,9 @@ QString PlainOr(const QString& section, const QString& key, const QString& value
   return fallback;
 }
 
-int Interval(int minutes) { return minutes <= 0 ? 60 : std::min(minutes, 10080); }
+int Interval(int minutes) {
+  return minutes <= 0 ? 60 : std::min(minutes, UpdateSchedule::kMaxIntervalMinutes);
+}
 int TimeoutSeconds(int seconds) { return seconds < 10 ? 20 : std::min(seconds, 3600); }
 
 // The bounds that hold for the values in force at the end of every load.

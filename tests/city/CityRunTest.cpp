@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 
 namespace {
 const QString kMuskegon = QStringLiteral("miz050|KMKG|Muskegon, MI|KGRR|GRR|MIC121");
@@ -534,7 +535,7 @@ TEST_F(CityTest, OfflineCitiesWaitAndRestart) {
   EXPECT_TRUE(b->PostPPPUpdate);
   EXPECT_EQ(wa->Status, "Waiting for Internet connection...");
   EXPECT_EQ(r.Count(), 0);
-  auto* thread = app().PPPConnectThreadPTR;
+  PPPConnectThread* thread = app().PPPConnectThreadPTR;
   ASSERT_TRUE(thread);
   link->Up = true;
   thread->Finish();
@@ -547,6 +548,21 @@ TEST_F(CityTest, OfflineCitiesWaitAndRestart) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(link->Connects, 0);
   EXPECT_TRUE(a->ImDownloading);
+}
+
+TEST_F(CityTest, AConnectAttemptUnderWayGoesWithTheApp) {
+  FakeDialUp* link = FakeDialUp::Install();
+  link->Up = false;
+  app().DialUp = true;
+  app().PPPAutoConnect = true;
+  auto city = MakeCity(kMuskegon);
+  city->StartDownLoad();
+  const QPointer<PPPConnectThread> attempt = app().PPPConnectThreadPTR.data();
+  ASSERT_TRUE(attempt);
+  city->Retire();
+  app().arrCity.clear();
+  testsupport::WithoutApp([] {});
+  EXPECT_FALSE(attempt);
 }
 
 TEST_F(CityTest, WithoutAutomaticDialingEveryCityHearsTheFailure) {

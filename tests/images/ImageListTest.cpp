@@ -211,8 +211,7 @@ TEST_F(ImageList, IdentifierNumbers) {
     ImageStuff::InitImageManager();
     EXPECT_EQ(GlobalStuff::NextImageNumber, kept) << stored;
   }
-  delete ImageStuff::MyImageSock;
-  ImageStuff::MyImageSock = nullptr;
+  ImageStuff::DropImageSock();
   // The last number wraps to 0; numbers in use are passed over.
   SetUp();
   Listed(QStringLiteral("C00000"));

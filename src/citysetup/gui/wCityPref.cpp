@@ -5,6 +5,7 @@
 #include "app/Resources.h"
 #include "app/ServiceHosts.h"
 #include "app/Shell.h"
+#include "app/UpdateSchedule.h"
 #include "city/CityWindowInterface.h"
 #include "city/RadarProducts.h"
 #include "city/SystemSounds.h"
@@ -66,7 +67,11 @@ using NumberField::Rule;
 
 Rule MinuteRule() { return {QStringLiteral("Update this city at"), Kind::Whole, 0, 59, {}}; }
 Rule IntervalRule() {
-  return {QStringLiteral("Then update every"), Kind::Whole, 5, double(wCityPref::kMaxInterval), {}};
+  return {QStringLiteral("Then update every"),
+          Kind::Whole,
+          5,
+          double(UpdateSchedule::kMaxIntervalMinutes),
+          {}};
 }
 Rule FontSizeRule() {
   return {QStringLiteral("Size"),

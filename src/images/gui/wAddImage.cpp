@@ -2,6 +2,7 @@
 
 #include "app/GlobalStuff.h"
 #include "app/Resources.h"
+#include "app/UpdateSchedule.h"
 #include "images/ImageStuff.h"
 #include "images/gui/wImageManager.h"
 #include "images/gui/wSatPref2.h"
@@ -189,7 +190,7 @@ NumberField::Rule wAddImage::IntervalRule() {
   return {QStringLiteral("Update Image every"),
           NumberField::Kind::Whole,
           0,
-          double(kMaxUpdateMinutes),
+          double(UpdateSchedule::kMaxIntervalMinutes),
           {}};
 }
 
@@ -261,10 +262,7 @@ void wAddImage::pbSave_Action() {
       return;
     }
     image.ImageID = id;
-    image.ImageTop = 60;
-    image.ImageLeft = 30;
-    image.ImageWidth = 400;
-    image.ImageHeight = 340;
+    image.UseDefaultGeometry();
     image.Rotation = 0;
     image.ImageScale = 1.0;
     ImageStuff::arrImage.append(TempcImage);

@@ -34,8 +34,6 @@ public:
   // Refuses a malformed or out-of-range interval and an image without an
   // address, storing nothing.
   void pbSave_Action();
-  // The update interval's bound: a week.
-  static constexpr int kMaxUpdateMinutes = 10080;
   static NumberField::Rule IntervalRule();
   void pbCancel_Action();
   void pbSatSetup_Action();

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/GlobalStuff.h"
 #include "app/Shell.h"
+#include "app/UpdateSchedule.h"
 #include "city/cCity.h"
 #include "platform/ErrorReport.h"
 #include "platform/Text.h"
@@ -43,7 +44,7 @@ Rule IntervalRule() {
   return {QStringLiteral("Then update every"),
           Kind::Whole,
           double(AppPrefs::kMinUpdateInterval),
-          double(AppPrefs::kMaxUpdateInterval),
+          double(UpdateSchedule::kMaxIntervalMinutes),
           {}};
 }
 Rule TimeoutRule() {
@@ -266,9 +267,9 @@ int AppPrefs::ConvertUpdateInterval() {
   return ErrorReport::Guarded(QStringLiteral("AppPrefs:ConvertUpdateInterval"), 0, [&] {
     const int interval = WholeNumber(efUpdateInterval->text());
     if (interval < kMinUpdateInterval) return kMinUpdateInterval;
-    if (interval > kMaxUpdateInterval) {
-      efUpdateInterval->setText(QString::number(kMaxUpdateInterval));
-      return kMaxUpdateInterval;
+    if (interval > UpdateSchedule::kMaxIntervalMinutes) {
+      efUpdateInterval->setText(QString::number(UpdateSchedule::kMaxIntervalMinutes));
+      return UpdateSchedule::kMaxIntervalMinutes;
     }
     return interval;
   });

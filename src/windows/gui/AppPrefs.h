@@ -19,9 +19,6 @@ class TabPanel;
 class AppPrefs : public QWidget {
   Q_OBJECT
 public:
-  // The interval's bound: interval x 60 seconds must fit in 32 bits for the
-  // schedule; a week is far more than anyone asks for.
-  static constexpr int kMaxUpdateInterval = 10080;
   static constexpr int kMinUpdateInterval = 5;
   static constexpr int kMaxTimeout = 3600;
   static constexpr int kMinTimeout = 10;

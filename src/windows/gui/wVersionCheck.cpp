@@ -67,9 +67,8 @@ void wVersionCheck::ShowNotice(const QString& notice) {
 void wVersionCheck::CloseUnseen() { close(); }
 
 void wVersionCheck::bClose_Action() {
-  GlobalStuff::ThreadVerWindow = nullptr;
+  VersionCheck::ReleaseWindow(this);
   close();
-  deleteLater();
 }
 
 void wVersionCheck::stDLURL_MouseDown() {

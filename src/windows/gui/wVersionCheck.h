@@ -1,8 +1,9 @@
 #pragma once
 // The version window: filled hidden by App::VerVerify, then shown with the
-// notice, or closed unseen. Its Close button empties
-// GlobalStuff::ThreadVerWindow; its close box leaves the reference set, so no
-// second check runs in this run of the program.
+// notice, or closed unseen. The version check owns it (app/VersionCheck.h).
+// Its Close button hands it back (GlobalStuff::ThreadVerWindow empties, the
+// window goes once the click has returned); its close box leaves the
+// reference set, so no second check runs in this run of the program.
 
 #include "app/VersionCheck.h"
 

@@ -322,6 +322,23 @@ TEST_F(RequestTest, OnlyTheCurrentRequestOfTheOpenAssistantApplies) {
   Settle(200);
 }
 
+TEST_F(RequestTest, AClosedAssistantTakesItsRequestsUnderWayWithIt) {
+  auto closing = std::make_unique<FakeSetup>();
+  const QPointer<NWSSock> search =
+      NWSSock::Start(closing.get(), LookupUrl("stall", "/zipcity.php"));
+  const QPointer<LatLongSock> position =
+      LatLongSock::Start(closing.get(), LookupUrl("stall", "/x"));
+  const QPointer<NonUSSock> page =
+      NonUSSock::Start(closing.get(), LookupUrl("silent", "/weather/FR_cc.html"), false);
+  ASSERT_TRUE(search && position && page);
+  closing.reset();
+  EXPECT_FALSE(search);
+  EXPECT_FALSE(position);
+  EXPECT_FALSE(page);
+  Settle(300);
+  EXPECT_TRUE(setup.calls.isEmpty());
+}
+
 TEST_F(RequestTest, PlaceSearchThroughProxies) {
   for (const Route route : {Route::Socks5, Route::HttpProxy}) {
     SCOPED_TRACE(RouteName(route));

@@ -55,6 +55,7 @@ protected:
     for (QWidget* w : QApplication::topLevelWidgets())
       if (!w->parent()) windows.append(w);
     for (const auto& w : windows) delete w.data();
+    ImageStuff::DropImageSock();
     ImageStuff::arrImage.clear();
     ImageStuff::ImageMGRPTR = nullptr;
     peers::FlushDeletes();

@@ -26,7 +26,7 @@ QStringList FilesIn(const QString& folder) {
 
 void FakeDisplay::AttachPicture() {
   ++Calls;
-  SocketBusy << (ImageStuff::MyImageSock && ImageStuff::MyImageSock->IsDownloading);
+  SocketBusy << ImageStuff::SocketBusy();
   m_log->append(m_id);
 }
 
@@ -48,8 +48,7 @@ void ImagePeerTest::SetUp() {
 }
 
 void ImagePeerTest::TearDown() {
-  delete ImageStuff::MyImageSock;
-  ImageStuff::MyImageSock = nullptr;
+  ImageStuff::DropImageSock();
   ImageStuff::arrImage.clear();
   ImageStuff::ImageMGRPTR = nullptr;
   ImageStuff::ImageDLNumber = -1;
@@ -83,7 +82,7 @@ std::shared_ptr<cImage> ImagePeerTest::AddImage(const QString& type, const QStri
 
 bool ImagePeerTest::WaitForRunEnd(int ms) {
   return peers::WaitUntil(
-      [] { return ImageStuff::ImageDLNumber == -1 && !ImageStuff::MyImageSock->IsDownloading; },
+      [] { return ImageStuff::ImageDLNumber == -1 && !ImageStuff::ImageSock()->IsDownloading; },
       ms);
 }
 

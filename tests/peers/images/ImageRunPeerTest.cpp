@@ -161,7 +161,7 @@ TEST_F(ImageSocket, AStallFailsAfterTheWatchdogPeriodAndAnAbortEndsAtOnce) {
   EXPECT_LT(clock.elapsed(), 5000);
   EXPECT_EQ(m_ends.size(), 1);
   EXPECT_EQ(testsupport::ReadFile(RadarPath(image->ImageID)), Fixture("still-2.png"));
-  EXPECT_FALSE(ImageStuff::MyImageSock->MyImageTimer->IsActive());
+  EXPECT_FALSE(ImageStuff::ImageSock()->MyImageTimer->IsActive());
 
   // A chunk every 0.3 s under the 1 s watchdog is never cut off.
   m_ends.clear();
@@ -175,9 +175,9 @@ TEST_F(ImageSocket, AStallFailsAfterTheWatchdogPeriodAndAnAbortEndsAtOnce) {
   ImageStuff::ImageDLNumber = int(ImageStuff::arrImage.size());
   image->DownloadImage();
   peers::Settle(300);
-  ImageStuff::MyImageSock->AbortThis();
+  ImageStuff::ImageSock()->AbortThis();
   EXPECT_EQ(m_ends.size(), 1);
-  EXPECT_FALSE(ImageStuff::MyImageSock->IsDownloading);
+  EXPECT_FALSE(ImageStuff::ImageSock()->IsDownloading);
   peers::Settle(1500);
   EXPECT_EQ(m_ends.size(), 1);
   EXPECT_EQ(FilesIn(m_radar.path()), QStringList{QStringLiteral("C00004")});
@@ -189,17 +189,17 @@ TEST_F(ImageSocket, ASatelliteImageIsThePageThenItsPictureOnTheSameSocket) {
                                 QStringLiteral("/cgi-bin/get-goes?satellite=upper&past=0");
   // The mode from an earlier image does not matter: a satellite image starts
   // at its page every time.
-  ImageStuff::MyImageSock->SatMode = QStringLiteral("pict");
-  ImageStuff::MyImageSock->DecodedSatURL = QStringLiteral("http://nowhere.invalid/x.jpg");
+  ImageStuff::ImageSock()->SatMode = QStringLiteral("pict");
+  ImageStuff::ImageSock()->DecodedSatURL = QStringLiteral("http://nowhere.invalid/x.jpg");
   bool idleBetween = false;
   ImageStuff::ImageDLNumber = 1;
   image->DownloadImage();
   ASSERT_TRUE(WaitUntil([&] {
-    if (m_ends.isEmpty() && !ImageStuff::MyImageSock->IsDownloading) idleBetween = true;
+    if (m_ends.isEmpty() && !ImageStuff::ImageSock()->IsDownloading) idleBetween = true;
     return ImageStuff::ImageDLNumber == -1;
   }));
   EXPECT_FALSE(idleBetween);
-  EXPECT_EQ(ImageStuff::MyImageSock->DecodedSatURL,
+  EXPECT_EQ(ImageStuff::ImageSock()->DecodedSatURL,
             QStringLiteral("http://") + Host() + QStringLiteral("/sat/a.jpg"));
   EXPECT_EQ(testsupport::ReadFile(RadarPath(image->ImageID)), Fixture("sat-0.jpg"));
   EXPECT_EQ(m_ends.size(), 1);
@@ -216,8 +216,8 @@ TEST_F(ImageSocket, ASatellitePageWithoutAUsablePictureFailsWithoutASecondReques
                                   QLatin1String(scenario) + QStringLiteral("&past=0");
     WriteOld(image->ImageID);
     ASSERT_TRUE(DownloadOne(image));
-    EXPECT_EQ(ImageStuff::MyImageSock->SatMode, QStringLiteral("http"));
-    EXPECT_TRUE(ImageStuff::MyImageSock->DecodedSatURL.isEmpty());
+    EXPECT_EQ(ImageStuff::ImageSock()->SatMode, QStringLiteral("http"));
+    EXPECT_TRUE(ImageStuff::ImageSock()->DecodedSatURL.isEmpty());
     EXPECT_EQ(m_ends.size(), 1);
     EXPECT_EQ(testsupport::ReadFile(RadarPath(image->ImageID)), Fixture("still-2.png"));
   }
@@ -226,9 +226,9 @@ TEST_F(ImageSocket, ASatellitePageWithoutAUsablePictureFailsWithoutASecondReques
 TEST_F(ImageSocket, ARadarOrCustomImageLeavesTheSatelliteModeAlone) {
   auto image = AddImage(QStringLiteral("radar"), QStringLiteral("W00001"),
                         Url(QString(), QStringLiteral("/ridge/lite/N0R/GRR_0.png")));
-  ImageStuff::MyImageSock->SatMode = QStringLiteral("pict");
+  ImageStuff::ImageSock()->SatMode = QStringLiteral("pict");
   ASSERT_TRUE(DownloadOne(image));
-  EXPECT_EQ(ImageStuff::MyImageSock->SatMode, QStringLiteral("pict"));
+  EXPECT_EQ(ImageStuff::ImageSock()->SatMode, QStringLiteral("pict"));
 }
 
 TEST_F(ImageSocket, ARefusedIdentifierIsLoggedWritesNothingAndTheRunGoesOn) {
@@ -384,5 +384,5 @@ TEST_F(ImageSocket, AFailedStartEndsItsImageAndAFailedStepEndsTheRun) {
   ErrorReport::Probe = nullptr;
   EXPECT_EQ(ImageStuff::ImageDLNumber, -1);
   EXPECT_EQ(m_manager.Refresh, QList<bool>{true});
-  EXPECT_FALSE(ImageStuff::MyImageSock->IsDownloading);
+  EXPECT_FALSE(ImageStuff::ImageSock()->IsDownloading);
 }

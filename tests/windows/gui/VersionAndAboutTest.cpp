@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -92,6 +93,22 @@ TEST_F(VersionWindowTest, TheCloseButtonEmptiesTheReference) {
   w->bClose->click();
   EXPECT_FALSE(GlobalStuff::ThreadVerWindow);
   Flush();
+}
+
+TEST_F(VersionWindowTest, AWindowTheCheckStillHoldsGoesWithTheApp) {
+  // Closed unseen (no newer version) and closed by its close box.
+  for (const char* text : {"appver|2.1.0", "appver|3.0"}) {
+    SCOPED_TRACE(text);
+    const QPointer<wVersionCheck> w = Check(QString::fromLatin1(text));
+    ASSERT_TRUE(w);
+    w->close();
+    EXPECT_EQ(GlobalStuff::ThreadVerWindow.get(), w.data());
+    testsupport::WithoutApp([] {});
+    EXPECT_FALSE(w);
+    EXPECT_FALSE(GlobalStuff::ThreadVerWindow);
+    App::Instance().Version = QStringLiteral("2.1.0");
+    App::Instance().OKToCheckVersion = true;
+  }
 }
 
 TEST_F(VersionWindowTest, OnlyWebAddressesAreLinks) {
