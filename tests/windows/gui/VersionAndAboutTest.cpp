@@ -106,6 +106,7 @@ TEST_F(VersionWindowTest, AWindowTheCheckStillHoldsGoesWithTheApp) {
     testsupport::WithoutApp([] {});
     EXPECT_FALSE(w);
     EXPECT_FALSE(GlobalStuff::ThreadVerWindow);
+    App::Instance().SwapShell(&shell);
     App::Instance().Version = QStringLiteral("2.1.0");
     App::Instance().OKToCheckVersion = true;
   }
