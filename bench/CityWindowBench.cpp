@@ -34,6 +34,12 @@
 
 namespace {
 
+// Every refresh that fills the window, as a whole download run sends them.
+constexpr WindowUpdate kEveryRefresh[] = {
+    WindowUpdate::Conditions, WindowUpdate::Trend,   WindowUpdate::Forecasts,
+    WindowUpdate::Alerts,     WindowUpdate::Radar,   WindowUpdate::UTCClock,
+    WindowUpdate::StatusLine, WindowUpdate::Almanac, WindowUpdate::DownloadFinished};
+
 // A city whose last run completed: every value, sky layers, sun data, a
 // green strip and statements. Nothing is started.
 std::shared_ptr<cCity> CompleteCity() {
@@ -100,7 +106,7 @@ void Refresh(benchmark::State& state, bool paint) {
   auto* w = dynamic_cast<wNewCity*>(city->NewCityPTR.get());
   QCoreApplication::processEvents();
   for (auto _ : state) {
-    for (int code : {0, 2, 1, 3, 4, 94, 98, 99, 97}) city->UpdateWindow(code);
+    for (WindowUpdate code : kEveryRefresh) city->UpdateWindow(code);
     if (paint) w->repaint();
   }
   delete w;
@@ -190,7 +196,7 @@ void RefreshFull(benchmark::State& state, bool render) {
   QCoreApplication::processEvents();
   QImage page(w->size(), QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
-    for (int code : {0, 2, 1, 3, 4, 94, 98, 99, 97}) city->UpdateWindow(code);
+    for (WindowUpdate code : kEveryRefresh) city->UpdateWindow(code);
     if (render) {
       w->render(&page);
       benchmark::DoNotOptimize(page.constBits());

@@ -94,7 +94,7 @@ void cCity::ParseMETARData(int report) {
     WindChill = decoder.WindChill;
     HeatIndex = decoder.HeatIndex;
 
-    UpdateWindow(0);
+    UpdateWindow(WindowUpdate::Conditions);
     UpdateCityDock();
     GlobalStuff::UpdateManager();
     GlobalStuff::UpdateFloat();
@@ -161,7 +161,7 @@ void cCity::ParseCCData() {
       CompassToCardinal();
       WindChill = page.WindChill;
       HeatIndex = page.HeatIndex;
-      UpdateWindow(0);
+      UpdateWindow(WindowUpdate::Conditions);
     }
     UpdateCityDock();
     GlobalStuff::UpdateManager();
@@ -196,5 +196,5 @@ void cCity::takeForecast(const ForecastPages::ForecastResult& result) {
   FIPS = result.FIPS;
   RunForecastPeriods = int(FCSTList.size());
   if (ForecastPages::ForecastChanged(previous, FCSTList)) ScriptChange[3] = true;
-  UpdateWindow(1);
+  UpdateWindow(WindowUpdate::Forecasts);
 }

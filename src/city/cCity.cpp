@@ -184,18 +184,20 @@ void cCity::CreateWindow() {
     NewCityPTR = window;
     window->Init();
     const int n = CurrentDownloadNumber;
-    if (n > 1) window->UpdateTab(0);
+    if (n > 1) window->UpdateTab(WindowUpdate::Conditions);
     if (n > 4) {
-      window->UpdateTab(2);
-      window->UpdateTab(1);
+      window->UpdateTab(WindowUpdate::Trend);
+      window->UpdateTab(WindowUpdate::Forecasts);
     }
-    if (n > 25) window->UpdateTab(3);
-    for (int code : {4, 94, 98, 99}) window->UpdateTab(code);
+    if (n > 25) window->UpdateTab(WindowUpdate::Alerts);
+    for (WindowUpdate code : {WindowUpdate::Radar, WindowUpdate::UTCClock, WindowUpdate::StatusLine,
+                              WindowUpdate::Almanac})
+      window->UpdateTab(code);
     window->Show();
   });
 }
 
-void cCity::UpdateWindow(int code) {
+void cCity::UpdateWindow(WindowUpdate code) {
   ErrorReport::Guarded(QStringLiteral("cCity:UpdateWindow"), [&] {
     if (NewCityPTR && !OpeningWindow) NewCityPTR->UpdateTab(code);
   });
@@ -238,7 +240,7 @@ void cCity::RecalcSunData() {
       m_sunOffset = offset;
     }
     DayCheckString = DayOrNight();
-    UpdateWindow(99);
+    UpdateWindow(WindowUpdate::Almanac);
   });
 }
 
@@ -300,7 +302,7 @@ void cCity::CalcCityUpdateDate() {
       if (app.NextAutoUpdateDate)
         NextUpdateDate = Date::FromTotalSeconds(app.NextAutoUpdateDate->TotalSeconds());
     }
-    UpdateWindow(98);
+    UpdateWindow(WindowUpdate::StatusLine);
   });
 }
 
@@ -311,7 +313,7 @@ void cCity::StartDownLoad() {
     if (m_retired || ImDownloading || CityPrefPTR) return;
     if (myCityTimer) myCityTimer->SetMode(Timer::ModeOff);
     ScriptChange.fill(false);
-    UpdateWindow(96);
+    UpdateWindow(WindowUpdate::DownloadStarted);
     ShouldCancelDownload = false;
     PostPPPUpdate = false;
     UseAltConditions = true;
@@ -377,14 +379,14 @@ void cCity::PPPError(int code) {
     if (m_retired) return;
     // The city goes back to its schedule instead of waiting for a hand start.
     CalcCityUpdateDate();
-    UpdateWindow(97);
+    UpdateWindow(WindowUpdate::DownloadFinished);
     if (myCityTimer) myCityTimer->SetMode(Timer::ModeMultiple);
   });
 }
 
 void cCity::CancelDownload() {
   ErrorReport::Guarded(QStringLiteral("cCity:CancelDownload"), [&] {
-    UpdateWindow(95);
+    UpdateWindow(WindowUpdate::DownloadCanceling);
     ShouldCancelDownload = true;
   });
 }
@@ -420,7 +422,7 @@ void cCity::CurDLDone() {
       break;
     case 4:
       adoptTrend();
-      UpdateWindow(2);
+      UpdateWindow(WindowUpdate::Trend);
       break;
     case 5:
       // With forecasts off nothing was fetched: a page of an older run, or
@@ -507,12 +509,12 @@ void cCity::endRun() {
     PostPPPUpdate = false;
     LastUpdateDate = Date();
     // A run that gave no forecast says so on the Forecast page.
-    if (ForecastOK && FCSTList.isEmpty()) UpdateWindow(1);
+    if (ForecastOK && FCSTList.isEmpty()) UpdateWindow(WindowUpdate::Forecasts);
     CalcCityUpdateDate();
     UpdateCityDock();
     CheckScripts();
     GlobalStuff::UpdateManager();
-    UpdateWindow(97);
+    UpdateWindow(WindowUpdate::DownloadFinished);
     if (myCityTimer) myCityTimer->SetMode(Timer::ModeMultiple);
   });
 }
@@ -828,7 +830,8 @@ void cCity::SocketDownloadError(int code, const QString& reason) {
 }
 
 void cCity::SingleRadarDone() {
-  ErrorReport::Guarded(QStringLiteral("cCity:SingleRadarDone"), [&] { UpdateWindow(4); });
+  ErrorReport::Guarded(QStringLiteral("cCity:SingleRadarDone"),
+                       [&] { UpdateWindow(WindowUpdate::Radar); });
   CurDLDone();
 }
 
@@ -893,7 +896,7 @@ void cCity::SingleRadarFileDownloaded(int status, const QString& file) {
     else
       reason = replaceFile(m_refreshTemp, m_refreshTarget);
     if (reason.isEmpty()) {
-      UpdateWindow(4);
+      UpdateWindow(WindowUpdate::Radar);
     } else {
       QFile::remove(m_refreshTemp);
       GlobalStuff::WriteToConsole(QStringLiteral("City ") + QString::number(CityNumber) +

@@ -195,7 +195,7 @@ TEST_F(CityTest, CreateWindowSendsCodesByProgress) {
 
 TEST_F(CityTest, WindowLinkWithoutAWindowAndOutOfRangeSteps) {
   auto city = MakeCity(kMuskegon);
-  city->UpdateWindow(0);
+  city->UpdateWindow(WindowUpdate::Conditions);
   city->UpdateStatus(QStringLiteral("x"));
   city->UpdateDLStatus(QStringLiteral("green"), 5);
   EXPECT_EQ(city->DLStatus[5], "green");
@@ -213,7 +213,7 @@ TEST_F(CityTest, AThrowingInitLeavesOpeningWindowClear) {
   EXPECT_FALSE(city->OpeningWindow);
   auto* w = static_cast<FakeCityWindow*>(city->NewCityPTR.get());
   ASSERT_TRUE(w);
-  city->UpdateWindow(5);
+  city->UpdateWindow(static_cast<WindowUpdate>(5));
   EXPECT_EQ(w->Codes, QList<int>{5});
 }
 

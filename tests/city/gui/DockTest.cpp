@@ -30,7 +30,7 @@ constexpr int kSide = 128;
 class HookWindow : public QObject, public CityWindowInterface {
 public:
   void Init() override {}
-  void UpdateTab(int) override {}
+  void UpdateTab(WindowUpdate) override {}
   void Show() override {}
   void RepaintProgress() override {}
   void SetStatusText(const QString&) override {}

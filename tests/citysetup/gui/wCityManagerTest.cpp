@@ -21,7 +21,7 @@ class RecordingWindow : public QObject, public CityWindowInterface {
 public:
   explicit RecordingWindow(cCity& c) : city(&c) {}
   void Init() override {}
-  void UpdateTab(int) override {}
+  void UpdateTab(WindowUpdate) override {}
   void Show() override { ++shows; }
   void RepaintProgress() override {}
   void SetStatusText(const QString&) override {}
