@@ -59,7 +59,7 @@ std::shared_ptr<cCity> CompleteCity() {
   c->ObsText = QStringLiteral("12/17/26 7:53 AM Local Time");
   c->CurrentTemp = 34;
   c->WindChill = 24.4;
-  c->HeatIndex = -999;
+  c->HeatIndex = kMissingValue;
   c->DewPoint = 28;
   c->Barometer = 30.05;
   c->PressureTrend = QStringLiteral("Rising");

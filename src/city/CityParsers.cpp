@@ -18,14 +18,12 @@
 
 namespace {
 
-constexpr int kMissing = -999;
-
 // A relative humidity as a whole number; a missing or unreadable one stays
 // missing instead of becoming an undefined conversion.
 int roundedHumidity(double rh) {
-  if (!std::isfinite(rh) || rh <= kMissing || rh > std::numeric_limits<int>::max() ||
+  if (!std::isfinite(rh) || rh <= kMissingValue || rh > std::numeric_limits<int>::max() ||
       rh < std::numeric_limits<int>::min())
-    return kMissing;
+    return kMissingValue;
   return int(std::lround(rh));
 }
 
@@ -139,7 +137,7 @@ void cCity::ParseCCData() {
     // The reader has reported its failure; the city stays as it was.
     if (page.Failed) return;
     if (!page.HasPage) {
-      CurrentTemp = kMissing;
+      CurrentTemp = kMissingValue;
     } else {
       // A second line without a readable time leaves the last one standing.
       if (page.ICAODateObj) {

@@ -28,7 +28,7 @@ TEST_F(CityTest, SetUpSplitsTheCodeString) {
   EXPECT_EQ(city->myCityTimer->Period(), 60000);
   for (double v : {city->CurrentTemp, city->WindChill, city->HeatIndex, city->Barometer,
                    city->DewPoint, double(city->RH)})
-    EXPECT_EQ(v, -999);
+    EXPECT_EQ(v, kMissingValue);
   for (int step = 1; step <= 26; ++step) EXPECT_EQ(city->DLStatus[step], "white") << step;
   for (const QString& sound : city->SoundName) EXPECT_EQ(sound, "None");
   EXPECT_TRUE(city->NextUpdateDate);

@@ -141,7 +141,7 @@ TEST_F(ManagerTest, CellTexts) {
     cCity c;
     c.Title = "X";
     c.CurrentTemp = 50;
-    c.HeatIndex = c.WindChill = -999;
+    c.HeatIndex = c.WindChill = kMissingValue;
     c.CurrentTempUnit = c.WindChillUnit = c.DewPointUnit = "F";
     c.WindUnit = "CM";
     c.BarometerUnit = "MB";
@@ -156,8 +156,8 @@ TEST_F(ManagerTest, CellTexts) {
   auto c = AddCity("Charlie");
   a->HomeCity = c->HomeCity = true;
   b->ImDownloading = true;
-  b->CurrentTemp = -999;
-  b->RH = -999;
+  b->CurrentTemp = kMissingValue;
+  b->RH = kMissingValue;
   a->RH = 45;
   wCityManager* m = wCityManager::Open();
   EXPECT_EQ(m->CurrentHomeCityRow, 2);

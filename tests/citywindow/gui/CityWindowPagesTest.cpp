@@ -322,13 +322,13 @@ TEST_F(CityWindowPages, ForecastPagesShowTheirPeriods) {
 
   // Temperature rows and their colours.
   city->FCSTList[0].LowTemp = 50;
-  city->FCSTList[0].HiTemp = -999;
-  city->FCSTList[1].LowTemp = -999;
+  city->FCSTList[0].HiTemp = kMissingValue;
+  city->FCSTList[1].LowTemp = kMissingValue;
   city->FCSTList[1].HiTemp = 75;
   city->FCSTList[2].LowTemp = 50;
   city->FCSTList[2].HiTemp = 77;
-  city->FCSTList[3].LowTemp = -999;
-  city->FCSTList[3].HiTemp = -999;
+  city->FCSTList[3].LowTemp = kMissingValue;
+  city->FCSTList[3].HiTemp = kMissingValue;
   w->UpdateTab(WindowUpdate::Forecasts);
   EXPECT_EQ(TextOf(w, "stFTemp1", 0), S("Lo 50 °F"));
   EXPECT_EQ(ColourOf(w, "stFTemp1", 0), QColor(0, 0, 255));

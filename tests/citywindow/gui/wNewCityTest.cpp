@@ -483,8 +483,8 @@ TEST_F(CityWindowTest, ConditionsValuesAndWindRows) {
   EXPECT_EQ(bounds("stWind").height(), 30);
 
   // A wind the report did not give: empty, one line, the unit kept.
-  city->WindSpeed = -999;
-  city->WinDirection = -999;
+  city->WindSpeed = kMissingValue;
+  city->WinDirection = kMissingValue;
   city->WindUnit = Q("XK");
   w->UpdateWind();
   EXPECT_EQ(TextOf(*w, "stWind"), QString());
