@@ -48,10 +48,16 @@ public:
   void MoonPictureChanged() override {
     ErrorReport::Guarded(QStringLiteral("wNewCity:MoonPictureChanged"), [] {
       for (const std::shared_ptr<cCity>& city : App::Instance().arrCity)
-        if (city) city->UpdateWindow(93);
+        if (city) city->UpdateWindow(WindowUpdate::Moon);
     });
   }
 };
+
+// Every refresh that fills the window, as a whole download run sends them.
+constexpr WindowUpdate kEveryRefresh[] = {
+    WindowUpdate::Conditions, WindowUpdate::Trend,   WindowUpdate::Forecasts,
+    WindowUpdate::Alerts,     WindowUpdate::Radar,   WindowUpdate::UTCClock,
+    WindowUpdate::StatusLine, WindowUpdate::Almanac, WindowUpdate::DownloadFinished};
 
 // A city whose last run completed: every value, sky layers, sun data, a
 // green strip and statements. Nothing is started.
@@ -72,7 +78,7 @@ std::shared_ptr<cCity> CompleteCity() {
   c->ObsText = QStringLiteral("12/17/26 7:53 AM Local Time");
   c->CurrentTemp = 34;
   c->WindChill = 24.4;
-  c->HeatIndex = -999;
+  c->HeatIndex = kMissingValue;
   c->DewPoint = 28;
   c->Barometer = 30.05;
   c->PressureTrend = QStringLiteral("Rising");
@@ -119,7 +125,7 @@ void Refresh(benchmark::State& state, bool paint) {
   auto* w = dynamic_cast<wNewCity*>(city->NewCityPTR.get());
   QCoreApplication::processEvents();
   for (auto _ : state) {
-    for (int code : {0, 2, 1, 3, 4, 94, 98, 99, 97}) city->UpdateWindow(code);
+    for (WindowUpdate code : kEveryRefresh) city->UpdateWindow(code);
     if (paint) w->repaint();
   }
   delete w;
@@ -209,7 +215,7 @@ void RefreshFull(benchmark::State& state, bool render) {
   QCoreApplication::processEvents();
   QImage page(w->size(), QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
-    for (int code : {0, 2, 1, 3, 4, 94, 98, 99, 97}) city->UpdateWindow(code);
+    for (WindowUpdate code : kEveryRefresh) city->UpdateWindow(code);
     if (render) {
       w->render(&page);
       benchmark::DoNotOptimize(page.constBits());

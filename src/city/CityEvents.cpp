@@ -15,7 +15,7 @@ void cCity::ParseAlerts() {
     const auto after = Statements::Parse(AllAlerts, Statements::UTCNow(), GlobalStuff::UTCConvertOK,
                                          ExcludeHazAlert);
     after.CopyInto(*this);
-    UpdateWindow(3);
+    UpdateWindow(WindowUpdate::Alerts);
     for (int flag : Statements::ChangedFlags(before, after))
       if (flag >= 0 && flag < kEventSlots) ScriptChange[flag] = true;
   });

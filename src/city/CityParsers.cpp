@@ -18,14 +18,12 @@
 
 namespace {
 
-constexpr int kMissing = -999;
-
 // A relative humidity as a whole number; a missing or unreadable one stays
 // missing instead of becoming an undefined conversion.
 int roundedHumidity(double rh) {
-  if (!std::isfinite(rh) || rh <= kMissing || rh > std::numeric_limits<int>::max() ||
+  if (!std::isfinite(rh) || rh <= kMissingValue || rh > std::numeric_limits<int>::max() ||
       rh < std::numeric_limits<int>::min())
-    return kMissing;
+    return kMissingValue;
   return int(std::lround(rh));
 }
 
@@ -101,7 +99,7 @@ void cCity::ParseMETARData(int report) {
     takeObservation(
         metarObservation(decoder, txt::Equals(DayCheckString, QStringLiteral("night"))));
 
-    UpdateWindow(0);
+    UpdateWindow(WindowUpdate::Conditions);
     UpdateCityDock();
     GlobalStuff::UpdateManager();
     GlobalStuff::UpdateFloat();
@@ -146,7 +144,7 @@ void cCity::ParseCCData() {
     // The reader has reported its failure; the city stays as it was.
     if (page.Failed) return;
     if (!page.HasPage) {
-      CurrentTemp = kMissing;
+      CurrentTemp = kMissingValue;
     } else {
       // A second line without a readable time leaves the last one standing.
       if (page.ICAODateObj) {
@@ -154,7 +152,7 @@ void cCity::ParseCCData() {
         ObsText = observationText(*ICAODateObj);
       }
       takeObservation(page);
-      UpdateWindow(0);
+      UpdateWindow(WindowUpdate::Conditions);
     }
     UpdateCityDock();
     GlobalStuff::UpdateManager();
@@ -207,5 +205,5 @@ void cCity::takeForecast(const ForecastPages::ForecastResult& result) {
   FIPS = result.FIPS;
   RunForecastPeriods = int(FCSTList.size());
   if (ForecastPages::ForecastChanged(previous, FCSTList)) ScriptChange[3] = true;
-  UpdateWindow(1);
+  UpdateWindow(WindowUpdate::Forecasts);
 }

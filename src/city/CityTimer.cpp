@@ -30,8 +30,8 @@ void CityTimer::RealAction() {
           computed.Day() != now.Day())
         city->RecalcSunData();
     }
-    city->UpdateWindow(94);
-    city->UpdateWindow(93);
+    city->UpdateWindow(WindowUpdate::UTCClock);
+    city->UpdateWindow(WindowUpdate::Moon);
     if (!city->DLExclude && city->NextUpdateDate &&
         city->NextUpdateDate->TotalSeconds() <= now.TotalSeconds())
       city->StartDownLoad();

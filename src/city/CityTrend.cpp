@@ -5,7 +5,7 @@ namespace {
 std::shared_ptr<TrendData> newTable() {
   auto table = std::make_shared<TrendData>();
   table->TableMin = 999;
-  table->TableMax = -999;
+  table->TableMax = kMissingValue;
   return table;
 }
 } // namespace

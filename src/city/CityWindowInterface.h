@@ -3,6 +3,8 @@
 // class of the GUI library (a QObject, so the city's reference to it empties
 // itself when it goes); the core only ever talks to it through this.
 
+#include "city/WindowUpdate.h"
+
 #include <QString>
 
 class CityWindowInterface {
@@ -11,7 +13,7 @@ public:
   // Fills the new window from its city.
   virtual void Init() = 0;
   // The window update dispatcher; codes it does not know do nothing.
-  virtual void UpdateTab(int code) = 0;
+  virtual void UpdateTab(WindowUpdate code) = 0;
   // Brings the window to the front.
   virtual void Show() = 0;
   // Repaints the download-progress strip (cUpdate).

@@ -59,7 +59,7 @@ void App::NewCity(QString zone, QString icao, QString title, QString radarCode, 
     if (homeCity) HomeCityName = title;
     city->DoCity();
     city->CreateWindow();
-    city->UpdateWindow(98);
+    city->UpdateWindow(WindowUpdate::StatusLine);
     GlobalStuff::UpdateManager();
   });
 }

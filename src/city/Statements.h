@@ -10,7 +10,7 @@
 //   const auto after = Statements::Parse(city.AllAlerts, Statements::UTCNow(),
 //                                        GlobalStuff::UTCConvertOK, city.ExcludeHazAlert);
 //   after.CopyInto(city);
-//   city.UpdateWindow(3);
+//   city.UpdateWindow(WindowUpdate::Alerts);
 //   for (int flag : Statements::ChangedFlags(before, after)) city.ScriptChange[flag] = true;
 //
 // An entry is always the heading in title case, "|", and the statement text,

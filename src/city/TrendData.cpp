@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double kMissing = -999;
 constexpr double kNoTotal = -1;
 
 // Line n (from 1) of the text, lines ending at CR; empty when the text has
@@ -45,10 +44,10 @@ template <std::size_t count> std::array<QStringView, count> fields(QStringView l
 }
 
 // "72 (22)" gives 72: the number in front of the bracket (blanks around it
-// do not count). No bracket: -999.
+// do not count). No bracket: missing.
 double valueWithBracket(QStringView text) {
   const qsizetype bracket = text.indexOf(QLatin1Char('('));
-  if (bracket < 0) return kMissing;
+  if (bracket < 0) return kMissingValue;
   return txt::Val(text.left(bracket).toString());
 }
 
@@ -156,7 +155,7 @@ void TrendData::BreakItDown(const QString& text) {
 
   TrendTable.clear();
   TableMin = 999;
-  TableMax = -999;
+  TableMax = kMissingValue;
   const QStringView table = lines[5];
   if (table.isEmpty()) return;
 
@@ -179,12 +178,12 @@ void TrendData::BreakItDown(const QString& text) {
     const auto parts = fields<8>(row, QLatin1Char(':'));
     const QStringView temp = parts[3];
     const double value = valueWithBracket(temp);
-    if (value == kMissing && !temp.contains(QLatin1Char('('))) continue;
+    if (IsMissingValue(value) && !temp.contains(QLatin1Char('('))) continue;
     // The extremes count every row with a temperature, also one that is not
     // kept for want of a time.
     if (value < TableMin) TableMin = value;
     if (value > TableMax) TableMax = value;
-    if (value == kMissing) continue;
+    if (IsMissingValue(value)) continue;
     // The Trend page shows each row's date and the table is ordered by it, so
     // a row without a time has no place in it.
     std::optional<Date> time = dates.Decode(parts[2], false);

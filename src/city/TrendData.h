@@ -10,6 +10,7 @@
 // GlobalStuff::UTCConvertOK is set and UTC otherwise.
 
 #include "platform/Date.h"
+#include "platform/MissingValue.h"
 
 #include <QList>
 #include <QString>
@@ -19,10 +20,10 @@
 class TrendEntry {
 public:
   std::optional<Date> TrendTime;
-  // -999 when absent.
-  double TrendTemp = -999;
-  double TrendDew = -999;
-  double TrendPressure = -999;
+  // kMissingValue when absent.
+  double TrendTemp = kMissingValue;
+  double TrendDew = kMissingValue;
+  double TrendPressure = kMissingValue;
   // As the text gives them: the wind is a direction word, a blank and a speed
   // word in miles per hour.
   QString TrendWind;
@@ -39,7 +40,7 @@ public:
   // Newest first; rows of equal time in the order of the text. Every row has
   // a time and a temperature. At most kMaxRows.
   QList<TrendEntry> TrendTable;
-  // Extremes: -999 when absent (0 before the first parse).
+  // Extremes: kMissingValue when absent (0 before the first parse).
   double TrendMin24 = 0;
   double TrendMax6 = 0;
   double TrendMin6 = 0;
@@ -53,10 +54,10 @@ public:
   std::optional<Date> Trace3Date;
   std::optional<Date> Trace6Date;
   std::optional<Date> Trace24Date;
-  // Lowest and highest temperature among the rows; 999 and -999 when the text
+  // Lowest and highest temperature among the rows; 999 and kMissingValue when the text
   // holds none (and before the first parse).
   double TableMin = 999;
-  double TableMax = -999;
+  double TableMax = kMissingValue;
 
   // Rebuilds every field from the trend text (lines separated by CR). Never
   // fails: what is absent or unreadable gets its missing value. The extremes

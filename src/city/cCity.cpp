@@ -132,24 +132,24 @@ void cCity::DoCity() {
     ImDownloading = false;
     MyTrendData = std::make_shared<TrendData>();
     MyTrendData->TableMin = 999;
-    MyTrendData->TableMax = -999;
+    MyTrendData->TableMax = kMissingValue;
     MyMetar = std::make_shared<MetarDecoder>();
     DownloadingSingleRadar = false;
     if (TrendUnit.isEmpty()) TrendUnit = QStringLiteral("E");
     State = txt::Equals(RadarCode, QStringLiteral("ZZZZ")) ? QStringLiteral("ZZ")
                                                            : NWAZone.left(2).toUpper();
     const QString defaultUnit = App::Exists() ? App::Instance().DefaultUnit : QStringLiteral("F");
-    CurrentTemp = -999;
+    CurrentTemp = kMissingValue;
     if (CurrentTempUnit.isEmpty()) CurrentTempUnit = defaultUnit;
-    WindChill = -999;
-    HeatIndex = -999;
+    WindChill = kMissingValue;
+    HeatIndex = kMissingValue;
     if (WindChillUnit.isEmpty()) WindChillUnit = defaultUnit;
     if (WindUnit.isEmpty()) WindUnit = QStringLiteral("CM");
-    Barometer = -999;
+    Barometer = kMissingValue;
     if (BarometerUnit.isEmpty()) BarometerUnit = QStringLiteral("IM");
-    DewPoint = -999;
+    DewPoint = kMissingValue;
     if (DewPointUnit.isEmpty()) DewPointUnit = defaultUnit;
-    RH = -999;
+    RH = kMissingValue;
     if (VisibilityUnit.isEmpty()) VisibilityUnit = QStringLiteral("VM");
     if (SunTypeUnit.isEmpty()) SunTypeUnit = QStringLiteral("ST");
     if (SunTimeDescUnit.isEmpty()) SunTimeDescUnit = QStringLiteral("LO");
@@ -183,18 +183,20 @@ void cCity::CreateWindow() {
     NewCityPTR = window;
     window->Init();
     const int n = CurrentDownloadNumber;
-    if (n > 1) window->UpdateTab(0);
+    if (n > 1) window->UpdateTab(WindowUpdate::Conditions);
     if (n > 4) {
-      window->UpdateTab(2);
-      window->UpdateTab(1);
+      window->UpdateTab(WindowUpdate::Trend);
+      window->UpdateTab(WindowUpdate::Forecasts);
     }
-    if (n > 25) window->UpdateTab(3);
-    for (int code : {4, 94, 98, 99}) window->UpdateTab(code);
+    if (n > 25) window->UpdateTab(WindowUpdate::Alerts);
+    for (WindowUpdate code : {WindowUpdate::Radar, WindowUpdate::UTCClock, WindowUpdate::StatusLine,
+                              WindowUpdate::Almanac})
+      window->UpdateTab(code);
     window->Show();
   });
 }
 
-void cCity::UpdateWindow(int code) {
+void cCity::UpdateWindow(WindowUpdate code) {
   ErrorReport::Guarded(QStringLiteral("cCity:UpdateWindow"), [&] {
     if (NewCityPTR && !OpeningWindow) NewCityPTR->UpdateTab(code);
   });
@@ -237,7 +239,7 @@ void cCity::RecalcSunData() {
       m_sunOffset = offset;
     }
     DayCheckString = DayOrNight();
-    UpdateWindow(99);
+    UpdateWindow(WindowUpdate::Almanac);
   });
 }
 
@@ -299,7 +301,7 @@ void cCity::CalcCityUpdateDate() {
       if (app.NextAutoUpdateDate)
         NextUpdateDate = Date::FromTotalSeconds(app.NextAutoUpdateDate->TotalSeconds());
     }
-    UpdateWindow(98);
+    UpdateWindow(WindowUpdate::StatusLine);
   });
 }
 
@@ -310,7 +312,7 @@ void cCity::StartDownLoad() {
     if (m_retired || ImDownloading || CityPrefPTR) return;
     if (myCityTimer) myCityTimer->SetMode(Timer::ModeOff);
     ScriptChange.fill(false);
-    UpdateWindow(96);
+    UpdateWindow(WindowUpdate::DownloadStarted);
     ShouldCancelDownload = false;
     PostPPPUpdate = false;
     UseAltConditions = true;
@@ -376,14 +378,14 @@ void cCity::PPPError(int code) {
     if (m_retired) return;
     // The city goes back to its schedule instead of waiting for a hand start.
     CalcCityUpdateDate();
-    UpdateWindow(97);
+    UpdateWindow(WindowUpdate::DownloadFinished);
     if (myCityTimer) myCityTimer->SetMode(Timer::ModeMultiple);
   });
 }
 
 void cCity::CancelDownload() {
   ErrorReport::Guarded(QStringLiteral("cCity:CancelDownload"), [&] {
-    UpdateWindow(95);
+    UpdateWindow(WindowUpdate::DownloadCanceling);
     ShouldCancelDownload = true;
   });
 }
@@ -419,7 +421,7 @@ void cCity::CurDLDone() {
       break;
     case 4:
       adoptTrend();
-      UpdateWindow(2);
+      UpdateWindow(WindowUpdate::Trend);
       break;
     case 5:
       // With forecasts off nothing was fetched: a page of an older run, or
@@ -506,12 +508,12 @@ void cCity::endRun() {
     PostPPPUpdate = false;
     LastUpdateDate = Date();
     // A run that gave no forecast says so on the Forecast page.
-    if (ForecastOK && FCSTList.isEmpty()) UpdateWindow(1);
+    if (ForecastOK && FCSTList.isEmpty()) UpdateWindow(WindowUpdate::Forecasts);
     CalcCityUpdateDate();
     UpdateCityDock();
     CheckScripts();
     GlobalStuff::UpdateManager();
-    UpdateWindow(97);
+    UpdateWindow(WindowUpdate::DownloadFinished);
     if (myCityTimer) myCityTimer->SetMode(Timer::ModeMultiple);
   });
 }
@@ -827,7 +829,8 @@ void cCity::SocketDownloadError(int code, const QString& reason) {
 }
 
 void cCity::SingleRadarDone() {
-  ErrorReport::Guarded(QStringLiteral("cCity:SingleRadarDone"), [&] { UpdateWindow(4); });
+  ErrorReport::Guarded(QStringLiteral("cCity:SingleRadarDone"),
+                       [&] { UpdateWindow(WindowUpdate::Radar); });
   CurDLDone();
 }
 
@@ -892,7 +895,7 @@ void cCity::SingleRadarFileDownloaded(int status, const QString& file) {
     else
       reason = replaceFile(m_refreshTemp, m_refreshTarget);
     if (reason.isEmpty()) {
-      UpdateWindow(4);
+      UpdateWindow(WindowUpdate::Radar);
     } else {
       QFile::remove(m_refreshTemp);
       GlobalStuff::WriteToConsole(QStringLiteral("City ") + QString::number(CityNumber) +

@@ -9,6 +9,7 @@
 
 #include "city/CityRequests.h"
 #include "city/DockSettings.h"
+#include "city/WindowUpdate.h"
 #include "net/ProxyHTTPSocketCallbacks.h"
 #include "parse/ForecastDay.h"
 #include "platform/Date.h"
@@ -190,7 +191,7 @@ public:
 
   // ---- window link -----------------------------------------------------------------
   void CreateWindow();
-  void UpdateWindow(int code);
+  void UpdateWindow(WindowUpdate code);
   void UpdateDLStatus(const QString& colour, int step);
   void UpdateStatus(const QString& statusText);
 

@@ -2,6 +2,7 @@
 
 #include "app/ObservationTexts.h"
 #include "astro/Observatory.h"
+#include "platform/MissingValue.h"
 #include "platform/Text.h"
 #include "platform/Units.h"
 
@@ -150,7 +151,7 @@ WindChillTexts WindChillText(double windChill, double heatIndex, double tempF,
                              const QString& unit) {
   WindChillTexts t;
   double value = heatIndex;
-  if (heatIndex == -999) {
+  if (IsMissingValue(heatIndex)) {
     value = windChill;
     t.Label = QStringLiteral("Wind Chill:");
   } else {
@@ -176,7 +177,7 @@ QString BarometerText(double inHg, const QString& unit, const QString& trend) {
 }
 
 QString VisibilityText(double miles, const QString& unit) {
-  if (miles == -999) return QString();
+  if (IsMissingValue(miles)) return QString();
   QString text;
   if (Is(unit, "VM"))
     text =
@@ -195,8 +196,8 @@ WindText MakeWindText(const QString& windChillText, double speedKnots, double gu
                       const std::function<int(const QString&)>& measure) {
   WindText w;
   w.Unit = unit;
-  // No temperature, or a wind the report did not give (-999): no wind.
-  if (windChillText.isEmpty() || speedKnots == -999 || direction == -999) return w;
+  // No temperature, or a wind the report did not give: no wind.
+  if (windChillText.isEmpty() || IsMissingValue(speedKnots) || IsMissingValue(direction)) return w;
   if (speedKnots == 0) {
     w.Text = QStringLiteral("Calm");
     return w;

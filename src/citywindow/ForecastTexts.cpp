@@ -1,6 +1,7 @@
 #include "citywindow/ForecastTexts.h"
 
 #include "app/ObservationTexts.h"
+#include "platform/MissingValue.h"
 #include "platform/Text.h"
 
 namespace ForecastTexts {
@@ -12,10 +13,10 @@ TempRows Temperatures(const ForecastDay& day, const QString& tempUnit) {
     return QString::fromLatin1(word) + GlobalStuff::ReturnIntegerTemp(double(f), tempUnit);
   };
   TempRows rows;
-  if (day.LowTemp != -999) {
+  if (!IsMissingValue(day.LowTemp)) {
     rows.First = {text("Lo ", day.LowTemp), blue};
-    if (day.HiTemp != -999) rows.Second = {text("Hi ", day.HiTemp), red};
-  } else if (day.HiTemp != -999) {
+    if (!IsMissingValue(day.HiTemp)) rows.Second = {text("Hi ", day.HiTemp), red};
+  } else if (!IsMissingValue(day.HiTemp)) {
     rows.First = {text("Hi ", day.HiTemp), red};
   }
   return rows;

@@ -24,7 +24,7 @@ struct TempRows {
   TempRow Second;
 };
 // The low (blue) in the first row when there is one, then the high (red);
-// a period with only a high shows it in the first row. -999 is no value.
+// a period with only a high shows it in the first row. kMissingValue is no value.
 TempRows Temperatures(const ForecastDay& day, const QString& tempUnit);
 
 // "POP: 40%" when the chance is above 0, else empty.

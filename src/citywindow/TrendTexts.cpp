@@ -1,6 +1,7 @@
 #include "citywindow/TrendTexts.h"
 
 #include "app/ObservationTexts.h"
+#include "platform/MissingValue.h"
 #include "platform/Text.h"
 #include "platform/Units.h"
 
@@ -93,8 +94,10 @@ QString PeriodStamp(const Date& stamp) {
 
 Summary SummaryLines(const TrendData& data, bool english) {
   Summary s;
-  // Temperatures in the list's unit; -999 stays the missing marker.
-  auto temp = [&](double f) { return (english || f == -999) ? f : Units::FahrenheitToCelsius(f); };
+  // Temperatures in the list's unit; the missing marker stays as it is.
+  auto temp = [&](double f) {
+    return (english || IsMissingValue(f)) ? f : Units::FahrenheitToCelsius(f);
+  };
   auto amount = [&](double in) {
     return (english || in == -1) ? in : Units::InchesToMillimetres(in);
   };
@@ -102,7 +105,7 @@ Summary SummaryLines(const TrendData& data, bool english) {
 
   auto extremes = [&](double min, double max, const std::optional<Date>& stamp, const char* hours,
                       QString& minText, QString& maxText, QString& dateText) {
-    if (stamp && min != -999 && max != -999) {
+    if (stamp && !IsMissingValue(min) && !IsMissingValue(max)) {
       minText = QStringLiteral("Min: ") + txt::Format(temp(min), kTemp);
       maxText = QStringLiteral("Max: ") + txt::Format(temp(max), kTemp);
       dateText = QString::fromLatin1(hours) + QStringLiteral(" hrs. pre ") + PeriodStamp(*stamp);
@@ -132,7 +135,7 @@ Summary SummaryLines(const TrendData& data, bool english) {
 }
 
 QString MinMaxLine(const TrendData& data, const QString& tempUnit) {
-  if (!(data.TableMin > -999 && data.TableMin < 999)) return {};
+  if (!(data.TableMin > kMissingValue && data.TableMin < 999)) return {};
   return QStringLiteral("Min: ") + GlobalStuff::ReturnShortTemp(data.TableMin, tempUnit) +
          QChar(13) + QStringLiteral("Max: ") +
          GlobalStuff::ReturnShortTemp(data.TableMax, tempUnit);

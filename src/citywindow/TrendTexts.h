@@ -5,7 +5,7 @@
 // The trend data is kept in English units (degrees Fahrenheit, inches of
 // mercury, miles per hour inside the wind text, inches of precipitation);
 // metric texts are made here and nowhere else. A missing dew point or pressure
-// (-999) gives an empty cell in both units.
+// (kMissingValue) gives an empty cell in both units.
 
 #include "city/TrendData.h"
 

@@ -4,6 +4,8 @@
 // interface read it. It lives here so that the parsers need nothing from the
 // city layer.
 
+#include "platform/MissingValue.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -14,9 +16,9 @@ struct ForecastDay {
   QString IconName;
   // Short forecast text (zone, gridpoint and printable pages).
   QString ShortDesc;
-  // Degrees Fahrenheit; -999 when the page gives none.
-  qint32 HiTemp = -999;
-  qint32 LowTemp = -999;
+  // Degrees Fahrenheit; kMissingValue when the page gives none.
+  qint32 HiTemp = kMissingValue;
+  qint32 LowTemp = kMissingValue;
   // The whole period text.
   QString LongDesc;
   // The full period name.

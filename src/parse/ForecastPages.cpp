@@ -138,7 +138,7 @@ qint32 wholeNumber(QStringView s, qint32 missing) {
 
 double realNumber(QStringView s) {
   const Number num = readNumber(s);
-  return num.outOfRange ? double(kMissing) : num.value;
+  return num.outOfRange ? double(kMissingValue) : num.value;
 }
 
 // ---- small text steps --------------------------------------------------------
@@ -216,7 +216,7 @@ void readZoneTemperature(QStringView part, ForecastDay& day) {
   if (open < 0) return;
   const qsizetype deg = find(part, L1("&deg;"), open + 2);
   if (deg < 0) return;
-  const qint32 value = wholeNumber(slice(part, open + 2, deg), kMissing);
+  const qint32 value = wholeNumber(slice(part, open + 2, deg), kMissingValue);
   if (txt::InStr(word, QStringLiteral("LO")) > 0) day.LowTemp = value;
   if (txt::InStr(word, QStringLiteral("HI")) > 0) day.HiTemp = value;
 }
@@ -361,14 +361,14 @@ ForecastResult readZone(const QString& pageText, const QString& fips, IconRule i
 // "Hi " or "Lo " after the alt text: the number after the ">" of its font tag.
 qint32 fontTemperature(QStringView s, L1 word) {
   const qsizetype at = find(s, word);
-  if (at < 0) return kMissing;
+  if (at < 0) return kMissingValue;
   const qsizetype close = find(s, L1("</font>"), at + word.size());
   const QStringView seg = slice(s, at, close < 0 ? s.size() : close);
   const qsizetype gt = find(seg, L1(">"));
-  if (gt < 0) return kMissing;
+  if (gt < 0) return kMissingValue;
   return wholeNumber(
       txt::ReplaceAll(seg.sliced(gt + 1).toString(), QStringLiteral("&deg;F"), QString()),
-      kMissing);
+      kMissingValue);
 }
 
 ForecastResult readGrid(const QString& pageText, const QString& fips, IconRule icon) {
@@ -457,9 +457,10 @@ ForecastResult readGrid(const QString& pageText, const QString& fips, IconRule i
 
 qint32 colourTemperature(QStringView tail, L1 marker) {
   const qsizetype at = find(tail, marker);
-  if (at < 0) return kMissing;
+  if (at < 0) return kMissingValue;
   const qsizetype close = find(tail, L1("</font>"), at + marker.size());
-  return wholeNumber(slice(tail, at + marker.size(), close < 0 ? tail.size() : close), kMissing);
+  return wholeNumber(slice(tail, at + marker.size(), close < 0 ? tail.size() : close),
+                     kMissingValue);
 }
 
 ForecastResult readPrint(const QString& pageText, const QString& fips, IconRule icon) {
@@ -653,7 +654,7 @@ CCPageResult readCCPage(const QString& pageText) {
   if (auto line = labelLine(page, L1("relative humidity"))) {
     QString value = field(*line, 3);
     value.chop(1);
-    r.RH = wholeNumber(value, kMissing);
+    r.RH = wholeNumber(value, kMissingValue);
   }
   if (auto line = labelLine(page, L1("Dew Point"))) r.DewPoint = realNumber(field(*line, 3));
   if (auto line = labelLine(page, L1("Pressure tendency"))) {
@@ -685,7 +686,7 @@ CCPageResult readCCPage(const QString& pageText) {
       r.WindSpeed = 0;
       r.GustSpeed = 0;
     } else {
-      r.WinDirection = wholeNumber(firstFieldAfter(*line, u'('), kMissing);
+      r.WinDirection = wholeNumber(firstFieldAfter(*line, u'('), kMissingValue);
       QStringView rest = afterFirst(*line, u')');
       r.WindSpeed = realNumber(firstFieldAfter(rest, u'('));
       rest = afterFirst(rest, u')');
@@ -696,13 +697,13 @@ CCPageResult readCCPage(const QString& pageText) {
   // The city holds knots; the wind chill formula wants miles per hour.
   const double t = r.CurrentTemp;
   const double mph = MetarDecoder::KTToMPH(r.WindSpeed);
-  r.WindChill = kMissing;
-  if (t != kMissing && mph > 3.0 && t <= 50.0) {
+  r.WindChill = kMissingValue;
+  if (!IsMissingValue(t) && mph > 3.0 && t <= 50.0) {
     const double v16 = std::pow(mph, 0.16);
     const double wc = 35.74 + 0.6215 * t - 35.75 * v16 + 0.4275 * t * v16;
     if (std::isfinite(wc)) r.WindChill = roundTenth(wc);
   }
-  r.HeatIndex = kMissing;
+  r.HeatIndex = kMissingValue;
   if (t >= 80.0 && r.RH >= 40) {
     const double h = r.RH;
     const double hi = -42.379 + 2.04901523 * t + 10.14333127 * h - 0.22475541 * t * h -

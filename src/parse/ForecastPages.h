@@ -15,6 +15,7 @@
 
 #include "parse/ForecastDay.h"
 #include "platform/Date.h"
+#include "platform/MissingValue.h"
 
 #include <QList>
 #include <QString>
@@ -22,10 +23,6 @@
 #include <optional>
 
 namespace ForecastPages {
-
-// The value of a temperature the page does not give, or one that does not fit
-// a 32-bit integer.
-constexpr qint32 kMissing = -999;
 
 // A page gives at most this many periods; the cells or paragraphs after them
 // are not read. A forecast covers seven days, at most two periods a day and
@@ -113,34 +110,34 @@ ForecastResult ParseUSForecast(const QString& page, const QString& fips, IconRul
 
 // The observation a city takes from a report, a decoded METAR or a labelled
 // page, in one record, as the city stores it: degrees Fahrenheit, inches of
-// mercury, statute miles, knots; -999 missing.
+// mercury, statute miles, knots; kMissingValue when missing.
 struct Observation {
-  double CurrentTemp = kMissing;
-  qint32 RH = kMissing;
-  double DewPoint = kMissing;
+  double CurrentTemp = kMissingValue;
+  qint32 RH = kMissingValue;
+  double DewPoint = kMissingValue;
   // "Rising", "Falling" or "Steady".
   QString PressureTrend = QStringLiteral("Steady");
-  double Barometer = kMissing;
+  double Barometer = kMissingValue;
   QString SkyConditions;
   QString Weather;
   // Weather " with " sky, then " skies".
   QString FullConditions;
-  double Visibility = kMissing;
-  // Degrees; the three wind values are -999 without a "Wind" line, 0 when calm.
-  qint32 WinDirection = kMissing;
-  double WindSpeed = kMissing;
-  double GustSpeed = kMissing;
-  // From the temperature and the wind in miles per hour; -999 when not
+  double Visibility = kMissingValue;
+  // Degrees; the three wind values are missing without a "Wind" line, 0 when calm.
+  qint32 WinDirection = kMissingValue;
+  double WindSpeed = kMissingValue;
+  double GustSpeed = kMissingValue;
+  // From the temperature and the wind in miles per hour; missing when not
   // defined (wind at most 3 mph, above 50 F, no temperature).
-  double WindChill = kMissing;
-  // -999 below 80 F or 40 percent.
-  double HeatIndex = kMissing;
+  double WindChill = kMissingValue;
+  // Missing below 80 F or 40 percent.
+  double HeatIndex = kMissingValue;
 };
 
 // Values of a page of labelled lines ("Temperature: 44.1 F (6.7 C)", "Wind: from
 // the WSW (240 degrees) at 13 MPH (11 KT) ...").
 struct CCPageResult : Observation {
-  // False for an empty page: the city then only sets its temperature to -999.
+  // False for an empty page: the city then only sets its temperature to missing.
   bool HasPage = false;
   // The reader failed (reported under "cCity:ParseCCData"): the city changes
   // and refreshes nothing.

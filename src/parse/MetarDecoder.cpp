@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr double kMissing = MetarDecoder::MissingValue;
-
 inline char16_t upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 inline char16_t upper(QChar c) { return upper(c.unicode()); }
 inline bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
@@ -444,19 +442,19 @@ void MetarDecoder::clearForReport() {
   TempReport.clear();
   AltimeterReport.clear();
   BetterTempReport.clear();
-  CurrentTemp = kMissing;
-  RH = kMissing;
-  DewPoint = kMissing;
-  Barometer = kMissing;
+  CurrentTemp = kMissingValue;
+  RH = kMissingValue;
+  DewPoint = kMissingValue;
+  Barometer = kMissingValue;
   SkyCondtions.clear();
   Weather.clear();
-  Visibility = kMissing;
-  GustSpeed = kMissing;
-  WindSpeed = kMissing;
-  WindDirection = qint32(kMissing);
+  Visibility = kMissingValue;
+  GustSpeed = kMissingValue;
+  WindSpeed = kMissingValue;
+  WindDirection = kMissingValue;
   SkyConditionsNight.clear();
-  WindChill = kMissing;
-  HeatIndex = kMissing;
+  WindChill = kMissingValue;
+  HeatIndex = kMissingValue;
   UTCReportTime.reset();
   PressureTrendReport.clear();
   PressureTrend = QStringLiteral("Steady");
@@ -627,9 +625,9 @@ bool MetarDecoder::decode(const QString& rawText, const QString& stationIn, bool
   TempRecode();
   // A report of only a station and a time ("NIL", or every group unreported)
   // gives the city nothing to show.
-  return WindSpeed != kMissing || Visibility != kMissing || !Weather.isEmpty() ||
-         !SkyCoverDescription.isEmpty() || CurrentTemp != kMissing || DewPoint != kMissing ||
-         Barometer != kMissing;
+  return !IsMissingValue(WindSpeed) || !IsMissingValue(Visibility) || !Weather.isEmpty() ||
+         !SkyCoverDescription.isEmpty() || !IsMissingValue(CurrentTemp) ||
+         !IsMissingValue(DewPoint) || !IsMissingValue(Barometer);
 }
 
 // ---- wind, visibility and report time ---------------------------------------------
@@ -662,9 +660,9 @@ void MetarDecoder::DecodeTime() {
 }
 
 void MetarDecoder::DecodeWind() {
-  WindDirection = qint32(kMissing);
-  WindSpeed = kMissing;
-  GustSpeed = kMissing;
+  WindDirection = kMissingValue;
+  WindSpeed = kMissingValue;
+  GustSpeed = kMissingValue;
   const QStringView w = WindReport;
   if (w.isEmpty()) return;
   if (w.compare(QLatin1String("00000KT"), Qt::CaseInsensitive) == 0) {
@@ -696,7 +694,7 @@ void MetarDecoder::DecodeWind() {
 }
 
 void MetarDecoder::DecodeVis() {
-  Visibility = kMissing;
+  Visibility = kMissingValue;
   QString scratch;
   QStringView v = withoutCode(VisibilityReport, "SM", scratch);
   // "P6SM": more than six miles, read as six.
@@ -857,16 +855,16 @@ void MetarDecoder::DecodeSky() {
 // ---- temperature, pressure and derived values -----------------------------------
 
 void MetarDecoder::DecodeTemp() {
-  CurrentTemp = kMissing;
-  DewPoint = kMissing;
+  CurrentTemp = kMissingValue;
+  DewPoint = kMissingValue;
   const QStringView t = TempReport;
   if (t.isEmpty()) return;
-  auto degrees = [](QStringView part) {
-    if (part.isEmpty()) return kMissing;
+  auto degrees = [](QStringView part) -> double {
+    if (part.isEmpty()) return kMissingValue;
     QString scratch;
     const bool minus = contains(part, "M");
     const Num n = leadNum(minus ? withoutCode(part, "M", scratch) : part);
-    if (!n.any) return kMissing;
+    if (!n.any) return kMissingValue;
     return minus ? -n.value : n.value;
   };
   const qsizetype slash = t.indexOf(u'/');
@@ -880,7 +878,7 @@ void MetarDecoder::DecodeTemp() {
 }
 
 void MetarDecoder::DecodeAltimeter() {
-  Barometer = kMissing;
+  Barometer = kMissingValue;
   if (AltimeterReport.isEmpty()) return;
   QString scratch;
   const Num n = leadNum(withoutCode(AltimeterReport, "A", scratch));
@@ -890,16 +888,16 @@ void MetarDecoder::DecodeAltimeter() {
 void MetarDecoder::DecodeBetterTemp() {
   const QStringView b = BetterTempReport;
   if (b.size() < 5) return;
-  auto tenths = [&](qsizetype signAt) {
+  auto tenths = [&](qsizetype signAt) -> double {
     const Num n = leadNum(slice(b, signAt + 1, signAt + 4));
     const double sign = b[signAt] == u'1' ? -1 : 1;
-    return n.any ? n.value * sign / 10 : kMissing;
+    return n.any ? n.value * sign / 10 : kMissingValue;
   };
   const double t = tenths(1);
-  if (t != kMissing) CurrentTemp = t;
+  if (!IsMissingValue(t)) CurrentTemp = t;
   if (b.size() == 9) {
     const double d = tenths(5);
-    if (d != kMissing) DewPoint = d;
+    if (!IsMissingValue(d)) DewPoint = d;
   }
 }
 
@@ -933,24 +931,24 @@ void MetarDecoder::DecodePressureTrend() {
 void MetarDecoder::CalcWCHIRH() {
   const double v = KTToMPH(WindSpeed);
   const double t = CToF(CurrentTemp);
-  const bool haveTemp = CurrentTemp != kMissing;
+  const bool haveTemp = !IsMissingValue(CurrentTemp);
 
-  RH = kMissing;
+  RH = kMissingValue;
   if (haveTemp && DewPoint > -200 && 237.7 + CurrentTemp != 0 && 237.7 + DewPoint != 0) {
     auto e = [](double x) { return 6.11 * std::pow(10.0, 7.5 * x / (237.7 + x)); };
     const double et = e(CurrentTemp);
-    const double rh = et != 0 ? e(DewPoint) / et * 100 : kMissing;
+    const double rh = et != 0 ? e(DewPoint) / et * 100 : kMissingValue;
     if (std::isfinite(rh)) RH = rh;
   }
 
-  WindChill = kMissing;
+  WindChill = kMissingValue;
   if (v > 3 && t <= 50 && haveTemp) {
     const double v16 = std::pow(v, 0.16);
     const double wc = 35.74 + 0.6215 * t - 35.75 * v16 + 0.4275 * t * v16;
     if (std::isfinite(wc)) WindChill = FToC(wc);
   }
 
-  HeatIndex = kMissing;
+  HeatIndex = kMissingValue;
   if (t >= 80 && RH >= 40) {
     const double r = RH;
     const double hi = -42.379 + 2.04901523 * t + 10.14333127 * r - 0.22475541 * t * r -
@@ -966,5 +964,5 @@ double MetarDecoder::KTToMPH(double kt) { return Units::KnotsToMph(kt); }
 
 void MetarDecoder::TempRecode() {
   for (double* value : {&CurrentTemp, &DewPoint, &WindChill, &HeatIndex})
-    if (*value != kMissing) *value = CToF(*value);
+    if (!IsMissingValue(*value)) *value = CToF(*value);
 }

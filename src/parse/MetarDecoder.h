@@ -5,11 +5,12 @@
 // report; every decode that finds its report starts from missing values, so
 // what the fields hold always describes the last report found.
 //
-// Missing values: -999 for the numbers (MissingValue), the empty text for the
+// Missing values: kMissingValue for the numbers, the empty text for the
 // texts, no date for UTCReportTime. Temperatures are in degrees Fahrenheit once
 // DecodeThis has returned true.
 
 #include "platform/Date.h"
+#include "platform/MissingValue.h"
 
 #include <QList>
 #include <QString>
@@ -18,8 +19,6 @@
 
 class MetarDecoder {
 public:
-  static constexpr double MissingValue = -999.0;
-
   // ---- the record, in its fixed order --------------------------------------
   QString ReportType;
   // The report body (before "RMK") and the remarks (after "RMK ").

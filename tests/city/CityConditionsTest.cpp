@@ -185,8 +185,8 @@ TEST_F(CityParseTest, SkyHumidityAndWindAsCopied) {
        [](const cCity& c) { EXPECT_EQ(c.SkyConditions, c.MyMetar->SkyCondtions); }},
       {"no temperature group", "day", "27010KT 10SM CLR A3012",
        [](const cCity& c) {
-         EXPECT_EQ(c.RH, -999);
-         EXPECT_EQ(c.CurrentTemp, -999);
+         EXPECT_EQ(c.RH, kMissingValue);
+         EXPECT_EQ(c.CurrentTemp, kMissingValue);
        }},
       {"variable wind has no compass name", "day", "VRB03KT 10SM CLR 05/M03 A3012",
        [](const cCity& c) {
@@ -279,13 +279,13 @@ TEST_F(CityParseTest, LabelledPageIntoTheCity) {
          EXPECT_EQ(c.GustSpeed, 25);
          EXPECT_EQ(c.CardinalWindDirection, "West");
          EXPECT_EQ(c.WindChill, 39.0); // from 17.3 mph, not 15
-         EXPECT_EQ(c.HeatIndex, -999);
+         EXPECT_EQ(c.HeatIndex, kMissingValue);
        }},
       {"an empty page only misses the temperature",
        "",
        {"UpdateCityDock", "UpdateManager", "UpdateFloat"},
        [](const cCity& c) {
-         EXPECT_EQ(c.CurrentTemp, -999);
+         EXPECT_EQ(c.CurrentTemp, kMissingValue);
          EXPECT_EQ(c.ObsText, "before");
          EXPECT_EQ(c.Weather, "before");
          EXPECT_EQ(c.RH, 12);
@@ -299,17 +299,17 @@ TEST_F(CityParseTest, LabelledPageIntoTheCity) {
        }},
       {"no wind line: no wind, no compass names", header + "Temperature: 50 F (10 C)\r", kRefreshes,
        [](const cCity& c) {
-         EXPECT_EQ(c.WinDirection, -999);
-         EXPECT_EQ(c.WindSpeed, -999);
+         EXPECT_EQ(c.WinDirection, kMissingValue);
+         EXPECT_EQ(c.WindSpeed, kMissingValue);
          EXPECT_TRUE(c.CardinalWindDirection.isEmpty());
-         EXPECT_EQ(c.WindChill, -999);
+         EXPECT_EQ(c.WindChill, kMissingValue);
        }},
       {"a calm wind points north", header + "Wind: Calm:0\rTemperature: 20 F (-7 C)\r", kRefreshes,
        [](const cCity& c) {
          EXPECT_EQ(c.WinDirection, 0);
          EXPECT_EQ(c.WindSpeed, 0);
          EXPECT_EQ(c.CardinalWindDirection, "North");
-         EXPECT_EQ(c.WindChill, -999);
+         EXPECT_EQ(c.WindChill, kMissingValue);
        }},
   };
   for (const Case& c : cases) {
@@ -448,7 +448,7 @@ TEST_F(CityForecastTest, NonUsPageIntoTheCity) {
   FakeCityWindow* w = RecordingWindow(*city);
   RunWithPage(*city, ForecastPage("nonus.html"));
   ASSERT_FALSE(city->FCSTList.isEmpty());
-  EXPECT_EQ(city->FCSTList[0].HiTemp, -999);
+  EXPECT_EQ(city->FCSTList[0].HiTemp, kMissingValue);
   EXPECT_TRUE(city->FCSTList[0].ShortDesc.isEmpty());
   EXPECT_FALSE(city->FCSTList[0].IconName.isEmpty());
   EXPECT_EQ(city->FIPS, "ZZZZZZ");

@@ -28,7 +28,7 @@ TEST_F(CityTest, SetUpSplitsTheCodeString) {
   EXPECT_EQ(city->myCityTimer->Period(), 60000);
   for (double v : {city->CurrentTemp, city->WindChill, city->HeatIndex, city->Barometer,
                    city->DewPoint, double(city->RH)})
-    EXPECT_EQ(v, -999);
+    EXPECT_EQ(v, kMissingValue);
   for (int step = 1; step <= 26; ++step) EXPECT_EQ(city->DLStatus[step], "white") << step;
   for (const QString& sound : city->SoundName) EXPECT_EQ(sound, "None");
   EXPECT_TRUE(city->NextUpdateDate);
@@ -195,7 +195,7 @@ TEST_F(CityTest, CreateWindowSendsCodesByProgress) {
 
 TEST_F(CityTest, WindowLinkWithoutAWindowAndOutOfRangeSteps) {
   auto city = MakeCity(kMuskegon);
-  city->UpdateWindow(0);
+  city->UpdateWindow(WindowUpdate::Conditions);
   city->UpdateStatus(QStringLiteral("x"));
   city->UpdateDLStatus(QStringLiteral("green"), 5);
   EXPECT_EQ(city->DLStatus[5], "green");
@@ -213,7 +213,7 @@ TEST_F(CityTest, AThrowingInitLeavesOpeningWindowClear) {
   EXPECT_FALSE(city->OpeningWindow);
   auto* w = static_cast<FakeCityWindow*>(city->NewCityPTR.get());
   ASSERT_TRUE(w);
-  city->UpdateWindow(5);
+  city->UpdateWindow(static_cast<WindowUpdate>(5));
   EXPECT_EQ(w->Codes, QList<int>{5});
 }
 

@@ -33,9 +33,9 @@ public:
     Calls << QStringLiteral("Init");
     if (ThrowInInit) throw RuntimeException(QStringLiteral("init failed"));
   }
-  void UpdateTab(int code) override {
-    Codes << code;
-    Calls << QStringLiteral("UpdateTab %1").arg(code);
+  void UpdateTab(WindowUpdate code) override {
+    Codes << static_cast<int>(code);
+    Calls << QStringLiteral("UpdateTab %1").arg(static_cast<int>(code));
   }
   void Show() override { Calls << QStringLiteral("Show"); }
   void RepaintProgress() override { ++Repaints; }

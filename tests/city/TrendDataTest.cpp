@@ -30,10 +30,10 @@ protected:
 };
 
 void expectAllMissing(const TrendData& t) {
-  EXPECT_EQ(t.TrendMax6, -999);
-  EXPECT_EQ(t.TrendMin6, -999);
-  EXPECT_EQ(t.TrendMax24, -999);
-  EXPECT_EQ(t.TrendMin24, -999);
+  EXPECT_EQ(t.TrendMax6, kMissingValue);
+  EXPECT_EQ(t.TrendMin6, kMissingValue);
+  EXPECT_EQ(t.TrendMax24, kMissingValue);
+  EXPECT_EQ(t.TrendMin24, kMissingValue);
   EXPECT_EQ(t.Trace3, -1);
   EXPECT_EQ(t.Trace6, -1);
   EXPECT_EQ(t.Trace24, -1);
@@ -44,7 +44,7 @@ void expectAllMissing(const TrendData& t) {
   EXPECT_FALSE(t.Trace24Date);
   EXPECT_TRUE(t.TrendTable.isEmpty());
   EXPECT_EQ(t.TableMin, 999);
-  EXPECT_EQ(t.TableMax, -999);
+  EXPECT_EQ(t.TableMax, kMissingValue);
 }
 
 // A full text: every summary line and three rows given oldest first.
@@ -100,7 +100,7 @@ TEST_F(Trend, FullTextFillsEveryField) {
 TEST_F(Trend, EmptyAndShortTexts) {
   TrendData fresh;
   EXPECT_EQ(fresh.TableMin, 999);
-  EXPECT_EQ(fresh.TableMax, -999);
+  EXPECT_EQ(fresh.TableMax, kMissingValue);
 
   TrendData t;
   t.BreakItDown(QString());
@@ -118,7 +118,7 @@ TEST_F(Trend, EmptyAndShortTexts) {
   EXPECT_FALSE(t.Trace3Date || t.Trace6Date || t.Trace24Date);
   EXPECT_TRUE(t.TrendTable.isEmpty());
   EXPECT_EQ(t.TableMin, 999);
-  EXPECT_EQ(t.TableMax, -999);
+  EXPECT_EQ(t.TableMax, kMissingValue);
 
   // Line ends only: six empty lines.
   t.BreakItDown(QString(7, QChar(13)));
@@ -231,7 +231,7 @@ TEST_F(Trend, DroppedRowsAndTableExtremes) {
   t.BreakItDown(lines({{}, {}, {}, {}, {}, QStringLiteral("x:y:8|1:70:::W 5#:::#")}));
   EXPECT_TRUE(t.TrendTable.isEmpty());
   EXPECT_EQ(t.TableMin, 999);
-  EXPECT_EQ(t.TableMax, -999);
+  EXPECT_EQ(t.TableMax, kMissingValue);
 
   // Only the sixth line is the table.
   t.BreakItDown(lines({{}, {}, {}, {}, {}, {}, QStringLiteral("x:y:8|1:70 (21):::W 5:late")}));
@@ -337,7 +337,7 @@ TEST_F(Trend, SeparatorFloodsGiveNothing) {
       SCOPED_TRACE(line);
       EXPECT_TRUE(t.TrendTable.isEmpty());
       EXPECT_EQ(t.TableMin, 999);
-      EXPECT_EQ(t.TableMax, -999);
+      EXPECT_EQ(t.TableMax, kMissingValue);
       // Only "#" leaves every field empty; a word of ":" or "|" reads as 0.
       if (sep == QLatin1Char('#')) expectAllMissing(t);
     }

@@ -116,7 +116,7 @@ TEST(TrendTexts, SummaryLines) {
   d.TrendMin6 = 41;
   d.TrendMax6 = 68;
   d.TrendDate6 = Date::FromFields(2024, 3, 7, 11, 55);
-  d.TrendMin24 = -999;
+  d.TrendMin24 = kMissingValue;
   d.TrendMax24 = 70;
   d.TrendDate24 = Date::FromFields(2024, 3, 7, 11, 55);
   d.Trace3 = 0;
@@ -145,7 +145,7 @@ TEST(TrendTexts, SummaryLines) {
   EXPECT_EQ(m.Rain6, QStringLiteral("6.35 mm : 6 hrs. pre 11:55 AM 03/07"));
 
   // The 6-hour lines need both extremes and the stamp.
-  d.TrendMax6 = -999;
+  d.TrendMax6 = kMissingValue;
   EXPECT_EQ(TrendTexts::SummaryLines(d, true).Min6, QString());
   d.TrendMax6 = 68;
   d.TrendDate6 = std::nullopt;
@@ -179,7 +179,7 @@ TEST(TrendTexts, MinMaxLine) {
             QStringLiteral("Min: 5.0 °C") + cr + QStringLiteral("Max: 20.0 °C"));
   d.TableMin = 999;
   EXPECT_EQ(TrendTexts::MinMaxLine(d, QStringLiteral("F")), QString());
-  d.TableMin = -999;
+  d.TableMin = kMissingValue;
   EXPECT_EQ(TrendTexts::MinMaxLine(d, QStringLiteral("F")), QString());
 }
 

@@ -33,13 +33,13 @@ TEST(CCPage, FixturePage) {
   EXPECT_DOUBLE_EQ(r.GustSpeed, 25);
   // 15 knots is 17.26 mph.
   EXPECT_DOUBLE_EQ(r.WindChill, 39.0);
-  EXPECT_DOUBLE_EQ(r.HeatIndex, -999);
+  EXPECT_DOUBLE_EQ(r.HeatIndex, kMissingValue);
 }
 
 TEST(CCPage, EmptyPageOnlyMissesTheTemperature) {
   const CCPageResult r = ParseCCPage(QString());
   EXPECT_FALSE(r.HasPage);
-  EXPECT_DOUBLE_EQ(r.CurrentTemp, -999);
+  EXPECT_DOUBLE_EQ(r.CurrentTemp, kMissingValue);
   EXPECT_FALSE(r.ICAODateObj.has_value());
 }
 
@@ -76,11 +76,11 @@ TEST(CCPage, LabelTable) {
        [](const CCPageResult& r) {
          EXPECT_EQ(r.SkyConditions, QStringLiteral("Unknown"));
          EXPECT_EQ(r.PressureTrend, QStringLiteral("Steady"));
-         EXPECT_DOUBLE_EQ(r.CurrentTemp, -999);
-         EXPECT_EQ(r.RH, -999);
-         EXPECT_DOUBLE_EQ(r.DewPoint, -999);
-         EXPECT_DOUBLE_EQ(r.Barometer, -999);
-         EXPECT_DOUBLE_EQ(r.Visibility, -999);
+         EXPECT_DOUBLE_EQ(r.CurrentTemp, kMissingValue);
+         EXPECT_EQ(r.RH, kMissingValue);
+         EXPECT_DOUBLE_EQ(r.DewPoint, kMissingValue);
+         EXPECT_DOUBLE_EQ(r.Barometer, kMissingValue);
+         EXPECT_DOUBLE_EQ(r.Visibility, kMissingValue);
        }},
       {"tendency higher", Lines({"Pressure tendency: 0.03 inches higher than 3 hours ago"}),
        [](const CCPageResult& r) { EXPECT_EQ(r.PressureTrend, QStringLiteral("Rising")); }},
@@ -95,7 +95,7 @@ TEST(CCPage, LabelTable) {
          EXPECT_EQ(r.WinDirection, 0);
          EXPECT_DOUBLE_EQ(r.WindSpeed, 0);
          EXPECT_DOUBLE_EQ(r.GustSpeed, 0);
-         EXPECT_DOUBLE_EQ(r.WindChill, -999);
+         EXPECT_DOUBLE_EQ(r.WindChill, kMissingValue);
        }},
       {"wind without gust", Lines({"Wind: from the N (010 degrees) at 9 MPH (8 KT):0"}),
        [](const CCPageResult& r) {
@@ -105,16 +105,16 @@ TEST(CCPage, LabelTable) {
        }},
       {"no wind line", Lines({"Temperature: 20 F (-7 C)"}),
        [](const CCPageResult& r) {
-         EXPECT_EQ(r.WinDirection, -999);
-         EXPECT_DOUBLE_EQ(r.WindSpeed, -999);
-         EXPECT_DOUBLE_EQ(r.GustSpeed, -999);
-         EXPECT_DOUBLE_EQ(r.WindChill, -999);
+         EXPECT_EQ(r.WinDirection, kMissingValue);
+         EXPECT_DOUBLE_EQ(r.WindSpeed, kMissingValue);
+         EXPECT_DOUBLE_EQ(r.GustSpeed, kMissingValue);
+         EXPECT_DOUBLE_EQ(r.WindChill, kMissingValue);
        }},
       {"too large to hold",
        Lines({"Relative Humidity: 99999999999%", "Wind: from (99999999999 degrees) at 1 (2 KT)"}),
        [](const CCPageResult& r) {
-         EXPECT_EQ(r.RH, -999);
-         EXPECT_EQ(r.WinDirection, -999);
+         EXPECT_EQ(r.RH, kMissingValue);
+         EXPECT_EQ(r.WinDirection, kMissingValue);
        }},
   };
   for (const auto& c : cases) {

@@ -47,7 +47,7 @@ void CheckPeriods(const ForecastResult& r, const std::vector<Expect>& expected, 
   }
 }
 
-constexpr int M = -999;
+constexpr int M = kMissingValue;
 
 // ---- whole fixture pages ---------------------------------------------------------
 
@@ -254,8 +254,8 @@ TEST(ForecastZonePage, EdgeCases) {
              ASSERT_EQ(r.Periods.size(), 2);
              EXPECT_EQ(r.Periods[0].HiTemp, 75);
              EXPECT_EQ(r.Periods[0].LowTemp, -5);
-             EXPECT_EQ(r.Periods[1].HiTemp, -999);
-             EXPECT_EQ(r.Periods[1].LowTemp, -999);
+             EXPECT_EQ(r.Periods[1].HiTemp, kMissingValue);
+             EXPECT_EQ(r.Periods[1].LowTemp, kMissingValue);
            }},
           {"a cell whose word is neither changes nothing",
            ZonePage(kTwoNames + kTwoAlts +
@@ -263,8 +263,8 @@ TEST(ForecastZonePage, EdgeCases) {
                     kTwoParagraphs),
            [](const ForecastResult& r) {
              ASSERT_EQ(r.Periods.size(), 2);
-             EXPECT_EQ(r.Periods[0].HiTemp, -999);
-             EXPECT_EQ(r.Periods[0].LowTemp, -999);
+             EXPECT_EQ(r.Periods[0].HiTemp, kMissingValue);
+             EXPECT_EQ(r.Periods[0].LowTemp, kMissingValue);
            }},
           {"paragraphs strictly in order: a missing one leaves it and all after it",
            ZonePage(QStringLiteral("<tr><td><b>Tonight</b></td><td><b>Monday</b></td><td><b>"
@@ -352,7 +352,7 @@ TEST(ForecastGridpointPage, EdgeCases) {
              EXPECT_EQ(a.ShortDesc, QStringLiteral("Rain"));
              EXPECT_EQ(a.POP, 70);
              EXPECT_EQ(a.LowTemp, -5);
-             EXPECT_EQ(a.HiTemp, -999);
+             EXPECT_EQ(a.HiTemp, kMissingValue);
              EXPECT_EQ(a.LongDesc, QStringLiteral("Rain.\r  Cold."));
              const ForecastDay& b = r.Periods[1];
              EXPECT_EQ(b.LongDayDesc, QStringLiteral("Wednesday Night"));
@@ -360,7 +360,7 @@ TEST(ForecastGridpointPage, EdgeCases) {
              EXPECT_EQ(b.ShortDesc, QStringLiteral(" Fog "));
              EXPECT_EQ(b.POP, 0);
              EXPECT_EQ(b.HiTemp, 41);
-             EXPECT_EQ(b.LowTemp, -999);
+             EXPECT_EQ(b.LowTemp, kMissingValue);
              EXPECT_EQ(b.LongDesc, QStringLiteral("Fog. Mild."));
              EXPECT_EQ(r.FIPS, QStringLiteral("MIC121"));
            }},
@@ -389,7 +389,7 @@ TEST(ForecastGridpointPage, EdgeCases) {
            [](const ForecastResult& r) {
              ASSERT_EQ(r.Periods.size(), 1);
              EXPECT_EQ(r.Periods[0].POP, 0);
-             EXPECT_EQ(r.Periods[0].LowTemp, -999);
+             EXPECT_EQ(r.Periods[0].LowTemp, kMissingValue);
            }},
           {"a cell without \"</td>\" ends the row, complete cells stay",
            GridPage(twoCells + QStringLiteral("<td width=\"11%\"><b>Friday</b><br>"), QString()),
@@ -429,9 +429,9 @@ TEST(ForecastPrintablePage, EdgeCases) {
            [](const ForecastResult& r) {
              ASSERT_EQ(r.Periods.size(), 2);
              EXPECT_EQ(r.Periods[0].LowTemp, 12);
-             EXPECT_EQ(r.Periods[0].HiTemp, -999);
+             EXPECT_EQ(r.Periods[0].HiTemp, kMissingValue);
              EXPECT_EQ(r.Periods[1].HiTemp, 0);
-             EXPECT_EQ(r.Periods[1].LowTemp, -999);
+             EXPECT_EQ(r.Periods[1].LowTemp, kMissingValue);
              EXPECT_EQ(r.Periods[1].LongDayDesc, QStringLiteral("Monday Night"));
              EXPECT_EQ(r.Periods[1].ShortDesc, QStringLiteral("Rain"));
              EXPECT_EQ(r.Periods[1].POP, 70);
@@ -463,7 +463,7 @@ TEST(ForecastPrintablePage, EdgeCases) {
            [](const ForecastResult& r) {
              ASSERT_EQ(r.Periods.size(), 2);
              EXPECT_EQ(r.Periods[0].ShortDesc, QString());
-             EXPECT_EQ(r.Periods[0].LowTemp, -999);
+             EXPECT_EQ(r.Periods[0].LowTemp, kMissingValue);
              EXPECT_EQ(r.Periods[1].LongDayDesc, QStringLiteral("Tonight"));
              EXPECT_EQ(r.Periods[1].ShortDesc, QStringLiteral("Clear"));
              EXPECT_EQ(r.Periods[1].LowTemp, 40);
@@ -503,8 +503,8 @@ TEST(ForecastNonUSPage, EdgeCases) {
              EXPECT_EQ(r.Periods[2].LongDayDesc, QStringLiteral("Monday"));
              EXPECT_EQ(r.Periods[2].LongDesc, QStringLiteral("Rainlater. <i>Windy</i>"));
              for (const ForecastDay& d : r.Periods) {
-               EXPECT_EQ(d.HiTemp, -999);
-               EXPECT_EQ(d.LowTemp, -999);
+               EXPECT_EQ(d.HiTemp, kMissingValue);
+               EXPECT_EQ(d.LowTemp, kMissingValue);
                EXPECT_EQ(d.ShortDesc, QString());
                EXPECT_EQ(d.POP, 0);
              }

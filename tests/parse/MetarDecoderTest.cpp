@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kMissing = MetarDecoder::MissingValue;
+constexpr double kMissing = kMissingValue;
 
 // The clock of most tests: 14 March 2024, 12:00 at UTC-5 (17:00 UTC).
 class MetarDecoderTest : public ::testing::Test {

@@ -31,7 +31,7 @@ class FakeWindow : public QObject, public CityWindowInterface {
 public:
   explicit FakeWindow(cCity& city) : MyCity(&city) {}
   void Init() override {}
-  void UpdateTab(int) override {}
+  void UpdateTab(WindowUpdate) override {}
   void Show() override {}
   void RepaintProgress() override {}
   void SetStatusText(const QString&) override {}

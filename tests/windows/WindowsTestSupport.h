@@ -22,7 +22,9 @@ class RecordingCityWindow : public QObject, public CityWindowInterface {
 public:
   explicit RecordingCityWindow(cCity& city) : MyCity(&city) {}
   void Init() override { Calls << QStringLiteral("Init"); }
-  void UpdateTab(int code) override { Calls << QStringLiteral("UpdateTab %1").arg(code); }
+  void UpdateTab(WindowUpdate code) override {
+    Calls << QStringLiteral("UpdateTab %1").arg(static_cast<int>(code));
+  }
   void Show() override { Calls << QStringLiteral("Show"); }
   void RepaintProgress() override {}
   void SetStatusText(const QString&) override {}

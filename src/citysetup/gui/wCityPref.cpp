@@ -552,7 +552,7 @@ bool wCityPref::SavePrefs() {
     fields[2] = city.Title;
     city.CityList = fields.join(QLatin1Char('|'));
     if (cbHomeCity->isChecked()) app.HomeCityName = city.Title;
-    city.UpdateWindow(92);
+    city.UpdateWindow(WindowUpdate::Title);
     city.DLExclude = cbDLExclude->isChecked();
     city.PrefOverride = cbPrefOverride->isChecked();
     city.DLOnAppStart = cbDLOnAppStart->isChecked();

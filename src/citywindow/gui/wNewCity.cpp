@@ -419,7 +419,7 @@ void wNewCity::AddMenuHandlers() {}
 
 // ---- update dispatch ---------------------------------------------------------------------
 
-void wNewCity::UpdateTab(int code) {
+void wNewCity::UpdateTab(WindowUpdate code) {
   ErrorReport::Guarded(S("wNewCity:UpdateTab"), [&] {
     if (!MyCity) throw NilObjectException(S("the window has no city"));
     auto downloadState = [this](bool button, bool radar, const char* caption) {
@@ -429,52 +429,52 @@ void wNewCity::UpdateTab(int code) {
       SetText(Control(S("bUpdateMe")), S(caption));
     };
     switch (code) {
-    case 0:
+    case WindowUpdate::Conditions:
       UpdateCCTab();
       UpdateMinMax();
       break;
-    case 1:
+    case WindowUpdate::Forecasts:
       UpdateFCSTTab();
       UpdateFCSTExtTab();
       break;
-    case 2:
+    case WindowUpdate::Trend:
       UpdateTrendTab();
       break;
-    case 3: {
+    case WindowUpdate::Alerts: {
       UpdateAlerts();
       const bool any = !MyCity->SpecialStatements.isEmpty() || !MyCity->TornadoString.isEmpty() ||
                        !MyCity->TStormString.isEmpty() || !MyCity->FloodStatements.isEmpty();
       Get<QWidget>(S("cAlertPicture"))->setVisible(any);
       break;
     }
-    case 4:
+    case WindowUpdate::Radar:
       UpdateRadarTab();
       break;
-    case 92:
+    case WindowUpdate::Title:
       setWindowTitle(MyCity->Title);
       if (MyCity->BigRadarPTR) RetitleRadarViewer(windowTitle() + S(" Radar"));
       break;
-    case 93:
+    case WindowUpdate::Moon:
       PaintMoon();
       break;
-    case 94:
+    case WindowUpdate::UTCClock:
       SetText(Control(S("stUTCOnRadar")),
               T::UTCClockText(GlobalStuff::UTCConvertOK, Date(), GlobalStuff::UTCOffset));
       break;
-    case 95:
+    case WindowUpdate::DownloadCanceling:
       downloadState(false, true, "Canceling");
       break;
-    case 96:
+    case WindowUpdate::DownloadStarted:
       downloadState(true, false, "Cancel");
       break;
-    case 97:
+    case WindowUpdate::DownloadFinished:
       downloadState(true, true, "Update Now");
       UpdateAllFCSTGraphics();
       break;
-    case 98:
+    case WindowUpdate::StatusLine:
       UpdateStatusDate();
       break;
-    case 99:
+    case WindowUpdate::Almanac:
       UpdateAlmanac();
       break;
     default:
@@ -535,7 +535,7 @@ bool wNewCity::stStatus_MouseDown(int, int) {
 void wNewCity::UTCClockTimer_Action() {
   ErrorReport::Guarded(S("wNewCity:UTCClock"), [&] {
     ArmUTCClock();
-    UpdateTab(94);
+    UpdateTab(WindowUpdate::UTCClock);
   });
 }
 

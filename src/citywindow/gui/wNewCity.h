@@ -72,7 +72,7 @@ public:
 
   // ---- CityWindowInterface --------------------------------------------------------
   void Init() override;
-  void UpdateTab(int code) override;
+  void UpdateTab(WindowUpdate code) override;
   void Show() override;
   void RepaintProgress() override;
   void SetStatusText(const QString& text) override;

@@ -84,7 +84,7 @@ void AlignPressure(Listbox* list, bool english) {
 const TrendData& TrendOf(const cCity& city) {
   static const TrendData kNone = [] {
     TrendData d;
-    d.TrendMin6 = d.TrendMax6 = d.TrendMin24 = d.TrendMax24 = -999;
+    d.TrendMin6 = d.TrendMax6 = d.TrendMin24 = d.TrendMax24 = kMissingValue;
     d.Trace3 = d.Trace6 = d.Trace24 = -1;
     return d;
   }();

@@ -80,7 +80,7 @@ void ProgramShell::MoonPictureChanged() {
     const App* app = App::InstanceOrNull();
     if (!app) return;
     for (const std::shared_ptr<cCity>& city : app->arrCity)
-      if (city) city->UpdateWindow(93);
+      if (city) city->UpdateWindow(WindowUpdate::Moon);
   });
 }
 

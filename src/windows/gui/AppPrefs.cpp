@@ -316,7 +316,7 @@ bool AppPrefs::SavePrefsToApp() {
       if (!city) continue;
       city->CalcCityUpdateDate();
       city->RecalcSunData();
-      city->UpdateWindow(0);
+      city->UpdateWindow(WindowUpdate::Conditions);
     }
     return true;
   });

@@ -29,7 +29,7 @@ protected:
     city->ICAOCode = QStringLiteral("KGRR");
     city->CurrentTemp = 41;
     city->CurrentTempUnit = city->WindChillUnit = QStringLiteral("F");
-    city->WindChill = city->HeatIndex = -999;
+    city->WindChill = city->HeatIndex = kMissingValue;
     city->DayCheckString = QStringLiteral("day");
     window = std::make_unique<QWidget>();
     window->resize(300, 200);

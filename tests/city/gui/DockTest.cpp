@@ -30,7 +30,7 @@ constexpr int kSide = 128;
 class HookWindow : public QObject, public CityWindowInterface {
 public:
   void Init() override {}
-  void UpdateTab(int) override {}
+  void UpdateTab(WindowUpdate) override {}
   void Show() override {}
   void RepaintProgress() override {}
   void SetStatusText(const QString&) override {}
@@ -48,8 +48,8 @@ std::shared_ptr<cCity> MakeCity() {
   city->ICAOCode = QStringLiteral("KAUS");
   city->CurrentTemp = 72;
   city->CurrentTempUnit = QStringLiteral("F");
-  city->WindChill = -999;
-  city->HeatIndex = -999;
+  city->WindChill = kMissingValue;
+  city->HeatIndex = kMissingValue;
   city->WindChillUnit = QStringLiteral("F");
   city->FullConditions = QStringLiteral("Clear");
   city->DayCheckString = QStringLiteral("day");
@@ -252,7 +252,7 @@ TEST_F(DockTest, IconAndFrames) {
   // No conditions yet: the question-mark icon, and no temperatures.
   auto city = MakeCity();
   city->FullConditions.clear();
-  city->CurrentTemp = -999;
+  city->CurrentTemp = kMissingValue;
   DockSettings noText;
   noText.Line1 = noText.Line2 = 0;
   city->DockStyle1(noText);

@@ -53,7 +53,7 @@ protected:
     city->WindUnit = "CM";
     city->BarometerUnit = "MB";
     city->CurrentTemp = 50;
-    city->HeatIndex = city->WindChill = -999;
+    city->HeatIndex = city->WindChill = kMissingValue;
     app.arrCity.append(city);
     return city;
   }

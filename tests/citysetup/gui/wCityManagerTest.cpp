@@ -20,7 +20,7 @@ class RecordingWindow : public QObject, public CityWindowInterface {
 public:
   explicit RecordingWindow(cCity& c) : city(&c) {}
   void Init() override {}
-  void UpdateTab(int) override {}
+  void UpdateTab(WindowUpdate) override {}
   void Show() override { ++shows; }
   void RepaintProgress() override {}
   void SetStatusText(const QString&) override {}
@@ -147,7 +147,7 @@ TEST_F(ManagerTest, CellTexts) {
     cCity c;
     c.Title = "X";
     c.CurrentTemp = 50;
-    c.HeatIndex = c.WindChill = -999;
+    c.HeatIndex = c.WindChill = kMissingValue;
     c.CurrentTempUnit = c.WindChillUnit = c.DewPointUnit = "F";
     c.WindUnit = "CM";
     c.BarometerUnit = "MB";
@@ -162,8 +162,8 @@ TEST_F(ManagerTest, CellTexts) {
   auto c = AddCity("Charlie");
   a->HomeCity = c->HomeCity = true;
   b->ImDownloading = true;
-  b->CurrentTemp = -999;
-  b->RH = -999;
+  b->CurrentTemp = kMissingValue;
+  b->RH = kMissingValue;
   a->RH = 45;
   wCityManager* m = wCityManager::Open();
   EXPECT_EQ(m->CurrentHomeCityRow, 2);

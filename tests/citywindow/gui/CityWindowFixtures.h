@@ -72,13 +72,13 @@ inline std::shared_ptr<ObservedCity> NewCity(const QString& title) {
   c->SunTimeDescUnit = QStringLiteral("LO");
   c->StatusUnit = QStringLiteral("DN");
   c->TrendUnit = QStringLiteral("E");
-  c->CurrentTemp = -999;
-  c->WindChill = -999;
-  c->HeatIndex = -999;
-  c->DewPoint = -999;
-  c->Barometer = -999;
-  c->RH = -999;
-  c->Visibility = -999;
+  c->CurrentTemp = kMissingValue;
+  c->WindChill = kMissingValue;
+  c->HeatIndex = kMissingValue;
+  c->DewPoint = kMissingValue;
+  c->Barometer = kMissingValue;
+  c->RH = kMissingValue;
+  c->Visibility = kMissingValue;
   c->DayCheckString = QStringLiteral("day");
   c->MyMetar = std::make_shared<MetarDecoder>();
   c->DLStatus = QStringList(cCity::kLastStep + 1, QStringLiteral("white"));
@@ -239,7 +239,7 @@ protected:
         const App* app = App::InstanceOrNull();
         if (!app) return;
         for (const std::shared_ptr<cCity>& city : app->arrCity)
-          if (city) city->UpdateWindow(93);
+          if (city) city->UpdateWindow(WindowUpdate::Moon);
       });
     };
     testsupport::ClearLog();

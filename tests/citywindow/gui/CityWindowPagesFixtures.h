@@ -42,7 +42,7 @@ inline void SetTrend(cCity& city, const QList<TrendEntry>& rows) {
   if (!city.MyTrendData) city.MyTrendData = std::make_shared<TrendData>();
   TrendData& d = *city.MyTrendData;
   d = TrendData();
-  d.TrendMin6 = d.TrendMax6 = d.TrendMin24 = d.TrendMax24 = -999;
+  d.TrendMin6 = d.TrendMax6 = d.TrendMin24 = d.TrendMax24 = kMissingValue;
   d.Trace3 = d.Trace6 = d.Trace24 = -1;
   d.TrendTable = rows;
   for (const TrendEntry& e : rows) {
@@ -160,7 +160,7 @@ inline void FillPages(cCity& city, const QString& look, const QString& radarFold
   if (look == QLatin1String("missing")) {
     city.MyTrendData = std::make_shared<TrendData>();
     city.MyTrendData->TableMin = 999;
-    city.MyTrendData->TableMax = -999;
+    city.MyTrendData->TableMax = kMissingValue;
     return;
   }
   const bool isLong = look == QLatin1String("long");

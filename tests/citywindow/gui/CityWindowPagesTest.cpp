@@ -169,7 +169,7 @@ TEST_F(CityWindowPages, TrendRowsNewestFirstAndSortedByStoredValues) {
                    Row(OnDay(-1, 9), 9, -999, 30.01, "NW 12", "Fog"),
                    Row(OnDay(-2, 23), 10, 7, -999, "Calm", "Light Snow")});
   wNewCity* w = Open(city);
-  w->UpdateTab(2);
+  w->UpdateTab(WindowUpdate::Trend);
   auto* list = w->Get<Listbox>(S("lbTrendData"));
   EXPECT_EQ(Column(list, 0), QStringList({S("12 AM Dec 17"), S("9 AM Dec 16"), S("11 PM Dec 15")}));
   EXPECT_EQ(Column(list, 6), QStringList({S("0"), S("1"), S("2")}));
@@ -207,7 +207,7 @@ TEST_F(CityWindowPages, TrendRowsNewestFirstAndSortedByStoredValues) {
   EXPECT_EQ(nw->text(4), S("NW 12"));
 
   // A rebuild comes newest first again.
-  w->UpdateTab(2);
+  w->UpdateTab(WindowUpdate::Trend);
   EXPECT_EQ(Column(list, 6), QStringList({S("0"), S("1"), S("2")}));
 }
 
@@ -215,18 +215,18 @@ TEST_F(CityWindowPages, AnEmptyTrendUpdateKeepsTheRows) {
   auto city = NewCity(S("Trend"));
   SetTrend(*city, {Row(Today(7, 0), 30, 20, 30.0, "N 10 G20", "")});
   wNewCity* w = Open(city);
-  w->UpdateTab(2);
+  w->UpdateTab(WindowUpdate::Trend);
   auto* list = w->Get<Listbox>(S("lbTrendData"));
   EXPECT_EQ(Column(list, 6), QStringList({S("0")}));
   EXPECT_EQ(Column(list, 4), QStringList({S("N 10")}));
   SetTrend(*city,
            {Row(Today(8, 0), 31, 21, 30.0, "E 4", ""), Row(Today(7, 0), 30, 20, 30.0, "E 4", "")});
-  w->UpdateTab(2);
+  w->UpdateTab(WindowUpdate::Trend);
   ASSERT_EQ(list->topLevelItemCount(), 2);
 
   city->MyTrendData->TrendTable.clear();
   city->MyTrendData->TableMin = 999;
-  w->UpdateTab(2);
+  w->UpdateTab(WindowUpdate::Trend);
   EXPECT_EQ(list->topLevelItemCount(), 2);
   EXPECT_EQ(TextOf(w, "stTrendRain3"), S("No Precipitation Today or Yesterday"));
   // Rows without an entry sort by their texts, and a unit change leaves them.
@@ -245,7 +245,7 @@ TEST_F(CityWindowPages, TrendListHoldsOnlyTheKeptRows) {
   for (int i = 0; i < 3000; ++i) rows << S("x:y:3|%1:70 (21):::W 5:row %1").arg(i);
   city->MyTrendData->BreakItDown(S("\r\r\r\r\r") + rows.join(QLatin1Char('#')));
   wNewCity* w = Open(city);
-  w->UpdateTab(2);
+  w->UpdateTab(WindowUpdate::Trend);
   auto* list = w->Get<Listbox>(S("lbTrendData"));
   ASSERT_EQ(list->topLevelItemCount(), int(TrendData::kMaxRows));
   EXPECT_EQ(list->topLevelItem(0)->text(5), S("row 2999"));
@@ -267,7 +267,7 @@ TEST_F(CityWindowPages, TrendUnitsSummaryAndMinMaxLine) {
   d.TableMax = 68;
   wNewCity* w = Open(city);
   EXPECT_TRUE(w->Get<QRadioButton>(S("rbEnglish"))->isChecked());
-  w->UpdateTab(2);
+  w->UpdateTab(WindowUpdate::Trend);
   EXPECT_EQ(TextOf(w, "stTrend6Min"), S("Min: 41.0"));
   EXPECT_EQ(TextOf(w, "stTrend6Date"), S("6 hrs. pre 11:55 AM 03/07"));
   EXPECT_EQ(TextOf(w, "stTrendRain6"), S("0.25 in. : 6 hrs. pre 11:55 AM 03/07"));
@@ -280,7 +280,7 @@ TEST_F(CityWindowPages, TrendUnitsSummaryAndMinMaxLine) {
   // The minimum/maximum line follows the temperature unit, not the trend's.
   EXPECT_EQ(TextOf(w, "stTrend"), S("Min: 41.0 °F\nMax: 68.0 °F"));
   city->CurrentTempUnit = S("C");
-  w->UpdateTab(0);
+  w->UpdateTab(WindowUpdate::Conditions);
   EXPECT_EQ(TextOf(w, "stTrend"), S("Min: 5.0 °C\nMax: 20.0 °C"));
 
   // While the window opens, a unit click does nothing.
@@ -313,7 +313,7 @@ TEST_F(CityWindowPages, ForecastPagesShowTheirPeriods) {
                {12, 10, "Text of period 0", "Text of period 5"}};
   for (const auto& c : cases) {
     SetForecast(*city, c.periods);
-    w->UpdateTab(1);
+    w->UpdateTab(WindowUpdate::Forecasts);
     for (int i = 0; i < 10; ++i)
       EXPECT_EQ(TextOf(w, "stFT", i).isEmpty(), i >= c.filled) << c.periods << " " << i;
     EXPECT_EQ(TextOf(w, "efFFullDesc"), S(c.full)) << c.periods;
@@ -322,14 +322,14 @@ TEST_F(CityWindowPages, ForecastPagesShowTheirPeriods) {
 
   // Temperature rows and their colours.
   city->FCSTList[0].LowTemp = 50;
-  city->FCSTList[0].HiTemp = -999;
-  city->FCSTList[1].LowTemp = -999;
+  city->FCSTList[0].HiTemp = kMissingValue;
+  city->FCSTList[1].LowTemp = kMissingValue;
   city->FCSTList[1].HiTemp = 75;
   city->FCSTList[2].LowTemp = 50;
   city->FCSTList[2].HiTemp = 77;
-  city->FCSTList[3].LowTemp = -999;
-  city->FCSTList[3].HiTemp = -999;
-  w->UpdateTab(1);
+  city->FCSTList[3].LowTemp = kMissingValue;
+  city->FCSTList[3].HiTemp = kMissingValue;
+  w->UpdateTab(WindowUpdate::Forecasts);
   EXPECT_EQ(TextOf(w, "stFTemp1", 0), S("Lo 50 °F"));
   EXPECT_EQ(ColourOf(w, "stFTemp1", 0), QColor(0, 0, 255));
   EXPECT_EQ(TextOf(w, "stFTemp2", 0), S(""));
@@ -338,12 +338,12 @@ TEST_F(CityWindowPages, ForecastPagesShowTheirPeriods) {
   EXPECT_EQ(TextOf(w, "stFTemp1", 3) + TextOf(w, "stFTemp2", 3), S(""));
   EXPECT_EQ(TextOf(w, "stFT", 3), S("Day 3"));
   city->CurrentTempUnit = S("C");
-  w->UpdateTab(1);
+  w->UpdateTab(WindowUpdate::Forecasts);
   EXPECT_EQ(TextOf(w, "stFTemp1", 2), S("Lo 10 °C"));
   EXPECT_EQ(TextOf(w, "stFTemp2", 2), S("Hi 25 °C"));
   EXPECT_EQ(ColourOf(w, "stFTemp2", 2), QColor(255, 0, 0));
   city->CurrentTempUnit = S("FC");
-  w->UpdateTab(1);
+  w->UpdateTab(WindowUpdate::Forecasts);
   EXPECT_EQ(TextOf(w, "stFTemp2", 2), S("Hi 77 °F"));
 }
 
@@ -353,7 +353,7 @@ TEST_F(CityWindowPages, MouseOverShowsAPeriodsFullText) {
   city->FCSTList[4].LongDayDesc = S("Tonight");
   city->FCSTList[4].LongDesc = S("Clear");
   wNewCity* w = Open(city);
-  w->UpdateTab(1);
+  w->UpdateTab(WindowUpdate::Forecasts);
   // Any cell of a column passes the same index.
   for (const char* array : {"FIcon", "stFT", "stFDesc", "stFTemp1", "stFTemp2"}) {
     WindowBuilder::SetText(w->Control(S("efFFullDesc")), QString());
@@ -365,7 +365,7 @@ TEST_F(CityWindowPages, MouseOverShowsAPeriodsFullText) {
   Enter(w->Get<QWidget>(S("stFT"), 8)); // no period 8
   EXPECT_EQ(TextOf(w, "efFFullDesc2"), S("Long 5. Text of period 5"));
   // The next forecast update puts period 0's text back.
-  w->UpdateTab(1);
+  w->UpdateTab(WindowUpdate::Forecasts);
   EXPECT_EQ(TextOf(w, "efFFullDesc"), S("Text of period 0"));
 
   // Ctrl+A (with or without Shift) selects the whole field; "a" and Alt+A
@@ -398,7 +398,7 @@ TEST_F(CityWindowPages, IconsAndTheirChanceOfPrecipitation) {
   auto* w = dynamic_cast<IconWatcher*>(Open(city));
   ASSERT_NE(w, nullptr);
   w->Asked.clear();
-  w->UpdateTab(97);
+  w->UpdateTab(WindowUpdate::DownloadFinished);
   EXPECT_EQ(w->Asked, QList<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
   auto draw = [&](int i) {
@@ -424,7 +424,7 @@ TEST_F(CityWindowPages, IconsAndTheirChanceOfPrecipitation) {
 TEST_F(CityWindowPages, AlertMenusCountsAndBadge) {
   auto city = NewCity(S("Alerts"));
   wNewCity* w = Open(city);
-  w->UpdateTab(3);
+  w->UpdateTab(WindowUpdate::Alerts);
   EXPECT_EQ(MenuTexts(w, "bbSpecialStmts"), QStringList({S("No Special Weather Statements")}));
   EXPECT_EQ(MenuTexts(w, "bbTornado"), QStringList({S("No Tornado Statements")}));
   EXPECT_EQ(MenuTexts(w, "bbThunderstorm"), QStringList({S("No Thunderstorm Statements")}));
@@ -439,7 +439,7 @@ TEST_F(CityWindowPages, AlertMenusCountsAndBadge) {
   AddStatement(city->SpecialStatements, city->SpecialExpDate, "Flood & Flash Flood Watch|Wet.", 21);
   AddStatement(city->NonAlertStatements, city->NonAlertExpDate,
                "Hazardous Weather Outlook|Outlook.", 22);
-  w->UpdateTab(3);
+  w->UpdateTab(WindowUpdate::Alerts);
   EXPECT_EQ(MenuTexts(w, "bbSpecialStmts"),
             QStringList({S("Wind Advisory"), S("Flood && Flash Flood Watch"),
                          S("Hazardous Weather Outlook")}));
@@ -454,14 +454,14 @@ TEST_F(CityWindowPages, AlertMenusCountsAndBadge) {
   // Only non-alert statements: listed and counted, no badge.
   city->SpecialStatements.clear();
   city->SpecialExpDate.clear();
-  w->UpdateTab(3);
+  w->UpdateTab(WindowUpdate::Alerts);
   EXPECT_EQ(TextOf(w, "stSpecialCount"), S("1"));
   EXPECT_TRUE(Shown(w, "cAlertSpecial"));
   EXPECT_FALSE(Shown(w, "cAlertPicture"));
 
   // UTC conversion off: four empty, enabled menus; counts as they were.
   GlobalStuff::UTCConvertOK = false;
-  w->UpdateTab(3);
+  w->UpdateTab(WindowUpdate::Alerts);
   for (const char* b : {"bbSpecialStmts", "bbThunderstorm", "bbTornado", "bbFlood"}) {
     EXPECT_TRUE(MenuTexts(w, b).isEmpty()) << b;
     EXPECT_TRUE(w->Get<QWidget>(S(b))->isEnabled());
@@ -484,7 +484,7 @@ TEST_F(CityWindowPages, ChosenStatementsAndTheirExpiry) {
   AddStatement(city->SpecialStatements, city->SpecialExpDate, "Wind Advisory|Special.", 20);
   AddStatement(city->NonAlertStatements, city->NonAlertExpDate, "wind advisory|Outlook.", 21);
   wNewCity* w = Open(city);
-  w->UpdateTab(3);
+  w->UpdateTab(WindowUpdate::Alerts);
 
   Choose(w, "bbThunderstorm", 1);
   EXPECT_EQ(TextOf(w, "eWW"), S("Second."));
@@ -700,7 +700,7 @@ TEST_F(CityWindowPages, TheRadarViewerOpensOnceAndIsFed) {
   EXPECT_TRUE(w->cRadar_MouseDown(5, 5));
   EXPECT_EQ(static_cast<wBigRadar*>(city->BigRadarPTR), viewer.data());
   city->Title = S("Renamed");
-  w->UpdateTab(92);
+  w->UpdateTab(WindowUpdate::Title);
   EXPECT_EQ(viewer->windowTitle(), S("Renamed Radar"));
   // Every new picture of the page reaches it.
   w->Get<QComboBox>(S("pmRadarType"))->setCurrentIndex(0);
@@ -722,11 +722,11 @@ TEST_F(CityWindowPages, PicturesOfEveryPage) {
     wNewCity* w = Open(look.city);
     ASSERT_NE(w, nullptr);
     w->show();
-    w->UpdateTab(2);
-    w->UpdateTab(1);
-    w->UpdateTab(3);
-    w->UpdateTab(4);
-    w->UpdateTab(97);
+    w->UpdateTab(WindowUpdate::Trend);
+    w->UpdateTab(WindowUpdate::Forecasts);
+    w->UpdateTab(WindowUpdate::Alerts);
+    w->UpdateTab(WindowUpdate::Radar);
+    w->UpdateTab(WindowUpdate::DownloadFinished);
     if (!look.city->SpecialStatements.isEmpty()) Choose(w, "bbSpecialStmts", 0);
     const char* pages[] = {"trend", "forecast", "extforecast", "alerts", "images"};
     for (int page = 1; page <= 5; ++page) {

@@ -123,7 +123,7 @@ TEST_F(CityWindowTest, MovesStoreOnlyAfterOpeningAndCloseStoresAndUnlinks) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(watch.isNull());
   // Codes for a city without a window are dropped.
-  city->UpdateWindow(0);
+  city->UpdateWindow(WindowUpdate::Conditions);
 }
 
 TEST_F(CityWindowTest, InitSetsTheFrameFromTheCity) {
@@ -218,7 +218,7 @@ TEST_F(CityWindowTest, UnknownCodesChangeNothing) {
   wNewCity* w = Open(city);
   const QStringList before = Snapshot(*w);
   for (int code : {-1, 5, 91, 100, 1000, -2147483647 - 1}) {
-    w->UpdateTab(code);
+    w->UpdateTab(static_cast<WindowUpdate>(code));
     EXPECT_EQ(Snapshot(*w), before) << code;
   }
 }
@@ -227,11 +227,11 @@ TEST_F(CityWindowTest, UTCClock) {
   auto city = DayCity();
   wNewCity* w = Open(city);
   GlobalStuff::UTCConvertOK = false;
-  w->UpdateTab(94);
+  w->UpdateTab(WindowUpdate::UTCClock);
   EXPECT_EQ(TextOf(*w, "stUTCOnRadar"), Q("UTC Time N/A"));
   GlobalStuff::UTCConvertOK = true;
   Clock::Set(kYear, kMonth, kDay, 20, 5, 0, kOffset);
-  w->UpdateTab(94);
+  w->UpdateTab(WindowUpdate::UTCClock);
   EXPECT_EQ(TextOf(*w, "stUTCOnRadar"), Q("Current UTC Time\n") +
                                             Date::FromFields(kYear, kMonth, kDay + 1).ShortDate() +
                                             Q(" @ 01:05"));
@@ -245,11 +245,11 @@ TEST_F(CityWindowTest, AlertBadgeFollowsTheFourLists) {
                           &city->FloodStatements};
   for (QStringList* list : lists) {
     *list = QStringList{Q("Heading|Text")};
-    w->UpdateTab(3);
+    w->UpdateTab(WindowUpdate::Alerts);
     EXPECT_TRUE(badge->isVisible());
     list->clear();
     city->NonAlertStatements = QStringList{Q("Hazardous Weather Outlook|Text")};
-    w->UpdateTab(3);
+    w->UpdateTab(WindowUpdate::Alerts);
     EXPECT_FALSE(badge->isVisible());
   }
 }
@@ -258,7 +258,7 @@ TEST_F(CityWindowTest, TitleCodeRetitlesTheWindow) {
   auto city = DayCity();
   wNewCity* w = Open(city);
   city->Title = Q("Kentwood, MI");
-  w->UpdateTab(92);
+  w->UpdateTab(WindowUpdate::Title);
   EXPECT_EQ(w->windowTitle(), Q("Kentwood, MI"));
 }
 
@@ -267,22 +267,23 @@ TEST_F(CityWindowTest, DownloadStateCodes) {
   auto city = DayCity();
   auto* w = static_cast<WatchedWindow*>(Open(city));
   const struct {
-    int code;
+    WindowUpdate code;
     bool button, radar;
     const char* caption;
-  } cases[] = {{96, true, false, "Cancel"},
-               {95, false, true, "Canceling"},
-               {97, true, true, "Update Now"},
-               {95, false, true, "Canceling"},
-               {96, true, false, "Cancel"}};
+  } cases[] = {{WindowUpdate::DownloadStarted, true, false, "Cancel"},
+               {WindowUpdate::DownloadCanceling, false, true, "Canceling"},
+               {WindowUpdate::DownloadFinished, true, true, "Update Now"},
+               {WindowUpdate::DownloadCanceling, false, true, "Canceling"},
+               {WindowUpdate::DownloadStarted, true, false, "Cancel"}};
   for (const auto& c : cases) {
     w->Calls.clear();
     w->UpdateTab(c.code);
-    EXPECT_EQ(Widget(*w, "bUpdateMe")->isEnabled(), c.button) << c.code;
-    EXPECT_EQ(Widget(*w, "pmRadarType")->isEnabled(), c.radar) << c.code;
-    EXPECT_EQ(Widget(*w, "pbRadarRefresh")->isEnabled(), c.radar) << c.code;
+    EXPECT_EQ(Widget(*w, "bUpdateMe")->isEnabled(), c.button) << static_cast<int>(c.code);
+    EXPECT_EQ(Widget(*w, "pmRadarType")->isEnabled(), c.radar) << static_cast<int>(c.code);
+    EXPECT_EQ(Widget(*w, "pbRadarRefresh")->isEnabled(), c.radar) << static_cast<int>(c.code);
     EXPECT_EQ(TextOf(*w, "bUpdateMe"), Q(c.caption));
-    EXPECT_EQ(w->Calls.contains(Q("UpdateAllFCSTGraphics")), c.code == 97);
+    EXPECT_EQ(w->Calls.contains(Q("UpdateAllFCSTGraphics")),
+              c.code == WindowUpdate::DownloadFinished);
   }
 }
 
@@ -339,10 +340,10 @@ TEST_F(CityWindowTest, StatusLineClicks) {
   EXPECT_EQ(city->StatusUnit, Q("ZZ"));
   EXPECT_EQ(TextOf(*w, "stStatus"), next);
   city->DLExclude = true;
-  w->UpdateTab(98);
+  w->UpdateTab(WindowUpdate::StatusLine);
   EXPECT_EQ(TextOf(*w, "stStatus"), Q("Next Update: Manual"));
   city->NextUpdateDate.reset();
-  w->UpdateTab(98);
+  w->UpdateTab(WindowUpdate::StatusLine);
   EXPECT_EQ(TextOf(*w, "stStatus"), Q("Next Update: Not Calculated"));
 }
 
@@ -469,7 +470,7 @@ TEST_F(CityWindowTest, ConditionsValuesAndWindRows) {
   city->GustSpeed = 0;
   city->WindSpeed = 5;
   city->WindUnit = Q("DK");
-  w->UpdateTab(0);
+  w->UpdateTab(WindowUpdate::Conditions);
   EXPECT_EQ(bounds("stWind").height(), 15);
   EXPECT_EQ(bounds("stVisibility").top(), 182);
   city->GustSpeed = 9;
@@ -482,8 +483,8 @@ TEST_F(CityWindowTest, ConditionsValuesAndWindRows) {
   EXPECT_EQ(bounds("stWind").height(), 30);
 
   // A wind the report did not give: empty, one line, the unit kept.
-  city->WindSpeed = -999;
-  city->WinDirection = -999;
+  city->WindSpeed = kMissingValue;
+  city->WinDirection = kMissingValue;
   city->WindUnit = Q("XK");
   w->UpdateWind();
   EXPECT_EQ(TextOf(*w, "stWind"), QString());
@@ -594,18 +595,18 @@ TEST_F(CityWindowTest, AlmanacLabels) {
 
   GlobalStuff::UTCConvertOK = false;
   w->Calls.clear();
-  w->UpdateTab(99);
+  w->UpdateTab(WindowUpdate::Almanac);
   for (const char* name : labels) EXPECT_EQ(TextOf(*w, name), QString()) << name;
   EXPECT_TRUE(w->Calls.isEmpty());
   w->stSunType_MouseDown(0, 0); // codes still change
   EXPECT_EQ(city->SunTypeUnit, Q("CT"));
 
   GlobalStuff::UTCConvertOK = true;
-  w->UpdateTab(99);
+  w->UpdateTab(WindowUpdate::Almanac);
   EXPECT_EQ(w->Calls, QStringList{Q("PaintMoon")});
   city->MySunTime.reset();
   w->Calls.clear();
-  w->UpdateTab(99);
+  w->UpdateTab(WindowUpdate::Almanac);
   for (const char* name : labels) EXPECT_EQ(TextOf(*w, name), QString()) << name;
   EXPECT_TRUE(w->Calls.isEmpty());
 }
@@ -668,7 +669,7 @@ TEST_F(CityWindowTest, MoonPicture) {
   // Not on the Conditions page: nothing at all.
   GlobalStuff::MoonPicture = QImage();
   w->Tabs()->SetValue(2);
-  w->UpdateTab(93);
+  w->UpdateTab(WindowUpdate::Moon);
   img = paint(Qt::blue);
   EXPECT_EQ(QColor(img.pixel(30, 30)), QColor(Qt::blue));
   EXPECT_FALSE(testsupport::LogContents().contains(Q("RUNTIME EXCEPTION")));

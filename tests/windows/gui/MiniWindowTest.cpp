@@ -132,7 +132,7 @@ TEST_F(MiniWindowTest, TheLinesFollowTheCity) {
     w->UpdateCity();
     EXPECT_EQ(w->stConditions->text(), QString::fromLatin1(c.line));
   }
-  city->CurrentTemp = -999;
+  city->CurrentTemp = kMissingValue;
   w->UpdateCity();
   EXPECT_EQ(w->stFTemp->text(), QString());
   city->CurrentTemp = 70;
@@ -218,7 +218,7 @@ TEST_F(MiniWindowTest, FlavoursAndWindowsWithoutACity) {
 TEST_F(MiniWindowTest, Pictures) {
   auto city = AddCity(QStringLiteral("Muskegon"));
   city->CurrentTemp = 71.6;
-  city->WindChill = -999;
+  city->WindChill = kMissingValue;
   city->HeatIndex = 78;
   city->Weather = QStringLiteral("Light Rain");
   city->FullConditions = QStringLiteral("Light Rain Overcast");
