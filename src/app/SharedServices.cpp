@@ -19,12 +19,12 @@ bool WeAreConnected() {
 }
 
 void UpdateManager() {
-  // The City Manager window installs the hook once it exists.
+  // The shell rebuilds the open City Manager's list, if one is open.
   ErrorReport::Guarded(QStringLiteral("UpdateManager"), [&] { TheShell().UpdateManager(); });
 }
 
 void UpdateFloat() {
-  // The mini windows install the hook once they exist.
+  // The shell refreshes the open mini windows, if any.
   ErrorReport::Guarded(QStringLiteral("UpdateFloat"), [&] { TheShell().UpdateFloat(); });
 }
 

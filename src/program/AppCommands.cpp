@@ -1,5 +1,5 @@
-// The menu commands. Each reaches its window only through a hook, so a window
-// that is not there makes its command do nothing.
+// The menu commands. Each reaches its window only through the shell, so a
+// window that is not there makes its command do nothing.
 
 #include "app/App.h"
 #include "app/GlobalStuff.h"

@@ -238,7 +238,7 @@ void wCityManager::bDeleteCity_Action() {
   const int index = App::Instance().arrCity.size() <= 1 ? 0 : SelectedCityIndex();
   cmd::DeleteCity(index);
   // DeleteCity rebuilt the open City Manager through UpdateManager; this
-  // one may be a window the hook does not reach.
+  // one may be a window the shell does not reach.
   if (GlobalStuff::CityManagerPTR.get() != this) UpdateCityManager();
 }
 
