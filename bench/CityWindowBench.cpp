@@ -45,12 +45,7 @@ class BenchShell : public NullShell {
 public:
   ErrorWindowInterface* MakeErrorWindow() override { return new wRTError(); }
   CityWindowInterface* MakeCityWindow(cCity& city) override { return new wNewCity(city); }
-  void MoonPictureChanged() override {
-    ErrorReport::Guarded(QStringLiteral("wNewCity:MoonPictureChanged"), [] {
-      for (const std::shared_ptr<cCity>& city : App::Instance().arrCity)
-        if (city) city->UpdateWindow(WindowUpdate::Moon);
-    });
-  }
+  void MoonPictureChanged() override { wNewCity::RedrawMoonPictures(); }
 };
 
 // Every refresh that fills the window, as a whole download run sends them.

@@ -105,6 +105,15 @@ wCityManager::wCityManager(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 wCityManager::~wCityManager() = default;
 
+void wCityManager::UpdateOpenManager() {
+  if (CityManagerInterface* manager = GlobalStuff::CityManagerPTR) manager->UpdateCityManager();
+}
+
+bool wCityManager::Shown() {
+  CityManagerInterface* manager = GlobalStuff::CityManagerPTR;
+  return manager && manager->IsVisible();
+}
+
 wCityManager* wCityManager::Open() {
   if (auto* open = dynamic_cast<wCityManager*>(GlobalStuff::CityManagerPTR.get())) {
     open->show();

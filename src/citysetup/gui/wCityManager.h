@@ -32,6 +32,10 @@ public:
 
   // Shows the City Manager, making it when none is open.
   static wCityManager* Open();
+  // Rebuilds the open City Manager's list, if one is open.
+  static void UpdateOpenManager();
+  // Whether a City Manager is open and shown.
+  static bool Shown();
 
   void Init() override;
   void UpdateCityManager() override;

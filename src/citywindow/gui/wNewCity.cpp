@@ -81,6 +81,15 @@ wNewCity::wNewCity(cCity& city, QWidget* parent) : QWidget(parent, Qt::Window) {
   Event_Open();
 }
 
+void wNewCity::RedrawMoonPictures() {
+  ErrorReport::Guarded(S("wNewCity:MoonPictureChanged"), [] {
+    const App* app = App::InstanceOrNull();
+    if (!app) return;
+    for (const std::shared_ptr<cCity>& city : app->arrCity)
+      if (city) city->UpdateWindow(WindowUpdate::Moon);
+  });
+}
+
 wNewCity::~wNewCity() {
   if (MyCity && MyCity->NewCityPTR.get() == static_cast<CityWindowInterface*>(this))
     MyCity->NewCityPTR = nullptr;

@@ -44,6 +44,10 @@ public:
   explicit wNewCity(cCity& city, QWidget* parent = nullptr);
   ~wNewCity() override;
 
+  // A new moon picture is in GlobalStuff::MoonPicture: every open city
+  // window draws it now rather than at its next minute.
+  static void RedrawMoonPictures();
+
   // ---- state ---------------------------------------------------------------------
   // The window's city: set at construction, never changed.
   cCity* MyCity = nullptr;

@@ -8,13 +8,11 @@
 #include "city/cCity.h"
 #include "city/gui/DockTile.h"
 #include "city/gui/SoundPlayer.h"
-#include "citysetup/CityManagerCommands.h"
 #include "citysetup/gui/wCityManager.h"
 #include "citysetup/gui/wUSSetup.h"
 #include "citywindow/gui/wNewCity.h"
 #include "images/gui/wImageManager.h"
 #include "net/gui/wProxySettings.h"
-#include "platform/ErrorReport.h"
 #include "platform/gui/WindowBuilder.h"
 #include "preferences/Preferences.h"
 #include "program/Lifetime.h"
@@ -67,29 +65,17 @@ void ProgramShell::SetDockTile(const QImage& picture) { DockTile::Instance().Set
 
 void ProgramShell::ResetDockTile() { DockTile::Instance().Reset(); }
 
-void ProgramShell::UpdateManager() {
-  if (CityManagerInterface* manager = GlobalStuff::CityManagerPTR) manager->UpdateCityManager();
-}
+void ProgramShell::UpdateManager() { wCityManager::UpdateOpenManager(); }
 
 void ProgramShell::UpdateFloat() { MiniWindow::UpdateFloat(); }
 
 void ProgramShell::ShowFloatCity() { MiniWindow::ShowFloatCity(); }
 
-void ProgramShell::MoonPictureChanged() {
-  ErrorReport::Guarded(QStringLiteral("wNewCity:MoonPictureChanged"), [] {
-    const App* app = App::InstanceOrNull();
-    if (!app) return;
-    for (const std::shared_ptr<cCity>& city : app->arrCity)
-      if (city) city->UpdateWindow(WindowUpdate::Moon);
-  });
-}
+void ProgramShell::MoonPictureChanged() { wNewCity::RedrawMoonPictures(); }
 
 void ProgramShell::OpenMiniWindow(bool floating, cCity* city) { MiniWindow::Open(floating, city); }
 
-bool ProgramShell::CityManagerVisible() {
-  CityManagerInterface* manager = GlobalStuff::CityManagerPTR;
-  return manager && manager->IsVisible();
-}
+bool ProgramShell::CityManagerVisible() { return wCityManager::Shown(); }
 
 void ProgramShell::OpenCityManager() { wCityManager::Open(); }
 

@@ -52,13 +52,8 @@ protected:
       return true;
     };
     shell.on.OpenCityManager = [] { wCityManager::Open(); };
-    shell.on.UpdateManager = [] {
-      if (CityManagerInterface* manager = GlobalStuff::CityManagerPTR) manager->UpdateCityManager();
-    };
-    shell.on.CityManagerVisible = [] {
-      CityManagerInterface* manager = GlobalStuff::CityManagerPTR;
-      return manager && manager->IsVisible();
-    };
+    shell.on.UpdateManager = [] { wCityManager::UpdateOpenManager(); };
+    shell.on.CityManagerVisible = [] { return wCityManager::Shown(); };
     PrefsRemovals::Reset();
     GlobalStuff::FloatIndexTowCity = 0;
   }

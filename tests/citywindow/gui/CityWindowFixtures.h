@@ -234,14 +234,7 @@ protected:
     shell.on.MakeCityWindow = [](cCity& city) -> CityWindowInterface* {
       return new wNewCity(city);
     };
-    shell.on.MoonPictureChanged = [] {
-      ErrorReport::Guarded(QStringLiteral("wNewCity:MoonPictureChanged"), [] {
-        const App* app = App::InstanceOrNull();
-        if (!app) return;
-        for (const std::shared_ptr<cCity>& city : app->arrCity)
-          if (city) city->UpdateWindow(WindowUpdate::Moon);
-      });
-    };
+    shell.on.MoonPictureChanged = [] { wNewCity::RedrawMoonPictures(); };
     testsupport::ClearLog();
   }
   void TearDown() override {
