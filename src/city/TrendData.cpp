@@ -14,20 +14,6 @@ namespace {
 
 constexpr double kNoTotal = -1;
 
-// Line n (from 1) of the text, lines ending at CR; empty when the text has
-// fewer lines. Nothing is split or copied: a line is a view into the text.
-std::array<QStringView, 6> firstSixLines(QStringView text) {
-  std::array<QStringView, 6> lines;
-  qsizetype from = 0;
-  for (QStringView& line : lines) {
-    if (from > text.size()) break;
-    const qsizetype at = text.indexOf(QChar(13), from);
-    line = at < 0 ? text.sliced(from) : text.sliced(from, at - from);
-    from = at < 0 ? text.size() + 1 : at + 1;
-  }
-  return lines;
-}
-
 // The first `count` fields of a line split at `sep`; the ones past the last
 // field are empty. The rest of the line, however many separators it holds, is
 // never looked at.
@@ -127,7 +113,8 @@ void newestFirst(std::vector<Candidate>& rows) {
 } // namespace
 
 void TrendData::BreakItDown(const QString& text) {
-  const std::array<QStringView, 6> lines = firstSixLines(text);
+  // Lines end at CR; only the first six are looked at.
+  const std::array<QStringView, 6> lines = fields<6>(text, QChar(13));
   const QLatin1Char hash('#');
   TraceDates dates;
 

@@ -56,7 +56,6 @@ public:
   const QString& FailReason() const { return m_failReason; }
   // The response failed because its body is larger than MaxBodyBytes.
   bool PastBodyLimit() const { return m_pastLimit; }
-  const Limits& GetLimits() const { return m_limits; }
 
   int StatusCode() const { return m_status; }
   // The header block from the status line through the empty line.

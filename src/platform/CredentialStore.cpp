@@ -56,45 +56,10 @@ struct JobResult {
   QString secret;
 };
 
-// QtKeychain's jobs finish only through the event loop (the Secret Service
-// answers over D-Bus, libsecret through the GLib main context), while the
-// preferences reader needs the password before the first download and the
-// save at quit must have stored it before the program ends. So the wait is a
-// nested loop, kept strictly local: it ends on the job's finished signal or
-// after `timeoutMs`, and ignores user input meanwhile. A job that times out is
+// Starts `job` without waiting: `finish` runs once, on the job's answer or
+// when `timeoutMs` has passed, whichever comes first. A job that times out is
 // left to finish on its own and delete itself; deleting it early would leave
 // the backend's pending callback with a dangling job.
-JobResult RunJob(QKeychain::Job* job, int timeoutMs) {
-  JobResult result;
-  bool done = false;
-  QEventLoop loop;
-  QTimer timer;
-  timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-  // `loop` is the connection's context: once this function returns, a late
-  // finished signal reaches nothing of ours.
-  QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* finished) {
-    done = true;
-    result.status = StatusOf(finished->error());
-    result.errorText = finished->errorString();
-    if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(finished))
-      result.secret = read->textData();
-    loop.quit();
-  });
-  job->setAutoDelete(true);
-  job->setInsecureFallback(false); // never a plain-text copy in a settings file
-  job->start();
-  if (!done) {
-    timer.start(timeoutMs);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-  }
-  if (!done) result.errorText = QStringLiteral("no answer in time");
-  if (result.status == CredentialStore::Status::Refused && !SecretServiceOnBus())
-    result.status = CredentialStore::Status::Unavailable;
-  return result;
-}
-// The same job without waiting: `finish` runs once, on the job's answer or
-// when `timeoutMs` has passed, whichever comes first.
 void StartJob(QKeychain::Job* job, int timeoutMs, std::function<void(const JobResult&)> finish) {
   auto answered = std::make_shared<bool>(false);
   auto once = [answered, finish = std::move(finish)](JobResult result) {
@@ -112,15 +77,44 @@ void StartJob(QKeychain::Job* job, int timeoutMs, std::function<void(const JobRe
     once(result);
   });
   // The application outlives every job that matters; a job that never ends
-  // stays with its backend, as in RunJob.
+  // stays with its backend.
   QTimer::singleShot(timeoutMs, QCoreApplication::instance(), [once] {
     JobResult result;
     result.errorText = QStringLiteral("no answer in time");
     once(result);
   });
   job->setAutoDelete(true);
-  job->setInsecureFallback(false);
+  job->setInsecureFallback(false); // never a plain-text copy in a settings file
   job->start();
+}
+
+// QtKeychain's jobs finish only through the event loop (the Secret Service
+// answers over D-Bus, libsecret through the GLib main context), while a save
+// at quit must have stored the password before the program ends. So this
+// wait is a nested loop, kept strictly local: it ends on the job's answer or
+// its time-out, and ignores user input meanwhile. Once it has returned, the
+// job's late answer or time-out finds the answer given and reaches nothing of
+// ours.
+JobResult RunJob(QKeychain::Job* job, int timeoutMs) {
+  JobResult result;
+  bool done = false;
+  QEventLoop loop;
+  StartJob(job, timeoutMs, [&](const JobResult& r) {
+    result = r;
+    done = true;
+    loop.quit();
+  });
+  if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return result;
+}
+
+// What a read answered: the secret, empty when none is stored, none (logged)
+// when the store failed.
+std::optional<QString> SecretOf(const JobResult& r, const QString& key) {
+  if (r.status == CredentialStore::Status::Ok) return r.secret;
+  if (r.status == CredentialStore::Status::NotFound) return QString();
+  LogFailure(QStringLiteral("reading"), key, r.errorText);
+  return std::nullopt;
 }
 } // namespace
 
@@ -183,10 +177,7 @@ std::optional<QString> KeychainCredentialStore::Read(const QString& key) {
   job->setKey(key);
   const JobResult r = RunJob(job, TimeoutMs);
   LastStatus = r.status;
-  if (r.status == Status::Ok) return r.secret;
-  if (r.status == Status::NotFound) return QString();
-  LogFailure(QStringLiteral("reading"), key, r.errorText);
-  return std::nullopt;
+  return SecretOf(r, key);
 }
 
 void KeychainCredentialStore::ReadLater(const QString& key, ReadDone done) {
@@ -198,13 +189,7 @@ void KeychainCredentialStore::ReadLater(const QString& key, ReadDone done) {
              KeychainCredentialStore* store = alive ? *alive : nullptr;
              if (!store) return;
              store->LastStatus = r.status;
-             std::optional<QString> secret;
-             if (r.status == Status::Ok)
-               secret = r.secret;
-             else if (r.status == Status::NotFound)
-               secret = QString();
-             else
-               LogFailure(QStringLiteral("reading"), key, r.errorText);
+             const std::optional<QString> secret = SecretOf(r, key);
              if (done) done(secret);
            });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Log.h"
+#include "platform/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,9 +159,7 @@ bool SameName(QStringView inFile, QStringView name) {
 // the program wrote.
 QString NormalizeLineEnds(QString text) {
   if (!text.contains(u'\n')) return text;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-  text.replace(u'\n', CR);
-  return text;
+  return txt::ToCR(text);
 }
 
 // A key ends at its first "=", a line that begins with "[" is a header, a

@@ -84,8 +84,9 @@ QRect FrameAt(const QWidget* window, QPoint content) {
 QPoint CascadeSpotBeside(const QWidget* window, const QWidget* replaced) {
   // A window floating above the others is no step of the cascade: the next
   // window goes beside the last one under it.
+  const QList<QWidget*> others = Shown(window, replaced);
   const QWidget* last = nullptr;
-  for (const QWidget* w : Shown(window, replaced))
+  for (const QWidget* w : others)
     if (!Floats(w)) {
       last = w;
       break;
@@ -98,7 +99,6 @@ QPoint CascadeSpotBeside(const QWidget* window, const QWidget* replaced) {
     if (!MenuBarOf(window)) spot.ry() += MenuBarHeight(last);
   }
   // A spot another window already stands at is passed by.
-  const QList<QWidget*> others = Shown(window, replaced);
   for (int i = 0; i < others.size(); ++i) {
     const bool taken = std::any_of(others.cbegin(), others.cend(), [&](const QWidget* w) {
       return (w->geometry().topLeft() - spot).manhattanLength() <= kSameSpot;
@@ -128,8 +128,6 @@ int TitleBarHeight() {
   const QStyle* style = QApplication::style();
   return style ? std::max(1, style->pixelMetric(QStyle::PM_TitleBarHeight)) : 24;
 }
-
-QPoint CascadeSpot(const QWidget* window) { return CascadeSpotBeside(window, nullptr); }
 
 void Open(QWidget* window, std::optional<QPoint> stored, Origin origin, const QWidget* replacing) {
   if (!window) return;

@@ -29,9 +29,6 @@ enum class Origin { Frame, Content };
 void Open(QWidget* window, std::optional<QPoint> stored, Origin origin,
           const QWidget* replacing = nullptr);
 
-// The content's top left at which `window` cascades now.
-QPoint CascadeSpot(const QWidget* window);
-
 // The height of a title bar: as a framed window of the program shows it, else
 // as the style draws one.
 int TitleBarHeight();
