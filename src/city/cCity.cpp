@@ -13,10 +13,12 @@
 #include "city/CityWindowInterface.h"
 #include "city/RadarProducts.h"
 #include "city/TrendData.h"
+#include "net/HttpRequest.h"
 #include "parse/MetarDecoder.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
 #include "platform/PlainName.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Text.h"
 
 #include <QDir>
@@ -26,10 +28,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -90,20 +89,9 @@ double readCoordinate(const QString& text) {
 
 // Empty when `from` replaced `to`; otherwise why not, in the system's words.
 QString replaceFile(const QString& from, const QString& to) {
-  // rename(2) replaces the target in one step, so a reader never sees half a
-  // picture.
-  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-    return QString();
-  const int error = errno;
-  return QStringLiteral("the radar file could not be replaced: ") +
-         QString::fromLocal8Bit(std::strerror(error));
-}
-
-// A transport failure for the log: its number, and its reason when it has one.
-QString downloadError(int code, const QString& reason) {
-  QString text = QStringLiteral("download error ") + QString::number(code);
-  if (!reason.isEmpty()) text += QStringLiteral(" (") + reason + u')';
-  return text;
+  const int error = ReplaceFile(from, to);
+  if (error == 0) return QString();
+  return QStringLiteral("the radar file could not be replaced: ") + SystemText(error);
 }
 
 } // namespace
@@ -825,7 +813,7 @@ void cCity::FileDownloaded(int status, const QString& headers, const QString& fi
 void cCity::SocketDownloadError(int code, const QString& reason) {
   if (m_retired) return;
   if (CurrentDownloadNumber >= 10 && CurrentDownloadNumber <= 17) QFile::remove(m_stepTemp);
-  failStep(downloadError(code, reason));
+  failStep(net::FailureText(code, reason));
 }
 
 void cCity::SingleRadarDone() {
@@ -909,7 +897,7 @@ void cCity::SingleRadarFailed(int code, const QString& reason) {
   QFile::remove(m_refreshTemp);
   GlobalStuff::WriteToConsole(QStringLiteral("City ") + QString::number(CityNumber) +
                               QStringLiteral(" radar refresh failed: ") +
-                              downloadError(code, reason));
+                              net::FailureText(code, reason));
   endSingleRadar();
 }
 

@@ -5,13 +5,12 @@
 #include "images/PictureFile.h"
 #include "images/SatellitePage.h"
 #include "net/AnswerLimits.h"
+#include "net/HttpRequest.h"
 #include "platform/ErrorReport.h"
 #include "platform/Log.h"
+#include "platform/ReplaceFile.h"
 
 #include <QFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 ImageTimer::ImageTimer(QObject* parent) : Timer(parent) {}
 
@@ -120,13 +119,10 @@ bool ImageHTTPSock::installPicture() {
                       QStringLiteral("the answer is not a picture; the previous one stays"));
     return false;
   }
-  // rename() replaces the old picture in one step.
-  if (std::rename(QFile::encodeName(m_staging).constData(),
-                  QFile::encodeName(m_target).constData()) != 0) {
-    const int error = errno;
+  // The old picture is replaced in one step.
+  if (const int error = ReplaceFile(m_staging, m_target)) {
     m_failures.Failed(subject(), QStringLiteral("cannot replace \"") + m_target +
-                                     QStringLiteral("\": ") +
-                                     QString::fromLocal8Bit(std::strerror(error)));
+                                     QStringLiteral("\": ") + SystemText(error));
     return false;
   }
   m_failures.Succeeded(subject());
@@ -209,9 +205,7 @@ void ImageHTTPSock::RequestError() {
   ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:Error"), [&] {
     if (IsDownloading) {
       // A full or read-only Radar folder shows here, in the system's words.
-      QString text = QStringLiteral("download error ") + QString::number(LastErrorCode());
-      if (!ErrorReason().isEmpty()) text += QStringLiteral(" (") + ErrorReason() + u')';
-      m_failures.Failed(subject(), text);
+      m_failures.Failed(subject(), net::FailureText(LastErrorCode(), ErrorReason()));
     }
     BadDownload();
   });

@@ -1,5 +1,7 @@
 #include "net/HttpExchange.h"
 
+#include "platform/ReplaceFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -14,8 +16,6 @@
 namespace net {
 
 namespace {
-
-QString SystemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString Quoted(const QString& path) { return u'"' + path + u'"'; }
 
@@ -202,11 +202,7 @@ bool HttpExchange::FinishFile() {
     failFile(QStringLiteral("cannot write ") + Quoted(m_path), error);
     return false;
   }
-  // rename(2) replaces the target in one step: a reader sees the old file or
-  // the new one, never half of one.
-  if (std::rename(QFile::encodeName(m_tempPath).constData(),
-                  QFile::encodeName(m_path).constData()) != 0) {
-    const int error = errno;
+  if (const int error = ReplaceFile(m_tempPath, m_path)) {
     failFile(QStringLiteral("cannot replace ") + Quoted(m_path), error);
     return false;
   }

@@ -172,4 +172,10 @@ QString PageText(const QByteArray& body) {
   return text;
 }
 
+QString FailureText(int code, const QString& reason) {
+  QString text = QStringLiteral("download error ") + QString::number(code);
+  if (!reason.isEmpty()) text += QStringLiteral(" (") + reason + u')';
+  return text;
+}
+
 } // namespace net

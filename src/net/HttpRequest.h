@@ -20,6 +20,10 @@ inline constexpr int kRefused = -999;
 // deadline.
 inline constexpr int kTimedOut = -10;
 
+// A transport failure for the log: "download error <code>", and its reason
+// in brackets when it has one.
+QString FailureText(int code, const QString& reason);
+
 struct HttpTarget {
   // The URL as fetched: "http://" in front when it was missing.
   QString Url;

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Log.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Text.h"
 
 #include <QDir>
@@ -478,12 +479,10 @@ bool prefFileItem::WriteFile(const QString& path, const QByteArray& bytes) {
   if (!file.open()) return fail(file.errorString());
   if (existing.exists() && !existing.isDir()) file.setPermissions(existing.permissions());
   if (file.write(bytes) != bytes.size() || !file.flush()) return fail(file.errorString());
-  if (::fsync(file.handle()) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  if (::fsync(file.handle()) != 0) return fail(SystemText(errno));
   if (BeforeCommit && !BeforeCommit(path)) return fail(QStringLiteral("the write was interrupted"));
   file.close();
-  if (std::rename(QFile::encodeName(file.fileName()).constData(),
-                  QFile::encodeName(path).constData()) != 0)
-    return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  if (const int error = ReplaceFile(file.fileName(), path)) return fail(SystemText(error));
   file.setAutoRemove(false);
   return true;
 }
