@@ -48,8 +48,8 @@ LoadRecord& LastLoad();
 bool LoadFinished();
 
 // The notice for the user after a damaged load, naming the copy of the file
-// ("" when the load was whole). It is logged at the load; the program shows it
-// in a way that waits for nobody.
+// ("" when the load was whole). It is logged at the load; the program's shell
+// shows it in a message that waits for nobody.
 QString DamageNotice();
 
 // Removes the temporary files that a save cut short (the process killed while

@@ -137,6 +137,20 @@ void ProgramShell::CloseAllWindows() { QApplication::closeAllWindows(); }
 
 void ProgramShell::QuitApplication() { QCoreApplication::quit(); }
 
-void ProgramShell::ReadPref() { GlobalStuff::ReadPref(); }
+void ProgramShell::ReadPref() {
+  GlobalStuff::ReadPref();
+  // A damaged file was copied aside: the user hears of it once, in a message
+  // that waits for nobody and that a quit closes with the other windows.
+  const QString notice = Preferences::DamageNotice();
+  if (notice.isEmpty()) return;
+  auto* box = new QMessageBox(QMessageBox::Information, QString(), notice, QMessageBox::Ok);
+  box->setObjectName(QStringLiteral("DamagedPreferencesNotice"));
+  box->setTextFormat(Qt::PlainText);
+  box->setModal(false);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  // Closing it is no closing of the program's last window.
+  box->setAttribute(Qt::WA_QuitOnClose, false);
+  box->show();
+}
 
 bool ProgramShell::WritePref() { return Lifetime::SaveAllowed() && GlobalStuff::WritePref(); }

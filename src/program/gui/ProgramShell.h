@@ -43,6 +43,8 @@ public:
   void ShowHomeCityWindow() override;
   void CloseAllWindows() override;
   void QuitApplication() override;
+  // The load, then, after a damaged one, its notice in a message that does
+  // not wait.
   void ReadPref() override;
   // The whole save, when one may be made now (Lifetime::SaveAllowed).
   bool WritePref() override;

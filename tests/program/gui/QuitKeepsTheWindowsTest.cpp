@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -185,4 +186,34 @@ TEST_F(QuitKeepsTheWindows, TheNextStartOpensWhatWasOpenAtQuit) {
     EXPECT_EQ(after.mini, row.open.mini);
     EXPECT_EQ(after.cityManager, row.open.cityManager);
   }
+}
+
+// A damaged file is told of once, in a message that waits for nobody: the
+// start goes on, and the quit closes it and saves as usual.
+TEST_F(QuitKeepsTheWindows, ADamagedFileIsToldOfWithoutWaiting) {
+  const auto notice = [] {
+    QWidget* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("DamagedPreferencesNotice") && w->isVisible())
+        found = w;
+    return qobject_cast<QMessageBox*>(found);
+  };
+  {
+    QFile file(PrefPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(LocalFixture().replace("[System]", "[Sy$tem]"));
+  }
+  Start();
+  ASSERT_EQ(App::Instance().arrCity.size(), 1);
+  QMessageBox* box = notice();
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->isModal());
+  EXPECT_EQ(box->text(), Preferences::DamageNotice());
+  EXPECT_TRUE(box->text().contains(PrefPath())) << box->text().toStdString();
+
+  App::Instance()._FileQuit_Action();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(notice(), nullptr);
+  Start();
+  EXPECT_EQ(notice(), nullptr) << "the saved file is whole";
 }
