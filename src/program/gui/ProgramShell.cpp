@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 ProgramShell::ProgramShell() {
@@ -150,7 +151,16 @@ void ProgramShell::ReadPref() {
   box->setAttribute(Qt::WA_DeleteOnClose);
   // Closing it is no closing of the program's last window.
   box->setAttribute(Qt::WA_QuitOnClose, false);
-  box->show();
+  // Shown once the start-up has opened its windows, so that none covers it.
+  QTimer::singleShot(0, box, [box] {
+    const App* app = App::InstanceOrNull();
+    if ((app && app->QuitBegun) || GlobalStuff::DidQuitMenu) {
+      box->deleteLater();
+      return;
+    }
+    box->show();
+    box->raise();
+  });
 }
 
 bool ProgramShell::WritePref() { return Lifetime::SaveAllowed() && GlobalStuff::WritePref(); }

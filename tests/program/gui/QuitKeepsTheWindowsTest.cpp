@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -205,7 +206,13 @@ TEST_F(QuitKeepsTheWindows, ADamagedFileIsToldOfWithoutWaiting) {
   }
   Start();
   ASSERT_EQ(App::Instance().arrCity.size(), 1);
+  // It comes up once the start-up has shown its windows.
+  QCoreApplication::sendPostedEvents();
   QMessageBox* box = notice();
+  for (int i = 0; i < 50 && !box; ++i) {
+    QTest::qWait(10);
+    box = notice();
+  }
   ASSERT_NE(box, nullptr);
   EXPECT_FALSE(box->isModal());
   EXPECT_EQ(box->text(), Preferences::DamageNotice());
