@@ -151,15 +151,21 @@ void ProgramShell::ReadPref() {
   box->setAttribute(Qt::WA_DeleteOnClose);
   // Closing it is no closing of the program's last window.
   box->setAttribute(Qt::WA_QuitOnClose, false);
-  // Shown once the start-up has opened its windows, so that none covers it.
+  // Shown once the start-up has opened its windows, as a dialog of one of
+  // them, so that none covers it.
   QTimer::singleShot(0, box, [box] {
     const App* app = App::InstanceOrNull();
     if ((app && app->QuitBegun) || GlobalStuff::DidQuitMenu) {
       box->deleteLater();
       return;
     }
+    QWidget* over = QApplication::activeWindow();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!over && w != box && w->isVisible() && w->testAttribute(Qt::WA_QuitOnClose)) over = w;
+    if (over) box->setParent(over, box->windowFlags());
     box->show();
     box->raise();
+    box->activateWindow();
   });
 }
 
