@@ -4,15 +4,18 @@
 #include "program/gui/ProgramShell.h"
 #include "program/gui/StratovaneApplication.h"
 
-#include <QLockFile>
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+  // Before anything else: from here on SIGTERM and SIGINT end the program as
+  // Quit does, with status 0; one that comes before the preferences are read
+  // ends it without writing anything.
+  Lifetime::CatchQuitSignals();
   StratovaneApplication application(argc, argv);
-  // One copy per session, settled before anything reads or writes the
-  // preferences, so that two starts close together cannot both run.
+  // One copy per preferences file, settled before anything reads or writes
+  // them, so that two starts close together cannot both run.
   const Lifetime::Claim claim = Lifetime::ClaimSession(
       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
   if (!claim.run) {
@@ -25,11 +28,12 @@ int main(int argc, char** argv) {
   application.OpenOnFirstTurn();
   const int rc = application.exec();
   GlobalStuff::WriteToConsole(QStringLiteral("StratovaneX quit"));
-  // Everything the user keeps was saved before the event loop ended. What is
-  // left may only wait: the network layer's tear-down waits for every host
-  // look-up still under way, which a resolver that does not answer keeps for
-  // seconds. So the process ends here, without that tear-down.
-  if (claim.lock) claim.lock->unlock();
+  // Everything the user keeps was saved before the event loop ended, and
+  // every download ended with it (App::Event_Close). What is left may only
+  // wait: the network layer's tear-down waits for every host look-up still
+  // under way, which a resolver that does not answer keeps for seconds. So
+  // the process ends here, without that tear-down.
+  if (claim.lock) claim.lock->Release();
   std::fflush(nullptr);
   std::_Exit(rc);
 }

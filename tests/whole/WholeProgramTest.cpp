@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -78,21 +79,21 @@ protected:
   }
 
   // Starts the program in its sandbox; answers its process id (0: none).
-  qint64 start(QProcess& program, const QProcessEnvironment& env) {
-    QFile::remove(home.path() + QStringLiteral("/program.pid"));
+  // `pollMs` is how often the process id file is looked at.
+  qint64 start(QProcess& program, const QProcessEnvironment& env, int pollMs = 50) {
+    const QString pidFile = env.value(QStringLiteral("STRATOVANE_PIDFILE"));
+    QFile::remove(pidFile);
     program.setProcessEnvironment(env);
     program.start(QStringLiteral("sh"),
                   {QStringLiteral(STRATOVANE_SANDBOX), QStringLiteral(STRATOVANE_BINARY)});
     if (!program.waitForStarted(5000)) return 0;
     qint64 pid = 0;
-    waitFor(
-        [&] {
-          pid = testsupport::ReadFile(home.path() + QStringLiteral("/program.pid"))
-                    .trimmed()
-                    .toLongLong();
-          return pid > 0;
-        },
-        15000);
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+      pid = testsupport::ReadFile(pidFile).trimmed().toLongLong();
+      if (pid > 0) break;
+      QThread::msleep(pollMs);
+    }
     return pid;
   }
 
@@ -490,6 +491,154 @@ TEST_F(WholeProgramLifetime, OfTwoStartsTogetherOneRuns) {
       EXPECT_TRUE(err.contains("already running")) << err.toStdString();
     }
     EXPECT_EQ(logText().count(QStringLiteral("StratovaneX quit")), 1) << logText().toStdString();
+  }
+}
+
+TEST_F(WholeProgramLifetime, OneCopyRunsPerPreferencesFileWhateverItsSession) {
+  // A desktop session and a remote shell share the home: each its own bus,
+  // or one of them none.
+  struct Case {
+    const char* name;
+    bool firstBus, secondBus;
+  };
+  for (const Case& c :
+       {Case{"a session bus, then none", true, false},
+        Case{"no session bus, then one", false, true}, Case{"two session buses", true, true}}) {
+    SCOPED_TRACE(c.name);
+    const QByteArray original = savedFixture();
+    writePreferences(original);
+    QFile::remove(home.path() + QStringLiteral("/.local/state/Stratovane.log"));
+    QProcessEnvironment firstEnv = environment(true);
+    if (!c.firstBus) firstEnv.insert(QStringLiteral("STRATOVANE_NOBUS"), QStringLiteral("1"));
+    QProcess first;
+    const qint64 pid = start(first, firstEnv);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(started(first)) << first.readAllStandardError().toStdString();
+
+    QProcessEnvironment secondEnv = environment(true);
+    secondEnv.insert(QStringLiteral("STRATOVANE_PIDFILE"),
+                     home.path() + QStringLiteral("/second.pid"));
+    if (!c.secondBus) secondEnv.insert(QStringLiteral("STRATOVANE_NOBUS"), QStringLiteral("1"));
+    QProcess second;
+    ASSERT_GT(start(second, secondEnv), 0);
+    ASSERT_TRUE(second.waitForFinished(20000)) << "both copies run";
+    EXPECT_EQ(second.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("already running (process %1)").arg(pid)))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(preferencesPath())) << err.toStdString();
+    EXPECT_TRUE(alive(pid)) << "the running copy ended";
+    // The copy that gave way read and wrote nothing.
+    expectFile(original);
+
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(first.waitForFinished(15000));
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(logText().count(QStringLiteral("StratovaneX started")), 1) << logText().toStdString();
+    EXPECT_EQ(logText().count(QStringLiteral("StratovaneX quit")), 1) << logText().toStdString();
+    EXPECT_FALSE(
+        QFile::exists(home.path() + QStringLiteral("/.config/org.stratovane.StratovaneX.lock")))
+        << "the lock outlived its copy";
+  }
+}
+
+TEST_F(WholeProgramLifetime, ALockThatNoLiveCopyHoldsIsTakenOver) {
+  // Without a session bus the lock alone decides.
+  const QString lockPath = home.path() + QStringLiteral("/.config/org.stratovane.StratovaneX.lock");
+  const QByteArray host = QSysInfo::machineHostName().toUtf8();
+  QProcess other;
+  other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+  ASSERT_TRUE(other.waitForStarted(5000));
+  QProcess ended;
+  ended.start(QStringLiteral("true"), QStringList());
+  ASSERT_TRUE(ended.waitForFinished(5000));
+  struct Case {
+    const char* name;
+    QByteArray content;
+  };
+  const Case cases[] = {
+      {"empty (a crash between its making and its writing)", QByteArray()},
+      {"junk", QByteArray("ELF\x7f no lock at all \xff\xfe\n\n")},
+      {"a live process of another program",
+       QByteArray::number(other.processId()) + "\nsleep\n" + host + '\n'},
+      {"a process that ended",
+       QByteArray::number(ended.processId()) + "\nstratovane\n" + host + '\n'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writePreferences(savedFixture());
+    QFile lock(lockPath);
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(c.content);
+    lock.close();
+    QProcessEnvironment env = environment(true);
+    env.insert(QStringLiteral("STRATOVANE_NOBUS"), QStringLiteral("1"));
+    QProcess program;
+    const qint64 pid = start(program, env);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(started(program, 500)) << program.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(lockPath));
+  }
+  other.kill();
+  other.waitForFinished(5000);
+
+  // A lock that cannot be made says why, and the copy does not start.
+  const QByteArray original = savedFixture();
+  writePreferences(original);
+  QProcessEnvironment env = environment(true);
+  env.insert(QStringLiteral("STRATOVANE_NOBUS"), QStringLiteral("1"));
+  env.insert(QStringLiteral("STRATOVANE_READONLY"), home.path() + QStringLiteral("/.config"));
+  QProcess program;
+  ASSERT_GT(start(program, env), 0);
+  ASSERT_TRUE(program.waitForFinished(20000));
+  EXPECT_EQ(program.exitCode(), 1);
+  const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+  EXPECT_TRUE(err.contains(QStringLiteral("Read-only file system"))) << err.toStdString();
+  EXPECT_TRUE(err.contains(lockPath)) << err.toStdString();
+  EXPECT_FALSE(err.contains(QStringLiteral("already running"))) << err.toStdString();
+  expectFile(original);
+}
+
+TEST_F(WholeProgramLifetime, ASigtermFromTheFirstMomentsOnEndsWithZeroAndLosesNothing) {
+  // Moments counted from the loading of the platform plugin, which the
+  // application object does as it is made: before the session claim, the
+  // reading of the preferences and the first windows, and after them.
+  // The file as this program writes it: a quit after the load saves the same.
+  writePreferences(savedFixture());
+  {
+    QProcess program;
+    const qint64 pid = start(program, environment(true));
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(started(program, 500)) << program.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(15000));
+  }
+  const QByteArray original = testsupport::ReadFile(preferencesPath());
+  ASSERT_TRUE(original.contains(kCityLine.toUtf8()));
+  for (int delayMs : {0, 0, 0, 2, 10, 40, 120, 400, 1200}) {
+    SCOPED_TRACE(delayMs);
+    writePreferences(original);
+    QProcess program;
+    const qint64 pid = start(program, environment(true), 1);
+    ASSERT_GT(pid, 0);
+    const QString maps = QStringLiteral("/proc/%1/maps").arg(pid);
+    const QDeadlineTimer deadline(20000);
+    while (!testsupport::ReadFile(maps).contains("libqoffscreen") && !deadline.hasExpired() &&
+           program.state() == QProcess::Running)
+      QThread::usleep(200);
+    ASSERT_FALSE(deadline.hasExpired()) << "the platform plugin was never loaded";
+    if (delayMs > 0) QThread::msleep(delayMs);
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(15000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    expectFile(original);
+    EXPECT_TRUE(backups().isEmpty()) << backups().join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(
+        QFile::exists(home.path() + QStringLiteral("/.config/org.stratovane.StratovaneX.lock")));
   }
 }
 

@@ -4,24 +4,13 @@
 #include "app/GlobalStuff.h"
 #include "app/Shell.h"
 #include "app/gui/wRTError.h"
+#include "program/Lifetime.h"
 
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <csignal>
-#include <sys/socket.h>
 #include <unistd.h>
-
-namespace {
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-  const char c = 1;
-  // Only async-signal-safe work here: wake the event loop.
-  [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
-}
-} // namespace
 
 StratovaneApplication::StratovaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("StratovaneX"));
@@ -45,7 +34,11 @@ StratovaneApplication::StratovaneApplication(int& argc, char** argv) : QApplicat
 
 void StratovaneApplication::OpenOnFirstTurn() {
   QTimer::singleShot(0, this, [this] {
-    if (App* app = App::InstanceOrNull()) app->Event_Open();
+    App* app = App::InstanceOrNull();
+    // A quit asked for before the event loop ran (a signal during the start)
+    // opens nothing: nothing is read, so nothing is written.
+    if (!app || app->QuitBegun || Lifetime::QuitSignalled()) return;
+    app->Event_Open();
     m_opened = true;
     keepWithinReachWithoutTray();
   });
@@ -87,30 +80,22 @@ void StratovaneApplication::RequestQuit() {
   QCoreApplication::quit();
 }
 
-StratovaneApplication::~StratovaneApplication() {
-  if (g_signalPipe[0] >= 0) {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
-    ::close(g_signalPipe[0]);
-    ::close(g_signalPipe[1]);
-    g_signalPipe[0] = g_signalPipe[1] = -1;
-  }
-}
+// The signals stay caught to the process's end: one that comes while the
+// program ends changes nothing of its status.
+StratovaneApplication::~StratovaneApplication() = default;
 
 void StratovaneApplication::setUpSignalHandling() {
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
-  m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
-  connect(m_signalNotifier, &QSocketNotifier::activated, this, [this] {
+  // main catches them before anything else; a program that did not still
+  // has them caught from here on.
+  Lifetime::CatchQuitSignals();
+  const int fd = Lifetime::QuitSignalDescriptor();
+  if (fd < 0) return;
+  // A signal that came before this point is waiting in the descriptor.
+  m_signalNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+  connect(m_signalNotifier, &QSocketNotifier::activated, this, [this, fd] {
     char c;
-    [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
-    RequestQuit();
+    if (::read(fd, &c, 1) == 1) RequestQuit();
   });
-  struct sigaction sa = {};
-  sa.sa_handler = onSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
 }
 
 bool StratovaneApplication::notify(QObject* receiver, QEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 // The Qt application: runs App's start on the event loop's first turn and its
 // close at quit, reports exceptions that escape an event handler, and quits
-// cleanly on SIGTERM and SIGINT. The App and its shell are made beside it
+// cleanly on SIGTERM and SIGINT (caught from the first moment of main,
+// Lifetime::CatchQuitSignals). The App and its shell are made beside it
 // (main.cpp); it reaches them through App::InstanceOrNull().
 
 #include <QApplication>
