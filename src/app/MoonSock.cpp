@@ -13,6 +13,16 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryFile>
+#include <utility>
+
+namespace {
+// The sockets of the downloads under way (a dial-up link that comes up may
+// ask again before the timer's request has answered).
+QList<QPointer<ProxyHTTPSocket>>& Running() {
+  static QList<QPointer<ProxyHTTPSocket>> sockets;
+  return sockets;
+}
+} // namespace
 
 MoonSock::MoonSock() = default;
 
@@ -36,9 +46,16 @@ bool MoonSock::Request(const QString& url, int timeoutSeconds) {
   auto* socket =
       new ProxyHTTPSocket(receiver, timeoutSeconds, kTrackingIndex, QCoreApplication::instance());
   receiver->m_socket = socket;
+  Running().removeAll(nullptr);
+  Running().append(socket);
   socket->SetMaxBodyBytes(net::AnswerLimits::kPicture);
   socket->GetFile(url, file);
   return true;
+}
+
+void MoonSock::EndAll() {
+  // The socket holds its receiver, which removes the file as it goes.
+  for (const QPointer<ProxyHTTPSocket>& socket : std::exchange(Running(), {})) delete socket.data();
 }
 
 void MoonSock::finish() {

@@ -28,6 +28,9 @@ public:
   // that lives until it has answered (or the application goes). False, with
   // nothing started, when no temporary file can be had.
   static bool Request(const QString& url, int timeoutSeconds);
+  // The program ends: every download under way is aborted, and its socket
+  // and temporary file go at once.
+  static void EndAll();
 
   void DataReceived(int bytes) override;
   void FileDownloaded(int status, const QString& headers, const QString& file) override;

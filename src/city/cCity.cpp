@@ -912,15 +912,21 @@ void cCity::endSingleRadar() {
 
 // ---- retiring --------------------------------------------------------------------------------
 
-void cCity::Retire() {
-  m_retired = true;
-  if (myCityTimer) myCityTimer->SetMode(Timer::ModeOff);
+void cCity::EndDownloads() {
   if (m_stepReceiver) m_stepReceiver->Detach();
   if (m_refreshReceiver) m_refreshReceiver->Detach();
   m_stepDownload.reset();
   m_refreshDownload.reset();
+  // A finished picture waits under this name until its answer is handled,
+  // which no longer comes.
   if (!m_stepTemp.isEmpty()) QFile::remove(m_stepTemp);
   if (!m_refreshTemp.isEmpty()) QFile::remove(m_refreshTemp);
+}
+
+void cCity::Retire() {
+  m_retired = true;
+  if (myCityTimer) myCityTimer->SetMode(Timer::ModeOff);
+  EndDownloads();
   ++m_run;
   ++m_refresh;
   ImDownloading = false;

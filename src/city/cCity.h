@@ -226,6 +226,11 @@ public:
   // ends without its end sequence, every answer still on its way is dropped,
   // and its radar files go with it (no later city may find them).
   void Retire();
+  // The program ends: the run's step and the single radar refresh under way
+  // are aborted, and the temporary files they write or have written and not
+  // yet put in place are removed. Nothing else of the city changes; nothing
+  // more of it runs.
+  void EndDownloads();
 
   // ---- city numbers (the names of a city's radar files) --------------------------
   // A number for a new city: one above every number held and `highestEver`,

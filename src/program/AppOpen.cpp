@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/AppTimer.h"
 #include "app/GlobalStuff.h"
+#include "app/MoonSock.h"
 #include "app/ServiceHosts.h"
 #include "app/SharedServices.h"
 #include "app/Shell.h"
@@ -77,6 +78,14 @@ void App::Event_Close() {
   if (m_closed) return;
   m_closed = true;
   ErrorReport::Guarded(QStringLiteral("app:Close"), [&] {
+    // The event loop has ended, and the process ends without destructors:
+    // every download under way ends here and takes its temporary file with
+    // it (a city's radar step, its single radar refresh, the image list's
+    // download, the moon picture). The viewers end theirs as they close.
+    for (const std::shared_ptr<cCity>& city : arrCity)
+      if (city) city->EndDownloads();
+    ImageStuff::DropImageSock();
+    MoonSock::EndAll();
     // At quit the settings alone decide whether the link goes.
     DisconnectPPP();
     TheShell().ResetDockTile();

@@ -2,6 +2,7 @@
 #include "FakeShell.h"
 #include "TestSupport.h"
 #include "app/AppTimer.h"
+#include "app/MoonSock.h"
 #include "app/ServiceHosts.h"
 #include "city/CityTimer.h"
 #include "images/ImageStuff.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -222,6 +224,43 @@ TEST_F(ProgramTest, CloseHangsUpByTheTableAndRunsOnce) {
   EXPECT_EQ(raw->Disconnects, 1);
   EXPECT_EQ(Events.count(QStringLiteral("dock")), 1);
   city->ImDownloading = false;
+}
+
+TEST_F(ProgramTest, CloseEndsEveryDownloadAndRemovesItsTemporaryFiles) {
+  // Nothing runs after the event loop: what Close leaves stays on disk.
+  testsupport::WithoutApp([] {});
+  app().SwapShell(&shell);
+  app().RadarFI = Radar.path();
+  QTemporaryDir temp;
+  const QByteArray savedTemp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", temp.path().toLocal8Bit());
+  CapturedRequests requests;
+  auto city = MakeCity(kCity, 3);
+  city->CCOk = city->ForecastOK = city->SpecialStatementsOK = false;
+  city->RadarType = 1;
+  city->StartDownLoad();
+  ASSERT_TRUE(city->StartSingleRadarRefresh());
+  ASSERT_EQ(requests.Count(), 2);
+  // Both pictures have come whole; their answers are still on the way.
+  for (const auto& entry : requests.Entries) {
+    QFile part(entry->request.file);
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly)) << entry->request.file.toStdString();
+    part.write(TinyPng());
+  }
+  // The moon picture is on its way too, into a file of its own.
+  ASSERT_TRUE(MoonSock::Request(QStringLiteral("http://127.0.0.1:9/cgi-bin/phase.gif"), 20));
+  ASSERT_EQ(QDir(temp.path()).entryList(QDir::Files).size(), 1);
+
+  app().Event_Close();
+  for (const auto& entry : requests.Entries) {
+    EXPECT_TRUE(*entry->aborted) << entry->request.trackingIndex;
+    EXPECT_FALSE(QFile::exists(entry->request.file)) << entry->request.file.toStdString();
+  }
+  for (const QString& folder : {Radar.path(), temp.path()}) {
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+  }
+  qputenv("TMPDIR", savedTemp);
 }
 
 // ---- commands ----------------------------------------------------------------

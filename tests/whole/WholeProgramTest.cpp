@@ -642,6 +642,52 @@ TEST_F(WholeProgramLifetime, ASigtermFromTheFirstMomentsOnEndsWithZeroAndLosesNo
   }
 }
 
+TEST_F(WholeProgramLifetime, AQuitWhileARadarStepReceivesLeavesNoPartialFile) {
+  // Every service is a local server that holds the first radar picture half
+  // sent. The rest of it arrives together with SIGTERM: the quit and the
+  // step's end come in the same turn of the event loop.
+  const QString port = QStringLiteral("18080");
+  QString text = QString::fromUtf8(savedFixture());
+  text.replace(QRegularExpression(QStringLiteral("\r([A-Za-z]+Host)=[^\r]*")),
+               QStringLiteral("\r\\1=127.0.0.1:") + port);
+  text.replace(QRegularExpression(QStringLiteral("\r(VerCheckSite[01])=[^\r]*")),
+               QStringLiteral("\r\\1=127.0.0.1:") + port + QStringLiteral("/ver.txt"));
+  text.replace(QStringLiteral("\rUpdAppStart=FALSE\r"), QStringLiteral("\rUpdAppStart=TRUE\r"));
+  text.replace(QStringLiteral("\rDLAllRadar=FALSE\r"), QStringLiteral("\rDLAllRadar=TRUE\r"));
+  writePreferences(text.toUtf8());
+  const QString peer = home.path() + QStringLiteral("/peer");
+  QDir().mkpath(peer);
+  QProcessEnvironment env = environment(true);
+  env.insert(QStringLiteral("STRATOVANE_PEER"),
+             QStringLiteral("python3 '%1' %2 '%3' '%4'")
+                 .arg(QStringLiteral(STRATOVANE_HELD_RADAR_SERVER), port, peer,
+                      testsupport::FixturePath(QStringLiteral("city/ridge/lite/N0R/GRR_0.png"))));
+  env.insert(QStringLiteral("STRATOVANE_PEER_READY"), peer + QStringLiteral("/peer.ready"));
+  QProcess program;
+  const qint64 pid = start(program, env);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(waitFor([&] { return QFile::exists(peer + QStringLiteral("/held")); }, 40000))
+      << "no radar step reached the server: " << program.readAllStandardError().toStdString()
+      << logText().toStdString();
+  ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+  QFile release(peer + QStringLiteral("/release"));
+  ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+  release.close();
+  const bool sent =
+      waitFor([&] { return QFile::exists(peer + QStringLiteral("/released")); }, 20000);
+  ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+  ASSERT_EQ(::kill(pid_t(pid), SIGCONT), 0);
+  ASSERT_TRUE(sent) << "the server did not send the rest";
+  ASSERT_TRUE(program.waitForFinished(15000)) << "the program did not end";
+  EXPECT_EQ(program.exitCode(), 0);
+  const QStringList left = QDir(dataFolder() + QStringLiteral("/Radar"))
+                               .entryList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : left)
+    EXPECT_FALSE(name.contains(QStringLiteral(".part")) ||
+                 name.contains(QStringLiteral(".download")))
+        << "left behind: " << name.toStdString();
+}
+
 TEST_F(WholeProgram, WithoutATrayTheLastWindowQuitsAndTheNextStartShowsTheHomeCity) {
   // A bare X server has no tray: the program is reachable only through its
   // windows.

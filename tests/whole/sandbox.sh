@@ -12,6 +12,9 @@
 # its exit code, once it ends, to that file plus ".rc". STRATOVANE_READONLY
 # names a file that is mounted read-only (so that even root cannot write it),
 # and STRATOVANE_NOBUS runs the program without any session bus.
+# STRATOVANE_PEER is a command run inside the namespace before the program (a
+# server on 127.0.0.1 there), which starts once the file STRATOVANE_PEER_READY
+# exists; the peer is stopped when the program has ended.
 if [ "${1:-}" = "--inner" ]; then
   shift
   if [ -n "${STRATOVANE_READONLY:-}" ]; then
@@ -39,6 +42,15 @@ if [ "${1:-}" = "--inner" ]; then
     i=$((i + 1))
     sleep 0.05
   done
+  if [ -n "${STRATOVANE_PEER:-}" ]; then
+    sh -c "exec $STRATOVANE_PEER" &
+    peer=$!
+    i=0
+    while [ $i -lt 200 ] && [ ! -e "${STRATOVANE_PEER_READY:-}" ]; do
+      i=$((i + 1))
+      sleep 0.05
+    done
+  fi
   "$@" &
   program=$!
   [ -n "${STRATOVANE_PIDFILE:-}" ] && echo "$program" >"$STRATOVANE_PIDFILE.tmp" &&
@@ -60,6 +72,10 @@ if [ "${1:-}" = "--inner" ]; then
   wait "$program"
   rc=$?
   [ -n "${seconds:-}" ] && wait "$seconds"
+  if [ -n "${peer:-}" ]; then
+    kill "$peer" 2>/dev/null
+    wait "$peer" 2>/dev/null
+  fi
   if [ -n "${keyring:-}" ]; then
     kill "$keyring" 2>/dev/null
     wait "$keyring" 2>/dev/null
