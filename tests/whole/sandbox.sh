@@ -10,11 +10,12 @@
 # file, a second copy starts on the same bus once the first has begun (right
 # away when the value ends in ".now"); its process id goes to that file and
 # its exit code, once it ends, to that file plus ".rc". STRATOVANE_READONLY
-# names a file that is mounted read-only (so that even root cannot write it),
-# and STRATOVANE_NOBUS runs the program without any session bus.
+# names a file or folder that is mounted read-only (so that even root cannot
+# write it), and STRATOVANE_NOBUS runs the program without any session bus.
 # STRATOVANE_PEER is a command run inside the namespace before the program (a
-# server on 127.0.0.1 there), which starts once the file STRATOVANE_PEER_READY
-# exists; the peer is stopped when the program has ended.
+# server on 127.0.0.1 there); with STRATOVANE_PEER_READY naming a file, the
+# program starts once that file exists. The peer is stopped when the program
+# has ended.
 if [ "${1:-}" = "--inner" ]; then
   shift
   if [ -n "${STRATOVANE_READONLY:-}" ]; then
@@ -46,7 +47,8 @@ if [ "${1:-}" = "--inner" ]; then
     sh -c "exec $STRATOVANE_PEER" &
     peer=$!
     i=0
-    while [ $i -lt 200 ] && [ ! -e "${STRATOVANE_PEER_READY:-}" ]; do
+    while [ -n "${STRATOVANE_PEER_READY:-}" ] && [ $i -lt 200 ] &&
+      [ ! -e "$STRATOVANE_PEER_READY" ]; do
       i=$((i + 1))
       sleep 0.05
     done
