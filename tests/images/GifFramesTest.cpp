@@ -3,8 +3,11 @@
 #include "images/AnimatedGIF.h"
 #include "images/GifLoop.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -372,4 +375,146 @@ TEST(GifFrames, ReadsFromAFile) {
   GifLimits small;
   small.MaxFileBytes = 100;
   EXPECT_FALSE(GifLoop::FromFile(path, small).has_value());
+}
+
+namespace {
+
+// What the screen gets of the frames: sizes and premultiplied pixels, so a
+// transparent pixel counts as transparent whatever colour it carries.
+std::string Digest(const QList<QImage>& frames) {
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  for (const QImage& frame : frames) {
+    const QImage shown = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const qint32 size[2] = {shown.width(), shown.height()};
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(size), sizeof size));
+    for (int y = 0; y < shown.height(); ++y)
+      hash.addData(QByteArrayView(reinterpret_cast<const char*>(shown.constScanLine(y)),
+                                  qsizetype(shown.width()) * 4));
+  }
+  return hash.result().toHex().left(20).toStdString();
+}
+
+gifwriter::Written Written(const gifwriter::Loop& loop) {
+  const auto written = gifwriter::Write(loop);
+  EXPECT_TRUE(written.Ok);
+  return written;
+}
+
+// Disposal methods "restore to background" and "restore to previous", a
+// first image smaller than the screen at an offset, later images at offsets,
+// one reaching past the screen, transparency on and off.
+gifwriter::Loop Disposals() {
+  gifwriter::Loop loop;
+  loop.ScreenWidth = 31;
+  loop.ScreenHeight = 19;
+  loop.GlobalPalette = kPalette;
+  auto first = MakeImage(4, 3, 21, 13, [](int x, int y) { return (x * 3 + y) % 8; });
+  first.Transparent = 0;
+  first.Disposal = DISPOSE_BACKGROUND;
+  loop.Images.push_back(first);
+  for (int i = 1; i < 9; ++i) {
+    auto image = MakeImage((i * 5) % 27, (i * 3) % 16, 2 + i, 1 + (i * 2) % 7,
+                           [i](int x, int y) { return (x * y + i) % 4 == 0 ? 0 : (x + i) % 8; });
+    image.Transparent = i % 3 ? 0 : -1;
+    image.Disposal = i % 3 == 1 ? DISPOSE_PREVIOUS : (i % 3 == 2 ? DISPOSE_BACKGROUND : -1);
+    image.Interlaced = i == 4;
+    loop.Images.push_back(image);
+  }
+  return loop;
+}
+
+// Local palettes of 2, 16 and 256 colours, one with its own transparent
+// index, and indices the palette in use does not hold.
+gifwriter::Loop LocalPalettes() {
+  gifwriter::Loop loop;
+  loop.ScreenWidth = 17;
+  loop.ScreenHeight = 9;
+  loop.GlobalPalette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+  loop.Images.push_back(MakeImage(0, 0, 17, 9, [](int x, int y) { return (x + y) % 4; }));
+  std::vector<Colour> grey(256), reds(16);
+  for (int i = 0; i < 256; ++i) grey[size_t(i)] = {uint8_t(i), uint8_t(i), uint8_t(255 - i)};
+  for (int i = 0; i < 16; ++i) reds[size_t(i)] = {uint8_t(i * 16), 0, uint8_t(i)};
+  auto a = MakeImage(1, 1, 9, 5, [](int x, int y) { return (x * 37 + y * 11) % 256; });
+  a.LocalPalette = grey;
+  auto b = MakeImage(6, 2, 11, 7, [](int x, int y) { return (x + 2 * y) % 20; });
+  b.LocalPalette = reds;
+  b.Transparent = 5;
+  auto c = MakeImage(0, 7, 17, 2, [](int x, int) { return x % 3; });
+  c.LocalPalette = {{200, 0, 0}, {0, 200, 0}};
+  c.Interlaced = true;
+  loop.Images = {loop.Images[0], a, b, c};
+  return loop;
+}
+
+} // namespace
+
+// Every GIF the tests and the benchmark read, and the frames they give:
+// frame count and a digest of the frames as the screen gets them. The frames
+// of these files must not change.
+TEST(GifFrames, TheCorpusGivesTheSameFrames) {
+  struct Entry {
+    QString name;
+    QByteArray bytes;
+    int frames;
+    std::string digest;
+  };
+  const auto twelve = Written(TwelveImages(false));
+  const auto disposals = Written(Disposals());
+  std::vector<Entry> corpus = {
+      {QStringLiteral("still.gif"), {}, 1, "489e19571d52c8f42219"},
+      {QStringLiteral("loop-1.gif"), {}, 1, "60b87a8d23415466f28e"},
+      {QStringLiteral("loop-12.gif"), {}, 12, "3b18525d62f6e97cbd60"},
+      {QStringLiteral("loop-damaged.gif"), {}, 5, "4c324d34a398e42a0131"},
+      {QStringLiteral("loop-truncated.gif"), {}, 7, "c342f9fa535e4852d685"},
+      {QStringLiteral("storm loop"), Written(gifwriter::StormLoop(150, 110, 20)).Bytes, 20,
+       "16d3f476b66a03f1a1de"},
+      {QStringLiteral("twelve images"), twelve.Bytes, 12, "f7887a69f7b9cb769f85"},
+      {QStringLiteral("twelve images interlaced"), Written(TwelveImages(true)).Bytes, 12,
+       "f7887a69f7b9cb769f85"},
+      {QStringLiteral("twelve images cut inside image 9"),
+       twelve.Bytes.left(twelve.DataOffsets[9] + 5), 9, "88607f6065e83c14956c"},
+      {QStringLiteral("disposals and offsets"), disposals.Bytes, 9, "02c6a08db933629dc5c7"},
+      {QStringLiteral("disposals cut inside the interlaced image"),
+       disposals.Bytes.left(disposals.DataOffsets[4] + 5), 4, "1d4ba26fc2999069d0cf"},
+      {QStringLiteral("local palettes"), Written(LocalPalettes()).Bytes, 4, "e46ae3589311602a575d"},
+  };
+  for (Entry& entry : corpus) {
+    if (entry.bytes.isEmpty())
+      entry.bytes =
+          testsupport::ReadFile(testsupport::FixturePath(QStringLiteral("images/") + entry.name));
+    ASSERT_FALSE(entry.bytes.isEmpty()) << entry.name.toStdString();
+    const auto gif = GifLoop::FromBytes(entry.bytes);
+    ASSERT_TRUE(gif.has_value()) << entry.name.toStdString();
+    const QList<QImage> frames = AnimatedGIF::AllFrames(*gif);
+    EXPECT_EQ(frames.size(), entry.frames) << entry.name.toStdString();
+    EXPECT_EQ(Digest(frames), entry.digest) << entry.name.toStdString();
+  }
+}
+
+// Where the file's own rules and the loop's agree (a whole, opaque first
+// image at the corner, later images drawn over it and never disposed), Qt's
+// reader gives the same frames: the loop is drawn as any GIF reader would.
+TEST(GifFrames, FramesAgreeWithQtsReaderWhereTheRulesAgree) {
+  const std::pair<const char*, QByteArray> files[] = {
+      {"storm loop", Written(gifwriter::StormLoop(150, 110, 20)).Bytes},
+      {"loop-12.gif", testsupport::ReadFile(testsupport::FixturePath("images/loop-12.gif"))},
+      {"loop-1.gif", testsupport::ReadFile(testsupport::FixturePath("images/loop-1.gif"))},
+  };
+  for (const auto& [name, bytes] : files) {
+    const auto gif = GifLoop::FromBytes(bytes);
+    ASSERT_TRUE(gif.has_value()) << name;
+    const QList<QImage> ours = AnimatedGIF::AllFrames(*gif);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QImageReader reader(&buffer, "gif");
+    QList<QImage> qt;
+    for (QImage frame; reader.read(&frame);) qt.append(frame);
+    ASSERT_EQ(ours.size(), qt.size()) << name;
+    ASSERT_GT(ours.size(), 0) << name;
+    for (qsizetype i = 0; i < ours.size(); ++i)
+      EXPECT_EQ(ours[i].convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                qt[i].convertToFormat(QImage::Format_ARGB32_Premultiplied))
+          << name << " frame " << i;
+  }
 }

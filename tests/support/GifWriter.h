@@ -4,6 +4,8 @@
 // test main can use it too.
 
 #include <QByteArray>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <gif_lib.h>
 #include <vector>
@@ -24,6 +26,10 @@ struct Image {
   std::vector<Colour> LocalPalette;
   // >= 0: a graphic control block before the image names this index transparent.
   int Transparent = -1;
+  // >= 0: a graphic control block before the image gives this disposal method
+  // (DISPOSE_DO_NOT, DISPOSE_BACKGROUND, DISPOSE_PREVIOUS); otherwise it says
+  // "do not dispose" when there is one.
+  int Disposal = -1;
   // Palette indices, rows top to bottom.
   std::vector<uint8_t> Pixels;
 };
@@ -84,8 +90,9 @@ inline Written Write(const Loop& loop) {
   for (const Image& image : loop.Images) {
     if (!ok) break;
     if (loop.CommentBeforeImages) ok = EGifPutComment(gif, "frame") == GIF_OK;
-    if (ok && image.Transparent >= 0) {
-      GraphicsControlBlock control{DISPOSE_DO_NOT, false, 10, image.Transparent};
+    if (ok && (image.Transparent >= 0 || image.Disposal >= 0)) {
+      GraphicsControlBlock control{image.Disposal >= 0 ? image.Disposal : DISPOSE_DO_NOT, false, 10,
+                                   image.Transparent};
       GifByteType extension[4];
       const size_t length = EGifGCBToExtension(&control, extension);
       ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_OK;
@@ -116,6 +123,58 @@ inline Written Write(const Loop& loop) {
   if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
   out.Ok = ok;
   return out;
+}
+
+// A radar loop as the radar service writes them: a radar palette, a map with
+// storm cells under the first image, then the cells drifting east in images
+// with a transparent "no echo" colour, every fourth one whole and the others
+// only the part where the storms are. Drawn on a 600 x 550 plan and scaled to
+// `width` x `height`.
+inline Loop StormLoop(int width, int height, int frames) {
+  constexpr int kNoEcho = 0;
+  const std::vector<Colour> radarPalette = {
+      {0, 0, 0},       {4, 233, 231}, {1, 159, 244},   {3, 0, 244},   {2, 253, 2},
+      {1, 197, 1},     {0, 142, 0},   {253, 248, 2},   {229, 188, 0}, {253, 149, 0},
+      {253, 0, 0},     {212, 0, 0},   {188, 0, 0},     {248, 0, 253}, {152, 84, 198},
+      {253, 253, 253}, {96, 96, 96},  {140, 140, 140}, {40, 60, 110}, {200, 190, 160}};
+  // A few storm cells drifting east, their cores strongest.
+  auto echo = [](int x, int y, int frame) {
+    int best = kNoEcho;
+    for (int cell = 0; cell < 5; ++cell) {
+      const double cx = 60 + cell * 110 + frame * 6.0;
+      const double cy = 90 + (cell * 97) % 380 + frame * 2.0;
+      const double r = 40 + cell * 9;
+      const double d = std::hypot((x - cx) * 0.8, y - cy) + ((x * 7 + y * 3) % 11);
+      if (d < r) best = std::max(best, 1 + int((1.0 - d / r) * 13.99));
+    }
+    return best;
+  };
+  Loop loop;
+  loop.ScreenWidth = width;
+  loop.ScreenHeight = height;
+  loop.GlobalPalette = radarPalette;
+  for (int f = 0; f < frames; ++f) {
+    Image image;
+    const bool full = f % 4 == 0;
+    image.Left = full ? 0 : 40 * width / 600;
+    image.Top = full ? 0 : 60 * height / 550;
+    image.Width = full ? width : 520 * width / 600;
+    image.Height = full ? height : 440 * height / 550;
+    image.Transparent = f == 0 ? -1 : kNoEcho;
+    image.Pixels.resize(size_t(image.Width) * size_t(image.Height));
+    for (int y = 0; y < image.Height; ++y)
+      for (int x = 0; x < image.Width; ++x) {
+        const int gx = (image.Left + x) * 600 / width;
+        const int gy = (image.Top + y) * 550 / height;
+        int index = echo(gx, gy, f);
+        if (index == kNoEcho && f == 0) // the map under the first image
+          index = ((gx / 40 + gy / 40) % 2) ? 18 : 19;
+        if (f == 0 && (gx % 97 == 0 || gy % 89 == 0)) index = 16;
+        image.Pixels[size_t(y) * size_t(image.Width) + size_t(x)] = uint8_t(index);
+      }
+    loop.Images.push_back(std::move(image));
+  }
+  return loop;
 }
 
 } // namespace gifwriter
