@@ -98,7 +98,8 @@ struct Canvas {
   }
 };
 
-// Ours: the loop read, its frames composed one after another, each drawn.
+// Ours: the loop read, its frames composed one after another, each drawn;
+// kept, the composer keeps its canvas and row buffer from pass to pass.
 class OursPlayer {
 public:
   // Plays the loop once; the number of frames drawn, -1 when unreadable.
@@ -106,15 +107,20 @@ public:
            const std::function<void(const QImage&)>& seen = {}) {
     const auto gif = GifLoop::FromBytes(bytes);
     if (!gif) return -1;
-    AnimatedGIF::Composer composer(*gif);
+    m_composer.Restart(*gif);
     int frames = 0;
-    for (QImage frame = composer.Next(); !frame.isNull(); frame = composer.Next()) {
+    for (;;) {
+      const QImage frame = m_composer.Next();
+      if (frame.isNull()) break;
       canvas.Draw(frame);
       if (seen) seen(frame);
       ++frames;
     }
     return frames;
   }
+
+private:
+  AnimatedGIF::Composer m_composer;
 };
 
 // QMovie on the same bytes; kept, it is rewound to the first frame.

@@ -19,8 +19,8 @@ struct MemoryInput {
 };
 
 // giflib's input function: a short count tells it the data ended.
-int ReadFromMemory(GifFileType* gif, GifByteType* buffer, int length) {
-  auto* in = static_cast<MemoryInput*>(gif->UserData);
+template <typename Input> int ReadFromMemory(GifFileType* gif, GifByteType* buffer, int length) {
+  auto* in = static_cast<Input*>(gif->UserData);
   if (!in || length <= 0) return 0;
   const qsizetype n = std::min<qsizetype>(length, in->size - in->pos);
   if (n <= 0) return 0;
@@ -51,7 +51,7 @@ QVector<QRgb> ColoursOf(const ColorMapObject* map, int transparent) {
       colours[i] = qRgb(c.Red, c.Green, c.Blue);
     }
   }
-  if (transparent >= 0 && transparent < 256) colours[transparent] &= 0x00FFFFFFu;
+  if (transparent >= 0 && transparent < 256) colours[transparent] = 0;
   return colours;
 }
 
@@ -65,41 +65,7 @@ bool SkipRaster(GifFileType* gif) {
   return true;
 }
 
-bool ReadRows(GifFileType* gif, GifImage& image) {
-  auto* pixels = reinterpret_cast<GifPixelType*>(image.Indices.data());
-  const int w = image.Width;
-  const int h = image.Height;
-  if (!image.Interlaced) {
-    for (int y = 0; y < h; ++y)
-      if (DGifGetLine(gif, pixels + qsizetype(y) * w, w) == GIF_ERROR) return false;
-    return true;
-  }
-  // Interlaced rows arrive in four passes: every 8th from 0, every 8th from
-  // 4, every 4th from 2, every 2nd from 1.
-  static constexpr int kStart[4] = {0, 4, 2, 1};
-  static constexpr int kStep[4] = {8, 8, 4, 2};
-  for (int pass = 0; pass < 4; ++pass)
-    for (int y = kStart[pass]; y < h; y += kStep[pass])
-      if (DGifGetLine(gif, pixels + qsizetype(y) * w, w) == GIF_ERROR) return false;
-  return true;
-}
-
 } // namespace
-
-QImage GifImage::MakePicture() const {
-  if (Width <= 0 || Height <= 0 || Indices.size() < qsizetype(Width) * Height ||
-      Colours.size() < 256)
-    return {};
-  QImage picture(Width, Height, QImage::Format_ARGB32);
-  if (picture.isNull()) return {};
-  const QRgb* colours = Colours.constData();
-  for (int y = 0; y < Height; ++y) {
-    const auto* src = reinterpret_cast<const uchar*>(Indices.constData()) + qsizetype(y) * Width;
-    auto* dst = reinterpret_cast<QRgb*>(picture.scanLine(y));
-    for (int x = 0; x < Width; ++x) dst[x] = colours[src[x]];
-  }
-  return picture;
-}
 
 std::optional<GifLoop> GifLoop::FromFile(const QString& path, const GifLimits& limits) {
   QFile file(path);
@@ -118,7 +84,7 @@ std::optional<GifLoop> GifLoop::FromFile(const QString& path, const GifLimits& l
 std::optional<GifLoop> GifLoop::FromBytes(const QByteArray& bytes, const GifLimits& limits) {
   MemoryInput input{reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), 0};
   int error = 0;
-  GifHandle gif(DGifOpen(&input, ReadFromMemory, &error));
+  GifHandle gif(DGifOpen(&input, ReadFromMemory<MemoryInput>, &error));
   if (!gif) {
     Log::Write(QStringLiteral("GIF: not a readable GIF (") + GiflibText(error) +
                QStringLiteral(")"));
@@ -127,6 +93,7 @@ std::optional<GifLoop> GifLoop::FromBytes(const QByteArray& bytes, const GifLimi
 
   GifLoop loop;
   loop.Limits = limits;
+  loop.Bytes = bytes;
   loop.ScreenWidth = gif->SWidth;
   loop.ScreenHeight = gif->SHeight;
   qint64 decoded = 0;
@@ -151,6 +118,7 @@ std::optional<GifLoop> GifLoop::FromBytes(const QByteArray& bytes, const GifLimi
     }
     switch (type) {
     case IMAGE_DESC_RECORD_TYPE: {
+      const qsizetype offset = input.pos;
       if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
         damaged("in an image descriptor");
         reading = false;
@@ -202,14 +170,10 @@ std::optional<GifLoop> GifLoop::FromBytes(const QByteArray& bytes, const GifLimi
       image.Interlaced = desc.Interlace;
       image.TransparentIndex = imageTransparent;
       image.Colours = ColoursOf(desc.ColorMap ? desc.ColorMap : gif->SColorMap, imageTransparent);
-      // Every row is written by the decoder, or the image is dropped.
-      image.Indices = QByteArray(qsizetype(pixels), Qt::Uninitialized);
-      if (image.Indices.size() != pixels) {
-        stop(QStringLiteral("no memory for an image"));
-        reading = false;
-        break;
-      }
-      if (!ReadRows(gif.get(), image)) {
+      image.Offset = offset;
+      // Only the blocks are read here; damage inside the compressed pixels
+      // shows when they are decoded.
+      if (!SkipRaster(gif.get())) {
         damaged("inside an image");
         reading = false;
         break;
@@ -255,4 +219,74 @@ std::optional<GifLoop> GifLoop::FromBytes(const QByteArray& bytes, const GifLimi
     loop.Problem = QStringLiteral("passed over ") + passedOver.join(QStringLiteral(", "));
   if (!loop.Problem.isEmpty()) Log::Write(QStringLiteral("GIF: ") + loop.Problem);
   return loop;
+}
+
+GifDecoder::GifDecoder() = default;
+
+GifDecoder::~GifDecoder() { close(); }
+
+void GifDecoder::close() {
+  if (!m_gif) return;
+  int error = 0;
+  DGifCloseFile(m_gif, &error);
+  m_gif = nullptr;
+}
+
+bool GifDecoder::Open(const GifLoop& loop) {
+  // A new handle for each pass over the file: giflib keeps a record of every
+  // image it has been shown, so one handle must not serve pass after pass.
+  close();
+  m_error.clear();
+  m_input = Input{reinterpret_cast<const uchar*>(loop.Bytes.constData()), loop.Bytes.size(), 0};
+  int error = 0;
+  m_gif = DGifOpen(&m_input, ReadFromMemory<Input>, &error);
+  if (!m_gif)
+    m_error = QStringLiteral("not a readable GIF (") + GiflibText(error) + QStringLiteral(")");
+  return m_gif != nullptr;
+}
+
+bool GifDecoder::Decode(const GifImage& image, const std::function<void(int, const uchar*)>& row) {
+  if (!m_gif) {
+    if (m_error.isEmpty()) m_error = QStringLiteral("no file open");
+    return false;
+  }
+  auto damaged = [&] {
+    m_error = QStringLiteral("damaged or cut short inside an image (") + GiflibText(m_gif->Error) +
+              QStringLiteral(")");
+    return false;
+  };
+  if (image.Offset <= 0 || image.Offset >= m_input.size) {
+    m_error = QStringLiteral("no image at %1").arg(image.Offset);
+    return false;
+  }
+  m_input.pos = image.Offset;
+  if (DGifGetImageDesc(m_gif) == GIF_ERROR) return damaged();
+  const GifImageDesc& desc = m_gif->Image;
+  const int w = image.Width;
+  const int h = image.Height;
+  if (w <= 0 || h <= 0 || desc.Width != w || desc.Height != h ||
+      bool(desc.Interlace) != image.Interlaced) {
+    m_error = QStringLiteral("the image at %1 is not the one read").arg(image.Offset);
+    return false;
+  }
+  if (m_row.size() < w) m_row.resize(w);
+  auto* line = reinterpret_cast<GifPixelType*>(m_row.data());
+  auto next = [&](int y) {
+    if (DGifGetLine(m_gif, line, w) == GIF_ERROR) return false;
+    row(y, line);
+    return true;
+  };
+  if (!image.Interlaced) {
+    for (int y = 0; y < h; ++y)
+      if (!next(y)) return damaged();
+    return true;
+  }
+  // Interlaced rows arrive in four passes: every 8th from 0, every 8th from
+  // 4, every 4th from 2, every 2nd from 1.
+  static constexpr int kStart[4] = {0, 4, 2, 1};
+  static constexpr int kStep[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = kStart[pass]; y < h; y += kStep[pass])
+      if (!next(y)) return damaged();
+  return true;
 }

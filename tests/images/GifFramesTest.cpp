@@ -90,7 +90,8 @@ TEST(GifFrames, OneImageIsFrameZeroWithItsMask) {
 
   const QImage frame = AnimatedGIF::GetPicture(gif, 0);
   ASSERT_EQ(frame.size(), QSize(4, 3));
-  EXPECT_EQ(frame.format(), QImage::Format_ARGB32);
+  EXPECT_EQ(frame.depth(), 32);
+  EXPECT_TRUE(frame.hasAlphaChannel());
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) {
       const int index = (x + y) % 3;
@@ -165,7 +166,7 @@ TEST(GifFrames, OnePassFramesEqualGetPictureAndInterlacedEqualsPlain) {
   ASSERT_EQ(frames.size(), 12);
   for (int i = 0; i < 12; ++i) {
     EXPECT_EQ(frames[i], AnimatedGIF::GetPicture(a, i)) << "frame " << i;
-    EXPECT_EQ(a.Images[i].Indices, b.Images[i].Indices) << "image " << i;
+    EXPECT_EQ(frames[i], AnimatedGIF::GetPicture(b, i)) << "interlaced frame " << i;
   }
   EXPECT_TRUE(SameFrames(frames, AnimatedGIF::AllFrames(b)));
   // Each frame is a picture of its own: later frames did not draw into it.
@@ -240,7 +241,9 @@ TEST(GifFrames, NoImageAndNoGif) {
       GifLoop::FromFile(testsupport::TempHome() + QStringLiteral("/none.gif")).has_value());
 }
 
-// A damaged or cut file gives the images completed before the damage.
+// A damaged or cut file gives the frames completed before the damage, and
+// says why. Damage inside the compressed pixels shows when they are decoded:
+// the images after it are read, but no frame comes from them.
 TEST(GifFrames, DamagedAndTruncatedFilesKeepTheImagesBefore) {
   const auto written = gifwriter::Write(TwelveImages(false));
   ASSERT_TRUE(written.Ok);
@@ -250,43 +253,55 @@ TEST(GifFrames, DamagedAndTruncatedFilesKeepTheImagesBefore) {
     const char* what;
     QByteArray data;
     int images;
+    int frames;
   };
   QByteArray badSeparator = bytes;
   badSeparator[written.ImageOffsets[3]] = '\x07';
   QByteArray badData = bytes;
   badData[written.DataOffsets[5] + 1] = '\0'; // the first data block ends at once
+  QByteArray noPixels = bytes;
+  // Image 5's blocks whole but empty: its code size, then the end block.
+  qsizetype end = written.DataOffsets[5] + 1;
+  while (bytes[end] != 0) end += 1 + uchar(bytes[end]);
+  noPixels.remove(written.DataOffsets[5] + 1, end - written.DataOffsets[5] - 1);
   QByteArray hugeImage = bytes;
   // Image 4 claims 65535 x 65535 pixels.
   for (int i = 5; i < 9; ++i) hugeImage[written.ImageOffsets[4] + i] = '\xFF';
   const Case cases[] = {
-      {"separator of image 3 overwritten", badSeparator, 3},
-      {"data of image 5 broken", badData, 5},
-      {"image 4 of 65535 x 65535", hugeImage, 4},
-      {"cut inside image 2's data", bytes.left(written.DataOffsets[2] + 4), 2},
-      {"cut right after image 6", bytes.left(written.ImageOffsets[7] - 8), 7},
-      {"cut inside image 0's descriptor", bytes.left(written.ImageOffsets[0] + 4), 0},
-      {"trailer missing", bytes.left(bytes.size() - 1), 12},
+      {"separator of image 3 overwritten", badSeparator, 3, 3},
+      {"data of image 5 broken", badData, 6, 5},
+      {"image 5 without pixels", noPixels, 12, 5},
+      {"image 4 of 65535 x 65535", hugeImage, 4, 4},
+      {"cut inside image 2's data", bytes.left(written.DataOffsets[2] + 4), 2, 2},
+      {"cut right after image 6", bytes.left(written.ImageOffsets[7] - 8), 7, 7},
+      {"cut inside image 0's descriptor", bytes.left(written.ImageOffsets[0] + 4), 0, 0},
+      {"trailer missing", bytes.left(bytes.size() - 1), 12, 12},
   };
   for (const Case& c : cases) {
     testsupport::ClearLog();
     const auto gif = GifLoop::FromBytes(c.data);
     ASSERT_TRUE(gif.has_value()) << c.what;
     EXPECT_EQ(gif->Count(), c.images) << c.what;
-    EXPECT_FALSE(gif->Complete) << c.what;
-    EXPECT_FALSE(gif->Problem.isEmpty()) << c.what;
-    EXPECT_TRUE(testsupport::LogContents().contains(QStringLiteral("GIF: "))) << c.what;
-    const QList<QImage> frames = AnimatedGIF::AllFrames(*gif);
-    ASSERT_EQ(frames.size(), c.images) << c.what;
-    for (int i = 0; i < c.images; ++i)
+    AnimatedGIF::Composer composer(*gif);
+    QList<QImage> frames;
+    for (QImage frame = composer.Next(); !frame.isNull(); frame = composer.Next())
+      frames.append(frame);
+    ASSERT_EQ(frames.size(), c.frames) << c.what;
+    for (int i = 0; i < c.frames; ++i)
       EXPECT_EQ(frames[i], AnimatedGIF::GetPicture(*gif, i)) << c.what << " frame " << i;
+    EXPECT_EQ(composer.Problem().isEmpty(), c.frames == c.images) << c.what;
+    EXPECT_FALSE(gif->Problem.isEmpty() && composer.Problem().isEmpty()) << c.what;
+    EXPECT_TRUE(testsupport::LogContents().contains(QStringLiteral("GIF: "))) << c.what;
   }
 
-  // Every cut: never a crash, and never more images from fewer bytes.
+  // Every cut: never a crash, never more images from fewer bytes, and a
+  // frame for every image read.
   int previous = 0;
   for (qsizetype length = 0; length <= bytes.size(); ++length) {
     const auto gif = GifLoop::FromBytes(bytes.left(length));
     const int count = gif ? gif->Count() : 0;
     EXPECT_GE(count, previous) << length;
+    if (gif) EXPECT_EQ(AnimatedGIF::AllFrames(*gif).size(), count) << length;
     previous = count;
   }
   EXPECT_EQ(previous, 12);
@@ -517,4 +532,35 @@ TEST(GifFrames, FramesAgreeWithQtsReaderWhereTheRulesAgree) {
                 qt[i].convertToFormat(QImage::Format_ARGB32_Premultiplied))
           << name << " frame " << i;
   }
+}
+
+// The frames are drawn on one canvas that the composer keeps from frame to
+// frame and from pass to pass, as long as nobody keeps a frame; a frame that
+// is kept stays as it was while the next ones are drawn.
+TEST(GifFrames, AComposerKeepsItsCanvasAcrossFramesAndPasses) {
+  const GifLoop gif = Read(Written(gifwriter::StormLoop(150, 110, 20)).Bytes);
+  const QList<QImage> expected = AnimatedGIF::AllFrames(gif);
+  ASSERT_EQ(expected.size(), 20);
+  AnimatedGIF::Composer composer;
+  const uchar* canvas = nullptr;
+  for (int pass = 0; pass < 3; ++pass) {
+    composer.Restart(gif);
+    int i = 0;
+    for (;; ++i) {
+      const QImage frame = composer.Next();
+      if (frame.isNull()) break;
+      ASSERT_LT(i, expected.size());
+      EXPECT_EQ(frame, expected[i]) << "pass " << pass << " frame " << i;
+      if (!canvas) canvas = frame.constBits();
+      EXPECT_EQ(frame.constBits(), canvas) << "pass " << pass << " frame " << i;
+    }
+    EXPECT_EQ(i, 20);
+    EXPECT_TRUE(composer.Problem().isEmpty());
+  }
+  composer.Restart(gif);
+  const QImage first = composer.Next();
+  const QImage second = composer.Next();
+  EXPECT_EQ(first, expected[0]);
+  EXPECT_EQ(second, expected[1]);
+  EXPECT_NE(first.constBits(), second.constBits());
 }
