@@ -36,17 +36,29 @@ QString AsRead(const QString& text) {
   return read;
 }
 
+// Blanks and tabs at both ends of a text go.
+QString Trimmed(const QString& text) {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && (text[begin] == u' ' || text[begin] == u'\t')) ++begin;
+  while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
+  return text.mid(begin, end - begin);
+}
+
 // Every (section, key) the text holds as the store reads it: a header is a
-// whole line "[name]", keys count only at the start of a line, and any line
-// that begins with "[" ends a section.
+// whole line "[name]" with blanks or tabs allowed around each bracket, keys
+// count only at the start of a line, and a header or any line that begins
+// with "[" ends a section.
 QList<std::pair<QString, QString>> Items(const QString& text) {
   QList<std::pair<QString, QString>> items;
   QString section;
   bool inSection = false;
   for (const QString& line : text.split(u'\r')) {
-    if (line.startsWith(u'[')) {
-      const QString name = line.mid(1, line.size() - 2);
-      inSection = line.endsWith(u']') && !name.isEmpty() && !name.contains(u']');
+    const QString bare = Trimmed(line);
+    const bool header = bare.size() >= 2 && bare.startsWith(u'[') && bare.endsWith(u']');
+    if (line.startsWith(u'[') || header) {
+      const QString name = header ? Trimmed(bare.mid(1, bare.size() - 2)) : QString();
+      inSection = header && !name.isEmpty() && !name.contains(u']');
       if (inSection) section = AsRead(name);
       continue;
     }

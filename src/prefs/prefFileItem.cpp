@@ -11,13 +11,20 @@
 #include <QStandardPaths>
 #include <QStringView>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr QChar CR = u'\r';
+
+// The blanks a header may hold around its name.
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
 // A byte that is not part of UTF-8 text (older files hold Latin-1 or Mac Roman
 // text) is held as the lone low surrogate 0xDC00 plus the byte, which no
@@ -179,6 +186,8 @@ QString SectionFault(const QString& section) {
   if (section.contains(u']')) return QStringLiteral("the section name holds \"]\"");
   if (section.contains(CR) || section.contains(u'\n'))
     return QStringLiteral("the section name holds a line end");
+  if (IsBlank(section.front()) || IsBlank(section.back()))
+    return QStringLiteral("the section name begins or ends with a blank");
   return {};
 }
 
@@ -199,6 +208,24 @@ bool Refused(const QString& what, const QString& section, const QString* key) {
   Log::Write(QStringLiteral("Preferences ") + what + QStringLiteral(" refused: ") + why + u' ' +
              u'(' + where + u')');
   return true;
+}
+
+// The largest file taken for a preferences file: many times what the most
+// cities and images the program keeps take.
+constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
+
+QString IsAFolder() { return QStringLiteral("is a folder"); }
+QString NotPreferences() { return QStringLiteral("not a preferences file"); }
+
+// The reason for a failed open or look-up of `path` in the words a person
+// uses: a link that reaches no file (missing, or leading round in a circle)
+// leads nowhere.
+QString ReasonFor(int error, const QString& path) {
+  if (error == EACCES || error == EPERM) return QStringLiteral("permission denied");
+  if (error == EISDIR) return IsAFolder();
+  if ((error == ENOENT || error == ELOOP || error == ENOTDIR) && QFileInfo(path).isSymLink())
+    return QStringLiteral("link to nowhere");
+  return SystemText(error);
 }
 } // namespace
 
@@ -253,39 +280,62 @@ static QString Folded(QStringView text) {
   return out;
 }
 
+// A header line is "[", the name and "]", with blanks or tabs allowed
+// before and after each bracket. The name's start and end in the line, or
+// nothing for any other line.
+static std::optional<std::pair<qsizetype, qsizetype>> HeaderName(QStringView line) {
+  qsizetype begin = 0;
+  qsizetype end = line.size();
+  while (begin < end && IsBlank(line[begin])) ++begin;
+  while (end > begin && IsBlank(line[end - 1])) --end;
+  if (end - begin < 2 || line[begin] != u'[' || line[end - 1] != u']') return std::nullopt;
+  ++begin;
+  --end;
+  while (begin < end && IsBlank(line[begin])) ++begin;
+  while (end > begin && IsBlank(line[end - 1])) --end;
+  return std::make_pair(begin, end);
+}
+
 // One walk over the text finds every header line and where its section
 // ends; a section's keys are found on its first look-up. A header is a whole
 // line: "[A]x" is no header of section "A", and a value holding "[" can
-// neither end a section early nor pose as a header.
+// neither end a section early nor pose as a header. A line that begins with
+// "[" ends the section before it, header or not.
 void prefFileItem::EnsureIndex() const {
   if (!fileText.isEmpty() && m_indexedText.isSharedWith(fileText)) return;
   m_headerIndex.clear();
   m_sections.clear();
+  m_headers.clear();
   m_indexedText = fileText;
   m_folded = Folded(fileText);
   const qsizetype size = fileText.size();
   for (qsizetype pos = 0; pos < size; pos = NextLine(pos)) {
-    if (fileText.at(pos) != u'[') continue;
+    const qsizetype end = LineEnd(pos);
+    const auto name = HeaderName(QStringView(fileText).sliced(pos, end - pos));
+    if (fileText.at(pos) != u'[' && !name) continue;
     if (!m_sections.empty()) m_sections.back().where.bodyEnd = pos;
     IndexedSection s;
     s.where.headerStart = pos;
     s.where.bodyStart = NextLine(pos);
     s.where.bodyEnd = size;
-    const QStringView key = QStringView(m_folded).sliced(pos, LineEnd(pos) - pos);
-    if (!m_headerIndex.contains(key)) m_headerIndex.insert(key, qsizetype(m_sections.size()));
+    if (name) {
+      s.nameStart = pos + name->first;
+      s.nameEnd = pos + name->second;
+      const QStringView key = QStringView(m_folded).sliced(s.nameStart, s.nameEnd - s.nameStart);
+      if (!m_headerIndex.contains(key)) m_headerIndex.insert(key, qsizetype(m_sections.size()));
+      m_headers.push_back(m_sections.size());
+    }
     m_sections.push_back(std::move(s));
   }
 }
 
 std::optional<size_t> prefFileItem::FindSection(const QString& section) const {
   EnsureIndex();
-  const QString header = u'[' + section + u']';
-  const auto hit = m_headerIndex.constFind(QStringView(Folded(header)));
+  const auto hit = m_headerIndex.constFind(QStringView(Folded(section)));
   if (hit == m_headerIndex.constEnd()) return std::nullopt;
-  const Section& s = m_sections[size_t(hit.value())].where;
+  const IndexedSection& s = m_sections[size_t(hit.value())];
   // Equal keys are equal names; checked all the same, as it costs one line.
-  if (!SameName(QStringView(fileText).sliced(s.headerStart, LineEnd(s.headerStart) - s.headerStart),
-                header))
+  if (!SameName(QStringView(fileText).sliced(s.nameStart, s.nameEnd - s.nameStart), section))
     return std::nullopt;
   return size_t(hit.value());
 }
@@ -321,13 +371,49 @@ std::optional<prefFileItem::Item> prefFileItem::FindItem(size_t section, const Q
 QStringList prefFileItem::sectionNames() const {
   EnsureIndex();
   QStringList names;
-  names.reserve(qsizetype(m_sections.size()));
-  for (const IndexedSection& s : m_sections) {
-    const qsizetype start = s.where.headerStart;
-    const QStringView line = QStringView(fileText).sliced(start, LineEnd(start) - start);
-    if (line.size() >= 2 && line.back() == u']') names << Readable(line.sliced(1, line.size() - 2));
+  names.reserve(qsizetype(m_headers.size()));
+  for (const size_t i : m_headers) {
+    const IndexedSection& s = m_sections[i];
+    names << Readable(QStringView(fileText).sliced(s.nameStart, s.nameEnd - s.nameStart));
   }
   return names;
+}
+
+bool prefFileItem::holdsItems(qsizetype header) const {
+  EnsureIndex();
+  if (header < 0 || header >= qsizetype(m_headers.size())) return false;
+  const Section& s = m_sections[m_headers[size_t(header)]].where;
+  for (qsizetype pos = s.bodyStart; pos < s.bodyEnd; pos = NextLine(pos))
+    if (QStringView(fileText).sliced(pos, LineEnd(pos) - pos).indexOf(u'=') > 0) return true;
+  return false;
+}
+
+void prefFileItem::renameSections(const QList<std::pair<qsizetype, QString>>& renames) {
+  EnsureIndex();
+  QList<std::pair<qsizetype, QString>> lines; // header line start, new header line
+  for (const auto& [header, nameGiven] : renames) {
+    const QString name = WellFormed(nameGiven);
+    if (header < 0 || header >= qsizetype(m_headers.size()) ||
+        Refused(QStringLiteral("section renaming"), name, nullptr))
+      continue;
+    lines.append({m_sections[m_headers[size_t(header)]].where.headerStart, u'[' + name + u']'});
+  }
+  if (lines.isEmpty()) return;
+  std::sort(lines.begin(), lines.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  // One pass over the text, however many headers change.
+  QString text;
+  text.reserve(fileText.size() + 16 * lines.size());
+  qsizetype from = 0;
+  for (const auto& [start, header] : lines) {
+    if (start < from) continue;
+    text += QStringView(fileText).sliced(from, start - from);
+    text += header;
+    from = LineEnd(start);
+  }
+  text += QStringView(fileText).sliced(from);
+  fileText = text;
+  saved = false;
 }
 
 QString prefFileItem::readItem(const QString& sectionName, const QString& keyName) const {
@@ -432,18 +518,32 @@ int prefFileItem::getText(const QString& name) {
   if (!info.exists() && !info.isSymLink()) {
     fileText = CommentLine() + CR;
     if (!WriteFile(fileInfo, EncodeKeepingBytes(QString(fileText + CR))))
-      throw RuntimeException(QStringLiteral("Cannot create the preferences file ") + fileInfo);
+      throw Unusable(fileInfo, saveError, false);
     saved = true;
     return 1;
   }
-  QFile file(fileInfo);
-  if (!file.open(QIODevice::ReadOnly))
-    throw RuntimeException(QStringLiteral("Cannot open the preferences file ") + fileInfo + u": " +
-                           file.errorString());
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    throw RuntimeException(QStringLiteral("Cannot read the preferences file ") + fileInfo + u": " +
-                           file.errorString());
+  // Opened without waiting, so that a pipe or a device in the file's place is
+  // told of rather than waited on.
+  const int fd = ::open(QFile::encodeName(fileInfo).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw Unusable(fileInfo, ReasonFor(errno, fileInfo), true);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw Unusable(fileInfo, SystemText(error), true);
+  }
+  if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+    ::close(fd);
+    throw Unusable(fileInfo, S_ISDIR(st.st_mode) ? IsAFolder() : NotPreferences(), true);
+  }
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    throw Unusable(fileInfo, file.errorString(), true);
+  }
+  const QByteArray bytes = file.read(kMaxFileBytes + 1);
+  if (file.error() != QFileDevice::NoError) throw Unusable(fileInfo, file.errorString(), true);
+  if (bytes.size() > kMaxFileBytes) throw Unusable(fileInfo, NotPreferences(), true);
   fileText = NormalizeLineEnds(DecodeKeepingBytes(bytes));
   // Only the CR that closes the file goes: a file whose last line lacks its
   // line end keeps its last character.
@@ -459,30 +559,57 @@ bool prefFileItem::putText() {
   return true;
 }
 
+QString prefFileItem::FileNamed(const QString& path, QString* why) {
+  if (!QFileInfo(path).isSymLink()) return path;
+  char* real = ::realpath(QFile::encodeName(path).constData(), nullptr);
+  if (!real) {
+    if (why) *why = ReasonFor(errno, path);
+    return QString();
+  }
+  const QString target = QFile::decodeName(real);
+  std::free(real);
+  return target;
+}
+
 bool prefFileItem::WriteFile(const QString& path, const QByteArray& bytes) {
+  saveError.clear();
   const auto fail = [&](const QString& why) {
+    saveError = why;
     Log::Write(QStringLiteral("Preferences file not saved: ") + path + u": " + why);
     return false;
   };
+  // A save writes what the path names: through symbolic links (a dotfile
+  // manager's), their final target is replaced and the links stay.
+  QString why;
+  const QString target = FileNamed(path, &why);
+  if (target.isEmpty()) return fail(why);
+  const QFileInfo existing(target);
+  if (existing.isDir()) return fail(IsAFolder());
+  if (existing.exists() && !existing.isFile()) return fail(NotPreferences());
   // Replacing the file takes only a writable folder, and root may write any
   // file; a file marked read-only is left alone all the same.
-  const QFileInfo existing(path);
-  if (existing.exists() && !existing.isDir() &&
+  if (existing.exists() &&
       (!existing.isWritable() || !existing.permissions().testFlag(QFileDevice::WriteOwner)))
     return fail(QStringLiteral("the file is read-only"));
   QDir().mkpath(existing.absolutePath());
+  // The temporary needs the right to write in the folder (root has it).
+  if (::access(QFile::encodeName(existing.absolutePath()).constData(), W_OK | X_OK) != 0)
+    return fail(ReasonFor(errno, existing.absolutePath()));
   // Written whole beside the file, forced to disk, then renamed over it: a
   // save cut short leaves the old file and a temporary whose name says what it
-  // is, so the next start can remove it without mistaking a person's copy.
-  QTemporaryFile file(path + SaveSuffix() + QStringLiteral("XXXXXX"));
+  // is (the path's own name, even beside a link's target), so the next start
+  // can remove it without mistaking a person's copy.
+  QTemporaryFile file(QDir(existing.absolutePath()).filePath(QFileInfo(path).fileName()) +
+                      SaveSuffix() + QStringLiteral("XXXXXX"));
   file.setAutoRemove(true);
   if (!file.open()) return fail(file.errorString());
-  if (existing.exists() && !existing.isDir()) file.setPermissions(existing.permissions());
+  if (existing.exists()) file.setPermissions(existing.permissions());
   if (file.write(bytes) != bytes.size() || !file.flush()) return fail(file.errorString());
   if (::fsync(file.handle()) != 0) return fail(SystemText(errno));
-  if (BeforeCommit && !BeforeCommit(path)) return fail(QStringLiteral("the write was interrupted"));
+  if (BeforeCommit && !BeforeCommit(target))
+    return fail(QStringLiteral("the write was interrupted"));
   file.close();
-  if (const int error = ReplaceFile(file.fileName(), path)) return fail(SystemText(error));
+  if (const int error = ReplaceFile(file.fileName(), target)) return fail(SystemText(error));
   file.setAutoRemove(false);
   return true;
 }

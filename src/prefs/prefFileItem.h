@@ -1,7 +1,8 @@
 #pragma once
 // The preferences file, held wholly in memory as one text and edited item by
 // item by section and key. Format: a comment line, then sections, each an
-// empty line, a header line "[name]" and item lines "key=value"; every line
+// empty line, a header line "[name]" (read with blanks or tabs around each
+// bracket, as a hand may write it) and item lines "key=value"; every line
 // ends with CR alone and the file has one more CR after its text. Section
 // names and keys match in any letter case. Nothing reaches the disk until
 // putText, which replaces the file atomically.
@@ -12,19 +13,40 @@
 //
 // A name that would change the file's layout is refused with a log line and
 // changes nothing: a key that is empty, holds "=", CR or LF or begins with
-// "[", and a section name that is empty or holds "]", CR or LF.
+// "[", and a section name that is empty, holds "]", CR or LF, or begins or
+// ends with a blank or a tab.
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
+
+#include "platform/Exceptions.h"
 
 class prefFileItem {
 public:
+  // Why getText could not take a file in: its path and the reason in plain
+  // words ("is a folder", "permission denied", "link to nowhere", "not a
+  // preferences file", or the system's words).
+  class Unusable : public RuntimeException {
+  public:
+    Unusable(const QString& path, const QString& reason, bool standing)
+        : RuntimeException(path + QStringLiteral(": ") + reason), Path(path), Reason(reason),
+          Standing(standing) {}
+    QString Path;
+    QString Reason;
+    // Something stands at the path (a folder, a link, a file that cannot be
+    // read), which a save must not replace; false when a missing file could
+    // not be created.
+    bool Standing;
+  };
+
   prefFileItem() = default;
   virtual ~prefFileItem() = default;
   prefFileItem(const prefFileItem&) = delete;
@@ -54,14 +76,20 @@ public:
   virtual void clear();
   // Binds to the file `name` in the preferences folder and loads it: 0 when it
   // existed and was read, 1 when it did not and has just been created holding
-  // the comment line. Throws RuntimeException (after a log line for a file
-  // that cannot be created) when the file cannot be read or created.
+  // the comment line. Throws Unusable when the file cannot be read (a folder,
+  // a link to nowhere, no right to read, a pipe or device, a file far larger
+  // than any preferences file) or cannot be created (after a log line); the
+  // path is left as it was and stays bound.
   virtual int getText(const QString& name);
   // Writes the text and one CR over the bound file, atomically: the old file
   // stays whole unless the new one is complete, and the new one keeps the old
-  // one's permission bits. Answers false, with a log line, when the file
-  // cannot be written or is read-only (its owner may not write it, which also
-  // holds for root); `saved` then keeps its value.
+  // one's permission bits. When the path is a symbolic link (also a chain of
+  // them), the link's final target is replaced, from a temporary in its own
+  // folder, and the links stay. Answers false, with a log line and the reason
+  // in `saveError`, and changes nothing on disk, when the path cannot take the
+  // file: a folder, a link to nowhere, a file that is read-only (its owner may
+  // not write it, which also holds for root), or a folder that may not be
+  // written; `saved` then keeps its value.
   // Throws NilObjectException when no file is bound.
   virtual bool putText();
   // Mac creator and type codes: Linux files have none, so nothing to set.
@@ -74,9 +102,17 @@ public:
   // Writes "TRUE" or "FALSE".
   virtual void writeBoolean(const QString& section, const QString& key, bool value);
 
-  // The names of the text's header lines ("[name]" whole lines), in file
-  // order, a kept byte as its Latin-1 character; a name may stand twice.
+  // The names of the text's header lines, in file order, a kept byte as its
+  // Latin-1 character; a name may stand twice. A header line is "[name]",
+  // with blanks or tabs allowed around each bracket, and its name is found in
+  // any letter case; of two headers of one name the first is the section.
   QStringList sectionNames() const;
+  // Whether the section of header `header` (its place in sectionNames) holds
+  // a line "key=value".
+  bool holdsItems(qsizetype header) const;
+  // Gives the headers at these places in sectionNames the new names, all in
+  // one pass over the text; a name writeItem would refuse is refused.
+  void renameSections(const QList<std::pair<qsizetype, QString>>& renames);
 
   // The bound file's absolute path; empty when none is bound.
   QString fileInfo;
@@ -86,6 +122,8 @@ public:
   QString fileText;
   // True while fileText matches the file on disk.
   bool saved = false;
+  // Why the last putText wrote nothing; empty after one that wrote.
+  QString saveError;
 
   // Test seam on the commit step of every write: called once the complete new
   // contents sit in the temporary file next to `finalPath`; answering false
@@ -96,6 +134,10 @@ public:
   // characters: "<name>.saving-aB3xQz".
   static QString SaveSuffix() { return QStringLiteral(".saving-"); }
 
+  // The file a save of `path` replaces: `path` itself, or the final target
+  // when it is a symbolic link. Empty, with the reason in `why`, for a link
+  // that reaches no file.
+  static QString FileNamed(const QString& path, QString* why = nullptr);
   // The program's preferences file name, a reverse-DNS identifier.
   static QString DefaultFileName();
   // $XDG_CONFIG_HOME, by default ~/.config.
@@ -122,13 +164,17 @@ private:
   // the data of m_indexedText: any change of the text detaches it.
   struct IndexedSection {
     Section where;
+    // The name in a header line; both -1 for a line that only begins with "[".
+    qsizetype nameStart = -1;
+    qsizetype nameEnd = -1;
     bool keysIndexed = false;
     QHash<QStringView, qsizetype> keys; // folded key -> start of its first line
   };
   mutable QString m_indexedText;
   mutable QString m_folded;
   mutable std::vector<IndexedSection> m_sections;
-  mutable QHash<QStringView, qsizetype> m_headerIndex; // folded header line -> m_sections
+  mutable QHash<QStringView, qsizetype> m_headerIndex; // folded name -> m_sections
+  mutable std::vector<size_t> m_headers;               // the header lines in m_sections
   void EnsureIndex() const;
   // The section's place in m_sections; nothing when the text has none.
   std::optional<size_t> FindSection(const QString& section) const;

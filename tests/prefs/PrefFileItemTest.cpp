@@ -4,11 +4,13 @@
 #include "platform/Exceptions.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -427,10 +429,21 @@ TEST(PrefFileItem, NamesThatWouldChangeTheFileLayoutAreRefused) {
     const char* section;
     const char* key;
   } cases[] = {
-      {"S", ""},          {"S", "a=b"}, {"S", "k\r[Evil]\rinjected"},
-      {"S", "k\n[Evil]"}, {"S", "k\r"}, {"S", "[T]"},
-      {"S", "[x"},        {"", "a"},    {"S]", "a"},
-      {"S]\r[T", "b"},    {"S\n", "a"}, {"S\r", "a"},
+      {"S", ""},
+      {"S", "a=b"},
+      {"S", "k\r[Evil]\rinjected"},
+      {"S", "k\n[Evil]"},
+      {"S", "k\r"},
+      {"S", "[T]"},
+      {"S", "[x"},
+      {"", "a"},
+      {"S]", "a"},
+      {"S]\r[T", "b"},
+      {"S\n", "a"},
+      {"S\r", "a"},
+      // A header's name is read without the blanks and tabs around it.
+      {" S", "a"},
+      {"S\t", "a"},
   };
   const std::function<void(prefFileItem&, const Case&)> ops[] = {
       [](prefFileItem& p, const Case& c) { p.writeItem(c.section, c.key, "v"); },
@@ -476,7 +489,14 @@ TEST(PrefFileItem, AHeaderIsTheWholeLine) {
     const char* reads;
   } cases[] = {
       {Lines({"[A]x", "k=1", "", "[a]", "k=2", ""}), "2"},
-      {Lines({"[A] ", "k=1", "", "[A]", "k=2", ""}), "2"},
+      // Blanks and tabs around the name, and any letter case: the first of
+      // two headers of one name is the section.
+      {Lines({"[A] ", "k=1", "", "[A]", "k=2", ""}), "1"},
+      {Lines({"[ a]", "k=1", "", "[A]", "k=2", ""}), "1"},
+      {Lines({"[A]\t", "k=1", ""}), "1"},
+      {Lines({" \t[\tA  ]\t ", "k=1", ""}), "1"},
+      {Lines({"x=0", " [A]", "k=1", ""}), "1"},
+      {Lines({"[B]", "k=0", "[ A ] ", "k=1", "", "[B]", "k=2", ""}), "1"},
       {Lines({"[A]]", "k=1", "", "[A]", "k=2", ""}), "2"},
       {Lines({"x[A]", "k=1", "", "[A]", "k=2", ""}), "2"},
       {Lines({"[A]x", "k=1", ""}), ""},
@@ -612,3 +632,232 @@ TEST(PrefFileItem, KeysAreFoundAsTheirFirstLineInAnyCase) {
   EXPECT_EQ(pref.readItem("B", "key"), "6");
 }
 } // namespace
+
+namespace {
+
+QString Readlink(const QString& path) {
+  char buffer[4096];
+  const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+  return n < 0 ? QString() : QFile::decodeName(QByteArray(buffer, int(n)));
+}
+
+void Symlink(const QString& target, const QString& link) {
+  QDir().mkpath(QFileInfo(link).absolutePath());
+  QFile::remove(link);
+  ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
+            0)
+      << link.toStdString();
+}
+
+// A folder beside the preferences folder, as a dotfile manager keeps one.
+QString Elsewhere(const QString& name = {}) {
+  const QString folder =
+      QDir::cleanPath(prefFileItem::PreferencesFolder() + QStringLiteral("/../link-targets"));
+  QDir().mkpath(folder);
+  return name.isEmpty() ? folder : QDir(folder).filePath(name);
+}
+
+// The temporaries a save left in the preferences folder and beside the targets.
+QStringList Leftovers() {
+  QStringList found;
+  for (const QString& folder : {prefFileItem::PreferencesFolder(), Elsewhere()})
+    for (const QString& name :
+         QDir(folder).entryList({QStringLiteral("*") + prefFileItem::SaveSuffix() + "*"},
+                                QDir::Files | QDir::Hidden | QDir::System))
+      found << QDir(folder).filePath(name);
+  return found;
+}
+
+} // namespace
+
+// A preferences file that is a symbolic link (a dotfile manager's): the save
+// replaces what the link leads to, and the link stays.
+TEST(PrefFileItem, ASaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {
+  const QString name = QStringLiteral("linked.prefs");
+  const QString path = PrefPath(name);
+  struct Case {
+    const char* what;
+    QString target;           // the file that holds the text
+    QList<QStringList> links; // each link made: what it holds, where it stands
+  } cases[] = {
+      {"relative", Elsewhere("relative.prefs"), {{"../link-targets/relative.prefs", path}}},
+      {"absolute", Elsewhere("absolute.prefs"), {{Elsewhere("absolute.prefs"), path}}},
+      {"chained, relative then absolute then relative",
+       Elsewhere("chained.prefs"),
+       {{"chained.prefs", Elsewhere("hop2")},
+        {Elsewhere("hop2"), PrefPath("hop1")},
+        {"hop1", path}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(c.target, testsupport::ReadFile(testsupport::FixturePath("prefs/saved.prefs")));
+    ASSERT_TRUE(QFile::setPermissions(c.target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup));
+    for (const QStringList& link : c.links) Symlink(link[0], link[1]);
+    prefFileItem pref;
+    ASSERT_EQ(pref.getText(name), 0);
+    EXPECT_EQ(pref.readItem("City0", "Top"), QStringLiteral("40"));
+    pref.writeItem("City0", "Top", "41");
+    testsupport::ClearLog();
+    ASSERT_TRUE(pref.putText()) << testsupport::LogContents().toStdString();
+    EXPECT_TRUE(pref.saved);
+    for (const QStringList& link : c.links) {
+      EXPECT_TRUE(QFileInfo(link[1]).isSymLink()) << link[1].toStdString();
+      EXPECT_EQ(Readlink(link[1]).toStdString(), link[0].toStdString());
+    }
+    EXPECT_FALSE(QFileInfo(c.target).isSymLink());
+    EXPECT_EQ(testsupport::ReadFile(c.target), (pref.fileText + "\r").toUtf8());
+    EXPECT_EQ(QFile::permissions(c.target) & QFileDevice::Permissions(0x7077),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
+    prefFileItem again;
+    ASSERT_EQ(again.getText(name), 0);
+    EXPECT_EQ(again.readItem("City0", "Top"), QStringLiteral("41"));
+    for (const QStringList& link : c.links) QFile::remove(link[1]);
+  }
+}
+
+// What stands at the path when the save comes decides: a path that cannot
+// take the file is logged with its reason and nothing changes anywhere.
+TEST(PrefFileItem, APathThatCannotBeSavedIsLoggedAndLeftAsItWas) {
+  const QString name = QStringLiteral("obstacle.prefs");
+  const QString path = PrefPath(name);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"a link to nowhere", [&] { Symlink("../link-targets/missing.prefs", path); },
+       "link to nowhere"},
+      {"a link that leads round in a circle",
+       [&] {
+         Symlink(Elsewhere("loop"), path);
+         Symlink(path, Elsewhere("loop"));
+       },
+       "link to nowhere"},
+      {"a folder",
+       [&] {
+         QDir().mkpath(path);
+         WriteBytes(path + "/inside", "kept");
+       },
+       "is a folder"},
+      {"a link to a folder", [&] { Symlink(Elsewhere(), path); }, "is a folder"},
+      {"a link to a read-only file",
+       [&] {
+         WriteBytes(Elsewhere("readonly.prefs"), "[System]\rCityCount=0\r\r");
+         QFile::setPermissions(Elsewhere("readonly.prefs"), QFileDevice::ReadOwner);
+         Symlink(Elsewhere("readonly.prefs"), path);
+       },
+       "the file is read-only"},
+  };
+  // Everything the case's path and the folder of targets hold.
+  const auto snapshot = [&] {
+    QStringList seen;
+    for (const QString& folder : {prefFileItem::PreferencesFolder(), Elsewhere(), path}) {
+      QDirIterator it(folder,
+                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+      while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        seen << f.absoluteFilePath() + u' ' + Readlink(f.absoluteFilePath()) + u' ' +
+                    QString::number(Inode(f.absoluteFilePath())) + u' ' +
+                    QString::fromLatin1(testsupport::ReadFile(f.absoluteFilePath()).toHex());
+      }
+    }
+    seen.sort();
+    return seen;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prefFileItem pref;
+    QFile::remove(path);
+    ASSERT_EQ(pref.getText(name), 1);
+    QFile::remove(path);
+    c.make();
+    pref.writeItem("System", "A", "1");
+    const QStringList before = snapshot();
+    testsupport::ClearLog();
+    EXPECT_FALSE(pref.putText());
+    EXPECT_FALSE(pref.saved);
+    EXPECT_EQ(snapshot().join(u'\n').toStdString(), before.join(u'\n').toStdString());
+    const QString log = testsupport::LogContents();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Preferences file not saved: ") + path + ": " + c.reason))
+        << log.toStdString();
+    EXPECT_TRUE(pref.saveError.contains(QString::fromLatin1(c.reason)))
+        << pref.saveError.toStdString();
+    EXPECT_EQ(pref.readItem("System", "A"), QStringLiteral("1"));
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    QFile::setPermissions(Elsewhere("readonly.prefs"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::remove(Elsewhere("loop"));
+  }
+}
+
+// A file that cannot be taken in is told with its reason in plain words; the
+// path is left as it was, and nothing waits on it.
+TEST(PrefFileItem, AFileThatCannotBeReadSaysWhy) {
+  const QString name = QStringLiteral("unreadable.prefs");
+  const QString path = PrefPath(name);
+  struct Case {
+    const char* what;
+    std::function<bool()> make; // false: the case cannot be made here
+    const char* reason;
+  } cases[] = {
+      {"a folder",
+       [&] {
+         WriteBytes(path + "/inside", "kept");
+         return true;
+       },
+       "is a folder"},
+      {"a link to nowhere",
+       [&] {
+         Symlink("../link-targets/missing.prefs", path);
+         return true;
+       },
+       "link to nowhere"},
+      {"a link that leads round in a circle",
+       [&] {
+         Symlink(Elsewhere("loop"), path);
+         Symlink(path, Elsewhere("loop"));
+         return true;
+       },
+       "link to nowhere"},
+      {"a named pipe, which would wait for a writer",
+       [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+       "not a preferences file"},
+      {"a file its owner may not read",
+       [&] {
+         WriteBytes(path, "[System]\rCityCount=0\r\r");
+         QFile::setPermissions(path, QFileDevice::WriteOwner);
+         // The superuser reads it all the same.
+         return ::geteuid() != 0;
+       },
+       "permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    if (!c.make()) continue;
+    const QString linkBefore = Readlink(path);
+    const bool wasDir = QFileInfo(path).isDir();
+    prefFileItem pref;
+    try {
+      pref.getText(name);
+      ADD_FAILURE() << "read";
+    } catch (const prefFileItem::Unusable& e) {
+      EXPECT_EQ(e.Path, path);
+      EXPECT_EQ(e.Reason, QString::fromLatin1(c.reason));
+      EXPECT_TRUE(e.Standing);
+    }
+    EXPECT_EQ(pref.fileInfo, path);
+    EXPECT_EQ(Readlink(path), linkBefore);
+    EXPECT_EQ(QFileInfo(path).isDir(), wasDir);
+    EXPECT_FALSE(QFileInfo::exists(Elsewhere("missing.prefs")));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    QFile::remove(Elsewhere("loop"));
+  }
+}
