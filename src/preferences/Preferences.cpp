@@ -25,34 +25,36 @@ QString DamageNotice() { return LastLoad().notice; }
 
 void RemoveStaleSaveFiles() {
   const QString name = prefFileItem::DefaultFileName();
-  const QDir folder(prefFileItem::PreferencesFolder());
-  // A save writes "<name>.saving-XXXXXX" beside the file and renames it, so
-  // such a name is always a leftover. Earlier versions wrote "<name>.XXXXXX";
-  // a copy a person made ("<name>.before", "<name>.copy01") has that shape
-  // too, so of those only a name with a capital after its first character,
-  // as nearly every drawn name has, counts as a leftover.
-  static const QRegularExpression earlier(
-      QStringLiteral("^%1\\.[A-Za-z0-9][A-Za-z0-9]*[A-Z][A-Za-z0-9]*$")
-          .arg(QRegularExpression::escape(prefFileItem::DefaultFileName())));
-  static const QRegularExpression current(
+  const QString folder = prefFileItem::PreferencesFolder();
+  // A save writes "<name>.saving-XXXXXX" beside the file it replaces (beside
+  // a link's target when the file is a link) and renames it, so such a name
+  // is always a leftover. Nothing else is touched: a copy a person made
+  // ("<name>.BACKUP", "<name>.before") cannot be told from anything else.
+  QStringList folders = {folder};
+  const QString target = prefFileItem::FileNamed(QDir(folder).filePath(name));
+  if (!target.isEmpty()) {
+    const QString targetFolder = QFileInfo(target).absolutePath();
+    if (QFileInfo(targetFolder) != QFileInfo(folder)) folders << targetFolder;
+  }
+  static const QRegularExpression leftover(
       QStringLiteral("^%1%2[A-Za-z0-9]{6}$")
           .arg(QRegularExpression::escape(prefFileItem::DefaultFileName()),
                QRegularExpression::escape(prefFileItem::SaveSuffix())));
-  const QFileInfoList entries =
-      folder.entryInfoList({name + QStringLiteral(".??????"),
-                            name + prefFileItem::SaveSuffix() + QStringLiteral("??????")},
-                           QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-  for (const QFileInfo& entry : entries) {
-    if (!entry.isFile() || entry.isSymLink()) continue;
-    if (!current.match(entry.fileName()).hasMatch() && !earlier.match(entry.fileName()).hasMatch())
-      continue;
-    if (QFile::remove(entry.filePath()))
-      Log::Write(QStringLiteral("Preferences: removed %1, left by a save that was cut short")
-                     .arg(entry.filePath()));
-    else
-      Log::Write(QStringLiteral("Preferences: could not remove %1, left by a save that was cut "
-                                "short")
-                     .arg(entry.filePath()));
+  for (const QString& where : folders) {
+    const QFileInfoList entries =
+        QDir(where).entryInfoList({name + prefFileItem::SaveSuffix() + QStringLiteral("??????")},
+                                  QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+      if (!entry.isFile() || entry.isSymLink()) continue;
+      if (!leftover.match(entry.fileName()).hasMatch()) continue;
+      if (QFile::remove(entry.filePath()))
+        Log::Write(QStringLiteral("Preferences: removed %1, left by a save that was cut short")
+                       .arg(entry.filePath()));
+      else
+        Log::Write(QStringLiteral("Preferences: could not remove %1, left by a save that was cut "
+                                  "short")
+                       .arg(entry.filePath()));
+    }
   }
 }
 

@@ -37,7 +37,12 @@ struct LoadRecord {
   // identical one left by an earlier start).
   bool backedUp = false;
   QString backupPath;
-  // The text telling the user about the copy; empty when the load was whole.
+  // The file could not be read (a folder, a link to nowhere, no right to
+  // read, not a preferences file): the load built the first-run state, and
+  // no save of this run writes over the path.
+  bool unusable = false;
+  // The text telling the user about the copy, or why the file could not be
+  // read or made; empty when the load was whole.
   QString notice;
 };
 LoadRecord& LastLoad();
@@ -47,17 +52,16 @@ LoadRecord& LastLoad();
 // why): a quit that comes during the load, from wherever, writes nothing.
 bool LoadFinished();
 
-// The notice for the user after a damaged load, naming the copy of the file
-// ("" when the load was whole). It is logged at the load; the program's shell
+// The notice for the user after a damaged load, naming the copy of the file,
+// or after a file that could not be read, naming it and the reason ("" when
+// the load was whole). It is logged at the load; the program's shell
 // shows it in a message that waits for nobody.
 QString DamageNotice();
 
 // Removes the temporary files that a save cut short (the process killed while
-// writing) left beside the preferences file: the files of the preferences
-// folder named exactly like the preferences file followed by "." and six
-// letters or digits with a capital after the first ("<name>.aBc123"), which
-// no copy a person names "before" or "backup" has. Nothing else is touched.
-// ReadPref calls it first.
+// writing) left beside the preferences file, or beside the file it links to:
+// the files named exactly like the preferences file followed by ".saving-" and
+// six letters or digits. Nothing else is ever touched. ReadPref calls it first.
 void RemoveStaleSaveFiles();
 
 // The host settings of the "System" section, one row per setting.

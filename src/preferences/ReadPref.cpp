@@ -113,6 +113,11 @@ struct Survey {
   QList<int> images; // likewise, at most kMaxImages
   bool imageCountMissing = false;
   bool damaged = false;
+  // The file holds no section the program reads: it is no preferences file.
+  bool foreign = false;
+  // A second "City" or "Image" section of one index is read under a new
+  // index, past the file's highest: its header place and new name.
+  QList<std::pair<qsizetype, QString>> renames;
 };
 
 // "City12" -> 12 for the prefix "City" (any letter case): decimal digits
@@ -190,35 +195,78 @@ bool HoldsNothing(const QString& text) {
   return true;
 }
 
+// Names for a log line: the first ten, and how many more there are.
+struct Names {
+  QStringList first;
+  qsizetype count = 0;
+  void Add(const QString& name) { AddPlain(QLatin1Char('[') + Cut(name) + QLatin1Char(']')); }
+  void AddPlain(const QString& text) {
+    if (first.size() < 10) first << text;
+    ++count;
+  }
+  bool IsEmpty() const { return count == 0; }
+  QString Text() const {
+    QString text = first.join(QStringLiteral(", "));
+    if (count > first.size()) text += QStringLiteral(" and %1 more").arg(count - first.size());
+    return text;
+  }
+};
+
+// A second "City" or "Image" section of one index: its header place and its
+// name in the file.
+struct Again {
+  qsizetype header;
+  bool city;
+  QString name;
+};
+
 Survey SurveySections(Reader& r, const prefFileItem& pf) {
   Survey survey;
   const QStringList names = pf.sectionNames();
   QSet<int> cities;
   QSet<int> images;
-  QStringList odd;
-  for (const QString& name : names) {
-    if (name.compare(System, Qt::CaseInsensitive) == 0) {
-      survey.systemFound = true;
-      continue;
-    }
+  Names odd;
+  QList<Again> again;
+  Names notReadAgain;
+  QSet<QString> seen;      // the folded names of the other sections the program reads
+  QList<qsizetype> others; // header places of sections of no kind the program reads
+  bool known = false;
+  for (qsizetype h = 0; h < names.size(); ++h) {
+    const QString& name = names[h];
     bool isOdd = false;
     if (const auto i = IndexIn(name, CityPrefix, isOdd)) {
-      cities.insert(*i);
+      known = true;
+      if (cities.contains(*i))
+        again.append({h, true, name});
+      else
+        cities.insert(*i);
     } else if (const auto k = IndexIn(name, ImagePrefix, isOdd)) {
-      images.insert(*k);
+      known = true;
+      if (images.contains(*k))
+        again.append({h, false, name});
+      else
+        images.insert(*k);
+    } else if (isOdd) {
+      known = true;
+      odd.Add(name);
+    } else if (name.compare(System, Qt::CaseInsensitive) == 0 ||
+               name.compare(Floater, Qt::CaseInsensitive) == 0 ||
+               name.compare(CityManager, Qt::CaseInsensitive) == 0) {
+      known = true;
+      if (name.compare(System, Qt::CaseInsensitive) == 0) survey.systemFound = true;
+      const QString folded = name.toCaseFolded();
+      if (seen.contains(folded))
+        notReadAgain.Add(name);
+      else
+        seen.insert(folded);
+    } else {
+      others << h;
     }
-    if (isOdd) odd << QLatin1Char('[') + Cut(name) + QLatin1Char(']');
   }
   survey.cities = cities.values();
   survey.images = images.values();
   std::sort(survey.cities.begin(), survey.cities.end());
   std::sort(survey.images.begin(), survey.images.end());
-  if (!odd.isEmpty()) {
-    Log::Write(QStringLiteral("ReadPref: the sections %1 are numbered as no city or image section "
-                              "is; they are not read")
-                   .arg(odd.mid(0, 10).join(QStringLiteral(", "))));
-    survey.damaged = true;
-  }
 
   if (!survey.systemFound) {
     // A damaged header ("[Sy$tem]"): the first other section that holds
@@ -226,24 +274,50 @@ Survey SurveySections(Reader& r, const prefFileItem& pf) {
     static const QString systemKeys[] = {CityCount,    ImageCount,      ComputerUTC,
                                          UTCOffset,    UpdInterval,     NextImageNumber,
                                          ProxyAddress, OKToCheckVersion};
-    for (const QString& name : names) {
-      bool isOdd = false;
-      if (IndexIn(name, CityPrefix, isOdd) || IndexIn(name, ImagePrefix, isOdd) || isOdd ||
-          name.compare(Floater, Qt::CaseInsensitive) == 0 ||
-          name.compare(CityManager, Qt::CaseInsensitive) == 0)
-        continue;
+    for (const qsizetype h : others) {
       if (std::any_of(std::begin(systemKeys), std::end(systemKeys),
-                      [&](const QString& key) { return !r.Text(name, key).isEmpty(); })) {
-        survey.system = name;
+                      [&](const QString& key) { return !r.Text(names[h], key).isEmpty(); })) {
+        survey.system = names[h];
         break;
       }
     }
-    Log::Write(survey.system == System
-                   ? QStringLiteral("ReadPref: the file has no [System] section; its settings "
-                                    "take their defaults")
-                   : QStringLiteral("ReadPref: the file has no [System] section; the settings of "
-                                    "[%1] are read in its place")
-                         .arg(Cut(survey.system)));
+  }
+  const bool standIn = survey.system != System;
+  // Nothing the program reads: no preferences file, whatever else it holds.
+  if (!known && !standIn) {
+    survey.foreign = true;
+    return survey;
+  }
+  if (!odd.IsEmpty()) {
+    Log::Write(QStringLiteral("ReadPref: the sections %1 are numbered as no city or image section "
+                              "is; they are not read")
+                   .arg(odd.Text()));
+    survey.damaged = true;
+  }
+  // No section that holds items is dropped without the copy of the file.
+  Names unread;
+  for (const qsizetype h : others)
+    if (pf.holdsItems(h) && !(standIn && names[h].compare(survey.system, Qt::CaseInsensitive) == 0))
+      unread.Add(names[h]);
+  if (!unread.IsEmpty()) {
+    Log::Write(QStringLiteral("ReadPref: the sections %1 are of no kind the program keeps; they "
+                              "are not read")
+                   .arg(unread.Text()));
+    survey.damaged = true;
+  }
+  if (!notReadAgain.IsEmpty()) {
+    Log::Write(QStringLiteral("ReadPref: the sections %1 stand a second time; only the first of "
+                              "each is read")
+                   .arg(notReadAgain.Text()));
+    survey.damaged = true;
+  }
+
+  if (!survey.systemFound) {
+    Log::Write(!standIn ? QStringLiteral("ReadPref: the file has no [System] section; its settings "
+                                         "take their defaults")
+                        : QStringLiteral("ReadPref: the file has no [System] section; the settings "
+                                         "of [%1] are read in its place")
+                              .arg(Cut(survey.system)));
     survey.damaged = true;
   }
   r.SystemName = survey.system;
@@ -259,6 +333,30 @@ Survey SurveySections(Reader& r, const prefFileItem& pf) {
       CheckCount(r, ImageCount, ImagePrefix, "image", survey.images, survey);
   } else {
     survey.imageCountMissing = survey.images.isEmpty();
+  }
+  // A second section of one index is read too, under the next index past the
+  // file's highest, so that it comes after every other; within the caps.
+  if (!again.isEmpty()) {
+    int nextCity = survey.cities.isEmpty() ? 0 : survey.cities.back() + 1;
+    int nextImage = survey.images.isEmpty() ? 0 : survey.images.back() + 1;
+    Names from;
+    Names to;
+    for (const Again& a : again) {
+      QList<int>& list = a.city ? survey.cities : survey.images;
+      from.Add(a.name);
+      if (list.size() >= (a.city ? GlobalStuff::kMaxCities : GlobalStuff::kMaxImages)) {
+        to.AddPlain(QStringLiteral("none, past the cap"));
+        continue;
+      }
+      const int index = a.city ? nextCity++ : nextImage++;
+      const QString name = (a.city ? CityPrefix : ImagePrefix) + QString::number(index);
+      list << index;
+      to.Add(name);
+      survey.renames.append({a.header, name});
+    }
+    Log::Write(QStringLiteral("ReadPref: the sections %1 stand a second time; they are read as %2")
+                   .arg(from.Text(), to.Text()));
+    survey.damaged = true;
   }
   Cap(survey.cities, GlobalStuff::kMaxCities, CityPrefix, "city", survey);
   Cap(survey.images, GlobalStuff::kMaxImages, ImagePrefix, "image", survey);
@@ -678,14 +776,45 @@ void ReadPref() {
     Preferences::RemoveStaleSaveFiles();
     prefFileItem& pf = *PrefFile;
     Reader r(pf);
-    const bool created = pf.getText(prefFileItem::DefaultFileName()) == 1;
+    // Why the file cannot be taken in; empty when it was read.
+    QString unusable;
+    bool created = false;
+    try {
+      created = pf.getText(prefFileItem::DefaultFileName()) == 1;
+    } catch (const prefFileItem::Unusable& e) {
+      unusable = e.Reason;
+      load.unusable = e.Standing;
+    }
     // A file that holds nothing but comments is the new file of a first run
     // that ended before its first save.
-    const bool firstRun = created || (pf.sectionNames().isEmpty() && HoldsNothing(pf.fileText));
+    bool firstRun = !unusable.isEmpty() || created ||
+                    (pf.sectionNames().isEmpty() && HoldsNothing(pf.fileText));
+    Survey survey;
+    if (!firstRun) {
+      survey = SurveySections(r, pf);
+      if (survey.foreign) {
+        unusable = QStringLiteral("not a preferences file");
+        load.unusable = true;
+        firstRun = true;
+      }
+    }
+    if (!unusable.isEmpty()) {
+      // Told as a damaged file is, and the program starts as on a first run;
+      // what stands at the path is never written over in this run.
+      load.notice =
+          load.unusable
+              ? QStringLiteral("%1: %2. The preferences could not be read from there; the "
+                               "program starts with its first settings and saves nothing over "
+                               "that path.")
+                    .arg(pf.fileInfo, unusable)
+              : QStringLiteral("%1: %2. The preferences file could not be made there; the "
+                               "program starts with its first settings.")
+                    .arg(pf.fileInfo, unusable);
+      Log::Write(QStringLiteral("ReadPref: ") + load.notice);
+    }
     if (firstRun) {
       FirstRun(*app);
     } else {
-      const Survey survey = SurveySections(r, pf);
       // The one write of a load: a password an older file held leaves it.
       ReadProxyPassword(r, pf);
       if (survey.damaged) {
@@ -701,6 +830,9 @@ void ReadPref() {
                       .arg(pf.fileInfo);
         Log::Write(QStringLiteral("ReadPref: ") + load.notice);
       }
+      // Sections that repeat a name are read under their new names; the
+      // copy above holds them as they were.
+      pf.renameSections(survey.renames);
       ReadSystem(r, *app);
       ReadHosts(r);
       ReadCityManager(r);

@@ -20,6 +20,8 @@
 #include "prefs/PrefsRemovals.h"
 #include "prefs/prefFileItem.h"
 
+#include <cstdio>
+
 namespace {
 
 using namespace PrefKeys;
@@ -138,8 +140,16 @@ void WriteCity(prefFileItem& pf, const QString& s, const cCity& c) {
 
 // A save that cannot be made is told in the log only: a save runs at quit
 // too, where nobody may be asked anything, and the file keeps what it held.
+// At quit it goes to standard error as well, the last place a person who
+// started the program from a shell still sees.
 void NotSaved(const QString& why) {
-  Log::Write(QStringLiteral("WritePref: the preferences were not saved: ") + why);
+  const QString line = QStringLiteral("WritePref: the preferences were not saved: ") + why;
+  Log::Write(line);
+  const App* app = App::InstanceOrNull();
+  if (app && app->QuitBegun) {
+    std::fprintf(stderr, "StratovaneX: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+  }
 }
 
 bool WriteOnce() {
@@ -157,6 +167,13 @@ bool WriteOnce() {
     App& app = App::Instance();
     const Preferences::LoadRecord& load = Preferences::LastLoad();
 
+    // What stands at a path that could not be read is the user's, whatever it is.
+    if (load.unusable) {
+      NotSaved(QStringLiteral("the preferences file %1 could not be read at start; it was left as "
+                              "it is")
+                   .arg(pf.fileInfo));
+      return false;
+    }
     // A save must never drop cities (or images) that the load took in and
     // that the user did not remove.
     if (load.damaged && !load.backedUp) {
@@ -251,8 +268,9 @@ bool WriteOnce() {
                                       GlobalStuff::ProxyLoginPassword);
 
     if (!pf.putText()) {
-      NotSaved(QStringLiteral("the file %1 could not be written; it keeps its earlier contents")
-                   .arg(pf.fileInfo));
+      NotSaved(QStringLiteral("the file %1 could not be written (%2); it keeps its earlier "
+                              "contents")
+                   .arg(pf.fileInfo, pf.saveError));
       return false;
     }
     return true;

@@ -21,8 +21,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -688,19 +691,98 @@ TEST_F(PrefsTest, ALegacyPasswordTheStoreRefusesStaysInMemoryOnly) {
   EXPECT_FALSE(log.contains("cGFzcw"));
 }
 
-TEST_F(PrefsTest, AnUnreadableFileIsReportedAndNeverSavedOver) {
-  QDir().mkpath(PrefPath()); // a folder where the file should be
-  Load();
-  EXPECT_TRUE(testsupport::LogContents().contains("ReadPref"));
-  EXPECT_FALSE(Preferences::LastLoad().completed);
-  EXPECT_EQ(app().DefaultUnit, "F");
-  EXPECT_EQ(GlobalStuff::UpdInterval, 60);
-  EXPECT_EQ(app().TimeoutInSeconds, 20);
-  EXPECT_FALSE(GlobalStuff::WritePref());
-  EXPECT_TRUE(QFileInfo(PrefPath()).isDir());
-  EXPECT_TRUE(Alerts.isEmpty());
-  EXPECT_TRUE(testsupport::LogContents().contains("WritePref: the preferences were not saved"));
-  QDir(PrefPath()).removeRecursively();
+// A path that holds no preferences file the program can read is told
+// plainly, with its reason, in the notice of a damaged file; the program
+// starts as on a first run and writes nothing over the path, and a save
+// refused at quit says so on standard error too.
+TEST_F(PrefsTest, AnUnreadableFileIsToldPlainlyAndNeverSavedOver) {
+  const QString path = PrefPath();
+  const QString elsewhere = QDir::cleanPath(path + "/../../elsewhere");
+  const auto put = [&](const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+  };
+  QByteArray junk;
+  for (int i = 0; i < 4096; ++i) junk.append(char((i * 7919 + 13) % 256));
+  junk.replace('[', '{');
+  struct Case {
+    const char* what;
+    std::function<bool()> make; // false: the case cannot be made here
+    const char* reason;
+  } cases[] = {
+      {"a folder",
+       [&] {
+         QDir().mkpath(path);
+         QFile f(path + "/inside");
+         return f.open(QIODevice::WriteOnly) && f.write("kept") == 4;
+       },
+       "is a folder"},
+      {"a link to nowhere", [&] { return QFile::link(elsewhere + "/missing", path); },
+       "link to nowhere"},
+      {"binary junk", [&] { return put(junk), true; }, "not a preferences file"},
+      {"keys without any section", [&] { return put("CityCount=2\rTop=5\r"), true; },
+       "not a preferences file"},
+      {"only sections of no kind the program keeps",
+       [&] { return put("[Colours]\rBackground=blue\r\r[Fonts]\rSize=12\r"), true; },
+       "not a preferences file"},
+      {"a file its owner may not read",
+       [&] {
+         put(kThreeCities.toUtf8());
+         QFile::setPermissions(path, QFileDevice::WriteOwner);
+         return ::geteuid() != 0; // the superuser reads it all the same
+       },
+       "permission denied"},
+  };
+  // What stands at the path, to the last byte.
+  const auto snapshot = [&] {
+    const QFileInfo info(path);
+    QString seen = info.symLinkTarget() + u'|' + QString::number(info.isDir());
+    if (info.isDir())
+      seen += QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u',') +
+              QString::fromLatin1(testsupport::ReadFile(path + "/inside"));
+    else
+      seen += QString::fromLatin1(testsupport::ReadFile(path).toHex());
+    return seen;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    if (!c.make()) continue;
+    const QString before = snapshot();
+    testsupport::ClearLog();
+    Load();
+    // The first-run state: the default city with its window.
+    EXPECT_TRUE(Preferences::LoadFinished());
+    ASSERT_EQ(app().arrCity.size(), 1);
+    EXPECT_EQ(city(0).Title, "Muskegon, MI");
+    EXPECT_TRUE(city(0).NewCityPTR);
+    EXPECT_EQ(ImageStuff::arrImage.size(), 1);
+    EXPECT_FALSE(MiniOpened);
+    EXPECT_EQ(GlobalStuff::UpdInterval, 60);
+    const QString notice = Preferences::DamageNotice();
+    EXPECT_TRUE(notice.contains(path)) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QString::fromLatin1(c.reason))) << notice.toStdString();
+    const QString log = testsupport::LogContents();
+    EXPECT_TRUE(log.contains(notice)) << log.toStdString();
+    EXPECT_FALSE(log.contains("RUNTIME EXCEPTION")) << log.toStdString();
+    EXPECT_TRUE(Alerts.isEmpty());
+
+    EXPECT_FALSE(GlobalStuff::WritePref());
+    app().QuitBegun = true;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(GlobalStuff::WritePref());
+    const std::string err = testing::internal::GetCapturedStderr();
+    app().QuitBegun = false;
+    EXPECT_NE(err.find("not saved"), std::string::npos) << err;
+    EXPECT_NE(err.find(path.toStdString()), std::string::npos) << err;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(Backups().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + "/missing"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+  }
 }
 
 // A store whose call lets another save in, as a nested event loop would.
@@ -929,45 +1011,90 @@ TEST_F(PrefsTest, RoundTripUnderADecimalCommaLocale) {
 
 namespace {
 
+// How a header line is written: from the section's name and whether a
+// section of that name came before it in the file.
+using HeaderForm = QByteArray (*)(const QByteArray& name, bool again);
+
 // A preferences file of the given shape, as a user, an older program or a
 // damage may leave it: the city of section i is titled "Town i", the image of
-// section i has the identifier "C" and i in five digits.
+// section i has the identifier "C" and i in five digits; a second section of
+// one index holds "Town i again" and "D" and i.
 struct Shape {
   const char* name;
   QByteArray system;     // the header's name; empty for no such section
   const char* cityCount; // nullptr: no such key
   const char* imageCount;
-  QList<int> cities;
+  QList<int> cities; // section indices in file order; one may stand twice
   QList<int> images;
   bool damaged;
   const char* logged = nullptr; // said once in the log
   const char* ends = "\r";
   bool latin1 = false;     // city 0 is titled "Zürich" in Latin-1 bytes
-  QByteArrayList odd = {}; // more sections named like no city or image
+  QByteArrayList odd = {}; // more sections, each holding a key
+  HeaderForm header = nullptr;
 };
 
-QByteArray Title(const Shape& s, int i) {
-  return s.latin1 && i == 0 ? QByteArray("Z\xFCrich") : "Town " + QByteArray::number(i);
+QByteArray Title(const Shape& s, int i, bool again = false) {
+  const QByteArray title =
+      s.latin1 && i == 0 ? QByteArray("Z\xFCrich") : "Town " + QByteArray::number(i);
+  return again ? title + " again" : title;
+}
+
+QString ImageId(int i, bool again = false) {
+  return QString(QLatin1Char(again ? 'D' : 'C')) +
+         QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+QByteArray Header(const Shape& s, const QByteArray& name, bool again = false) {
+  return s.header ? s.header(name, again) : "[" + name + "]";
+}
+
+// What a load gives: the first section of each index in index order, then
+// each second one in file order.
+template <typename Item> QStringList Expected(const QList<int>& indices, const Item& item) {
+  QList<int> first;
+  QStringList again;
+  for (int i : indices) {
+    if (first.contains(i))
+      again << item(i, true);
+    else
+      first << i;
+  }
+  std::sort(first.begin(), first.end());
+  QStringList out;
+  for (int i : first) out << item(i, false);
+  return out + again;
 }
 
 QByteArray MakeFile(const Shape& s) {
   QByteArray t = prefFileItem::CommentLine().toUtf8() + "\n";
   if (!s.system.isEmpty()) {
-    t += "\n[" + s.system + "]\n";
+    t += "\n" + Header(s, s.system) + "\n";
     if (s.cityCount) t += "CityCount=" + QByteArray(s.cityCount) + "\n";
     if (s.imageCount) t += "ImageCount=" + QByteArray(s.imageCount) + "\n";
     t += "UTCOffset=330\nUpdMinute=75\nProxyAddress=proxy.example\nUseProxy=TRUE\n"
          "RegionalHost=127.0.0.1:8080/r\n";
   }
-  for (int i : s.cities)
-    t += "\n[City" + QByteArray::number(i) + "]\nCityList=miz050|K" + QByteArray::number(i) + "|" +
-         Title(s, i) + "|KGRR|GRR|MIC121\nWindowState=invisible\n";
-  t += "\n[Floater]\nVisible=FALSE\n\n[CityManager]\nTop=60\n";
-  for (const QByteArray& name : s.odd) t += "\n[" + name + "]\nCityList=a|B|Odd|c|d|e\n";
-  for (int i : s.images)
-    t += "\n[Image" + QByteArray::number(i) + "]\nDescription=Pic " + QByteArray::number(i) +
-         "\nImageID=" + QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')).toUtf8() +
+  QList<int> seen;
+  for (int i : s.cities) {
+    const bool again = seen.contains(i);
+    seen << i;
+    t += "\n" + Header(s, "City" + QByteArray::number(i), again) + "\nCityList=miz050|K" +
+         QByteArray::number(i) + "|" + Title(s, i, again) +
+         "|KGRR|GRR|MIC121\nWindowState=invisible\n";
+  }
+  t +=
+      "\n" + Header(s, "Floater") + "\nVisible=FALSE\n\n" + Header(s, "CityManager") + "\nTop=60\n";
+  for (const QByteArray& name : s.odd)
+    t += "\n" + Header(s, name, true) + "\nCityList=a|B|Odd|c|d|e\n";
+  seen.clear();
+  for (int i : s.images) {
+    const bool again = seen.contains(i);
+    seen << i;
+    t += "\n" + Header(s, "Image" + QByteArray::number(i), again) + "\nDescription=Pic " +
+         QByteArray::number(i) + "\nImageID=" + ImageId(i, again).toUtf8() +
          "\nType=custom\nURL=http://x.test/" + QByteArray::number(i) + "\n";
+  }
   t.replace("\n", s.ends);
   return t;
 }
@@ -1037,6 +1164,127 @@ TEST_F(PrefsTest, EverySectionComesBackWhateverTheCountsSay) {
        "\r",
        false,
        {"City01"}},
+      // Headers as a hand or another program writes them.
+      {"lower-case headers",
+       "System",
+       "2",
+       "2",
+       three,
+       three,
+       false,
+       nullptr,
+       "\r",
+       false,
+       {},
+       [](const QByteArray& name, bool) -> QByteArray { return "[" + name.toLower() + "]"; }},
+      {"a blank after the header",
+       "System",
+       "2",
+       "2",
+       three,
+       three,
+       false,
+       nullptr,
+       "\r",
+       false,
+       {},
+       [](const QByteArray& name, bool) -> QByteArray { return "[" + name + "] "; }},
+      {"a blank before the name",
+       "System",
+       "2",
+       "2",
+       three,
+       three,
+       false,
+       nullptr,
+       "\n",
+       false,
+       {},
+       [](const QByteArray& name, bool) -> QByteArray { return "[ " + name + "]"; }},
+      {"a tab after the header",
+       "System",
+       "2",
+       "2",
+       three,
+       three,
+       false,
+       nullptr,
+       "\r\n",
+       false,
+       {},
+       [](const QByteArray& name, bool) -> QByteArray { return "[" + name + "]\t"; }},
+      {"blanks and tabs all round",
+       "System",
+       "2",
+       "2",
+       three,
+       three,
+       false,
+       nullptr,
+       "\r",
+       true,
+       {},
+       [](const QByteArray& name, bool) -> QByteArray { return " \t[\t" + name + "  ]\t "; }},
+      // Two sections of one name: each city and image comes back.
+      {"a second City1 and Image1",
+       "System",
+       "2",
+       "2",
+       {0, 1, 2, 1},
+       {0, 1, 1, 2},
+       true,
+       "the sections [City1], [Image1] stand a second time; they are read as [City3], [Image3]"},
+      {"[city1] beside [City1]",
+       "System",
+       "1",
+       "-1",
+       {0, 1, 1},
+       {},
+       true,
+       "the sections [city1] stand a second time; they are read as [City2]",
+       "\r",
+       false,
+       {},
+       [](const QByteArray& name, bool again) -> QByteArray {
+         return "[" + (again ? name.toLower() : name) + "]";
+       }},
+      {"a second [ City0 ] past a gap",
+       "System",
+       "4",
+       "-1",
+       {0, 4, 0},
+       {},
+       true,
+       "the sections [City0] stand a second time; they are read as [City5]",
+       "\r",
+       false,
+       {},
+       [](const QByteArray& name, bool again) -> QByteArray {
+         return again ? QByteArray("[ " + name + " ]") : QByteArray("[" + name + "]");
+       }},
+      {"a second [System], [Floater] and [CityManager]",
+       "System",
+       "2",
+       "2",
+       three,
+       three,
+       true,
+       "the sections [System], [Floater], [CityManager] stand a second time; only the first of "
+       "each is read",
+       "\r",
+       false,
+       {"System", "Floater", "CityManager"}},
+      {"a section of no kind the program keeps",
+       "System",
+       "2",
+       "2",
+       three,
+       three,
+       true,
+       "the sections [Extra] are of no kind the program keeps; they are not read",
+       "\r",
+       false,
+       {"Extra"}},
   };
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.name);
@@ -1047,14 +1295,12 @@ TEST_F(PrefsTest, EverySectionComesBackWhateverTheCountsSay) {
     auto check = [&](bool damaged) {
       QStringList titles;
       for (const auto& c : app().arrCity) titles << c->Title;
-      QStringList expected;
-      for (int i : s.cities) expected << QString::fromLatin1(Title(s, i));
-      EXPECT_EQ(titles, expected);
+      EXPECT_EQ(titles, Expected(s.cities, [&](int i, bool again) {
+                  return QString::fromLatin1(Title(s, i, again));
+                }));
       QStringList ids;
       for (const auto& im : ImageStuff::arrImage) ids << im->ImageID;
-      QStringList expectedIds;
-      for (int i : s.images) expectedIds << QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'));
-      EXPECT_EQ(ids, expectedIds);
+      EXPECT_EQ(ids, Expected(s.images, ImageId));
       EXPECT_EQ(Preferences::LastLoad().damaged, damaged);
       if (!s.system.isEmpty()) {
         // The settings survive a damaged header or count.
@@ -1152,35 +1398,64 @@ TEST_F(PrefsTest, SoundNamesAndTheUpdateMinuteComeBackAsChosen) {
   EXPECT_FALSE(testsupport::LogContents().contains("SoundName"));
 }
 
-// A save cut short (the process killed) leaves "<file>.XXXXXX" beside the
-// file; the next start removes exactly those.
-TEST_F(PrefsTest, StartUpRemovesTheTemporariesOfASaveCutShort) {
-  WriteFile(kThreeCities);
+// A save cut short (the process killed) leaves "<file>.saving-XXXXXX" beside
+// the file, or beside the file a link leads to; the next start removes exactly
+// those, and never a copy a person made, whatever its name.
+TEST_F(PrefsTest, StartUpRemovesOnlyTheTemporariesOfASaveCutShort) {
   const QDir folder(prefFileItem::PreferencesFolder());
+  const QDir elsewhere(QDir::cleanPath(folder.filePath("../dotfiles")));
+  QDir().mkpath(elsewhere.path());
   const QString base = prefFileItem::DefaultFileName();
-  // What a save cut short leaves: this version's temporaries, whatever their
-  // letters, and the drawn-looking names of earlier versions.
-  const QStringList stale = {base + ".saving-abcdef", base + ".saving-x9Y8z7", base + ".AbC123",
-                             base + ".x9Y8z7", base + ".ABCDEF"};
-  // Copies a person made keep their names, whatever their shape.
-  const QStringList others = {base + ".AbC12",  base + ".AbC1234",    base + ".bak20261217-130200",
-                              base + ".Ab-123", base + ".before",     base + ".backup",
-                              base + ".Backup", base + ".copy01",     "other.StratovaneX.AbC123",
-                              base + "AbC123",  base + ".saving-abc", base + ".saving-abcdefg"};
-  for (const QString& name : stale + others) {
-    QFile f(folder.filePath(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(68, 'x'));
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "the file is a link" : "the file is a file");
+    QFile::remove(PrefPath());
+    if (linked) {
+      QFile f(elsewhere.filePath("stratovane.prefs"));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.close();
+      ASSERT_TRUE(QFile::link("../dotfiles/stratovane.prefs", PrefPath()));
+    }
+    WriteFile(kThreeCities);
+    // What a save cut short leaves, whatever its letters.
+    const QStringList stale = {base + ".saving-abcdef", base + ".saving-x9Y8z7",
+                               base + ".saving-Ab3dE9"};
+    // Copies a person made keep their names, whatever their shape.
+    const QStringList others = {base + ".BACKUP",         base + ".MyCopy",
+                                base + ".OLD123",         base + ".before",
+                                base + ".AbC123",         base + ".x9Y8z7",
+                                base + ".ABCDEF",         base + ".AbC12",
+                                base + ".AbC1234",        base + ".bak20261217-130200",
+                                base + ".Ab-123",         base + ".backup",
+                                base + ".copy01",         "other.StratovaneX.AbC123",
+                                base + "AbC123",          base + ".saving-abc",
+                                base + ".saving-abcdefg", "stratovane.prefs.saving-abcdef"};
+    for (const QDir& where : {folder, elsewhere}) {
+      for (const QString& name : stale + others) {
+        QFile f(where.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(68, 'x'));
+      }
+    }
+    ASSERT_TRUE(folder.mkpath(base + ".saving-Dir123"));
+    testsupport::ClearLog();
+    Load();
+    for (const QDir& where : {folder, elsewhere}) {
+      SCOPED_TRACE(where.path().toStdString());
+      // The preferences folder always; the link's folder when it is one.
+      const bool cleaned = where.path() == folder.path() || linked;
+      for (const QString& name : stale)
+        EXPECT_EQ(!where.exists(name), cleaned) << name.toStdString();
+      for (const QString& name : others) EXPECT_TRUE(where.exists(name)) << name.toStdString();
+      EXPECT_EQ(testsupport::LogContents().contains(where.filePath(stale[0])), cleaned);
+    }
+    EXPECT_TRUE(QFileInfo(folder.filePath(base + ".saving-Dir123")).isDir());
+    EXPECT_EQ(app().arrCity.size(), 3);
+    EXPECT_EQ(linked, QFileInfo(PrefPath()).isSymLink());
+    for (const QDir& where : {folder, elsewhere})
+      for (const QString& name : stale + others) QFile::remove(where.filePath(name));
+    folder.rmdir(base + ".saving-Dir123");
   }
-  ASSERT_TRUE(folder.mkdir(base + ".Dir123"));
-  Load();
-  for (const QString& name : stale) EXPECT_FALSE(folder.exists(name)) << name.toStdString();
-  for (const QString& name : others) EXPECT_TRUE(folder.exists(name)) << name.toStdString();
-  EXPECT_TRUE(QFileInfo(folder.filePath(base + ".Dir123")).isDir());
-  EXPECT_TRUE(testsupport::LogContents().contains(folder.filePath(stale[0])));
-  EXPECT_EQ(app().arrCity.size(), 3);
-  for (const QString& name : others) QFile::remove(folder.filePath(name));
-  folder.rmdir(base + ".Dir123");
+  QFile::remove(PrefPath());
 }
 
 // A store that lets a quit in while the load waits for it, as a nested

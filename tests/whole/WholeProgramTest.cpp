@@ -739,3 +739,64 @@ TEST_F(WholeProgram, WithoutATrayTheLastWindowQuitsAndTheNextStartShowsTheHomeCi
   xvfb.terminate();
   xvfb.waitForFinished(5000);
 }
+
+// A preferences path that holds no file the program can read (here a folder)
+// is told in the notice of a damaged file, naming the path and the reason; the
+// program starts as on a first run, with its default city, and the quit
+// writes nothing over the path but says so on standard error.
+TEST_F(WholeProgram, APreferencesPathThatIsAFolderIsToldAndLeftAlone) {
+  if (const QString tool = missingXTool(); !tool.isEmpty())
+    GTEST_SKIP() << tool.toStdString() << " is missing";
+  ASSERT_TRUE(QDir().mkpath(preferencesPath()));
+  {
+    QFile inside(preferencesPath() + QStringLiteral("/inside"));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.write("kept");
+  }
+  const auto folder = [&] {
+    return QDir(preferencesPath())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  };
+  QProcess xvfb;
+  const QString display = startXvfb(xvfb);
+  ASSERT_FALSE(display.isEmpty());
+  QProcess program;
+  const qint64 pid = start(program, environment(false, display));
+  ASSERT_GT(pid, 0);
+  const QString cityWindow = mappedWindow(
+      display,
+      [](const QString& line) { return line.contains(QStringLiteral("\"Muskegon, MI\"")); }, 20000);
+  EXPECT_FALSE(cityWindow.isEmpty()) << "the default city's window did not show";
+  // The notice: a window of the program besides the city window, and the
+  // log's copy of its text.
+  const QString notice = mappedWindow(
+      display,
+      [](const QString& line) {
+        return line.contains(QStringLiteral("\"StratovaneX\": (\"stratovane\""));
+      },
+      20000);
+  EXPECT_FALSE(notice.isEmpty()) << "no notice came up";
+  const QString told = preferencesPath() + QStringLiteral(": is a folder.");
+  EXPECT_TRUE(waitFor([&] { return logText().contains(told); }, 20000)) << logText().toStdString();
+  EXPECT_FALSE(logText().contains(QStringLiteral("RUNTIME EXCEPTION"))) << logText().toStdString();
+
+  const QDeadlineTimer deadline(5000);
+  ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+  ASSERT_TRUE(program.waitForFinished(15000)) << "the program did not end";
+  EXPECT_FALSE(deadline.hasExpired()) << "the quit took more than 5 s";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+  EXPECT_TRUE(err.contains(QStringLiteral("the preferences were not saved")) &&
+              err.contains(preferencesPath()))
+      << err.toStdString();
+  EXPECT_TRUE(QFileInfo(preferencesPath()).isDir());
+  EXPECT_EQ(folder(), QStringList{QStringLiteral("inside")});
+  EXPECT_EQ(testsupport::ReadFile(preferencesPath() + QStringLiteral("/inside")), "kept");
+  EXPECT_TRUE(QDir(home.path() + QStringLiteral("/.config"))
+                  .entryList({QStringLiteral("org.stratovane.StratovaneX.*")},
+                             QDir::AllEntries | QDir::Hidden)
+                  .isEmpty());
+  xvfb.terminate();
+  xvfb.waitForFinished(5000);
+}
