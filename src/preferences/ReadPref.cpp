@@ -305,6 +305,13 @@ Survey SurveySections(Reader& r, const prefFileItem& pf) {
                    .arg(unread.Text()));
     survey.damaged = true;
   }
+  if (const qsizetype stray = pf.strayItems()) {
+    Log::Write(QStringLiteral("ReadPref: the file holds %1 item lines outside any section (before "
+                              "its first header, or after a line that is no header); they are not "
+                              "read")
+                   .arg(stray));
+    survey.damaged = true;
+  }
   if (!notReadAgain.IsEmpty()) {
     Log::Write(QStringLiteral("ReadPref: the sections %1 stand a second time; only the first of "
                               "each is read")

@@ -388,6 +388,21 @@ bool prefFileItem::holdsItems(qsizetype header) const {
   return false;
 }
 
+qsizetype prefFileItem::strayItems() const {
+  EnsureIndex();
+  qsizetype stray = 0;
+  const auto count = [&](qsizetype from, qsizetype to) {
+    for (qsizetype pos = from; pos < to; pos = NextLine(pos)) {
+      const QStringView line = QStringView(fileText).sliced(pos, LineEnd(pos) - pos);
+      if (!line.startsWith(u'#') && line.indexOf(u'=') > 0) ++stray;
+    }
+  };
+  count(0, m_sections.empty() ? fileText.size() : m_sections.front().where.headerStart);
+  for (const IndexedSection& s : m_sections)
+    if (s.nameStart < 0) count(s.where.bodyStart, s.where.bodyEnd);
+  return stray;
+}
+
 void prefFileItem::renameSections(const QList<std::pair<qsizetype, QString>>& renames) {
   EnsureIndex();
   QList<std::pair<qsizetype, QString>> lines; // header line start, new header line

@@ -110,6 +110,10 @@ public:
   // Whether the section of header `header` (its place in sectionNames) holds
   // a line "key=value".
   bool holdsItems(qsizetype header) const;
+  // How many lines "key=value" stand in no section: before the first header,
+  // or after a line that begins with "[" but is no header ("[City2" cut
+  // short). A line that begins with "#" is a comment.
+  qsizetype strayItems() const;
   // Gives the headers at these places in sectionNames the new names, all in
   // one pass over the text; a name writeItem would refuse is refused.
   void renameSections(const QList<std::pair<qsizetype, QString>>& renames);
