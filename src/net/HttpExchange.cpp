@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,9 @@ HttpExchange::~HttpExchange() { Abandon(); }
 void HttpExchange::BeginPage(const HttpResponseParser::Limits& limits) {
   Abandon();
   m_parser = HttpResponseParser(true, limits);
+  m_parser.SetBodySink([this](QByteArrayView bytes) { appendToPage(bytes); });
+  m_maxBody = limits.MaxBodyBytes;
+  m_page = QByteArray();
   m_isFile = false;
   m_fileOpened = false;
   m_path.clear();
@@ -51,6 +55,8 @@ void HttpExchange::BeginFile(const QString& path, const HttpResponseParser::Limi
   // close: a picture may hold "</html>" by chance.
   m_parser = HttpResponseParser(false, limits);
   m_parser.SetBodySink([this](QByteArrayView bytes) { writeToFile(bytes); });
+  m_maxBody = limits.MaxBodyBytes;
+  m_page = QByteArray();
   m_isFile = true;
   m_path = path;
   m_fileFailed = false;
@@ -60,9 +66,8 @@ void HttpExchange::BeginFile(const QString& path, const HttpResponseParser::Limi
 
 HttpExchange::Progress HttpExchange::Feed(const QByteArray& data) {
   const bool hadHeaders = m_parser.HeadersDone();
-  m_parser.FeedShared(data);
-  Progress p = step(hadHeaders);
-  return p;
+  m_parser.Feed(QByteArrayView(data));
+  return step(hadHeaders);
 }
 
 HttpExchange::Progress HttpExchange::AtClose() {
@@ -78,6 +83,20 @@ HttpExchange::Progress HttpExchange::step(bool hadHeaders) {
   p.Failed = m_parser.HasFailed();
   if (p.Failed) Abandon();
   return p;
+}
+
+void HttpExchange::appendToPage(QByteArrayView bytes) {
+  const qint64 need = m_page.size() + bytes.size();
+  if (need > m_page.capacity()) {
+    // The parser has held the declared length and the bytes to the answer's
+    // limit already, so neither reservation passes it.
+    constexpr qint64 kFirst = 16 * 1024;
+    qint64 want = std::max<qint64>(2 * m_page.capacity(), kFirst);
+    if (m_page.isEmpty() && m_parser.ContentLength() > 0) want = m_parser.ContentLength();
+    want = std::max(std::min(want, m_maxBody), need);
+    m_page.reserve(qsizetype(want));
+  }
+  m_page.append(bytes);
 }
 
 void HttpExchange::failFile(const QString& what, int error) {

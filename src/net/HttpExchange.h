@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <utility>
 
 namespace net {
 
@@ -46,7 +47,8 @@ public:
   bool IsFile() const { return m_isFile; }
   bool IsDone() const { return m_parser.IsComplete() || m_parser.HasFailed(); }
 
-  QByteArray TakePage() { return m_parser.TakeBody(); }
+  // The page's body, handed over.
+  QByteArray TakePage() { return std::exchange(m_page, QByteArray()); }
   // Ends a complete file download: a 2xx body replaces the target, any other
   // is dropped, and so is an empty body. False when the file could not be
   // written (no target, folder not writable, disk full), in which case the
@@ -59,12 +61,17 @@ public:
 
 private:
   Progress step(bool wasDone);
+  void appendToPage(QByteArrayView bytes);
   void writeToFile(QByteArrayView bytes);
   bool openFile();
   // Records the first failure (with errno's text) and drops the temporary file.
   void failFile(const QString& what, int error);
 
   HttpResponseParser m_parser;
+  qint64 m_maxBody = 0;
+  // A page's body: one buffer, as long as the declared length or grown by
+  // doubling, so that a large page is not copied block after block.
+  QByteArray m_page;
   bool m_isFile = false;
   QString m_path;
   // The named temporary file; empty for an unnamed one until it is linked.

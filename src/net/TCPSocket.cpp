@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QTcpSocket>
+#include <algorithm>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -66,6 +67,10 @@ bool TCPSocket::connectionWasReset() const {
 
 void TCPSocket::makeSocket() {
   m_socket = new QTcpSocket(this);
+  // While the socket holds a block, it takes nothing more from the system,
+  // whose window then holds the sender back; reading the block lets the next
+  // one in.
+  m_socket->setReadBufferSize(m_readBlock);
   connect(m_socket, &QTcpSocket::connected, this, &TCPSocket::onConnected);
   connect(m_socket, &QTcpSocket::readyRead, this, &TCPSocket::onReadyRead);
   connect(m_socket, &QTcpSocket::errorOccurred, this, &TCPSocket::onError);
@@ -109,12 +114,22 @@ void TCPSocket::Write(const QByteArray& data) {
 
 QByteArray TCPSocket::Read(qint64 count) { return m_socket->read(count); }
 
+void TCPSocket::SetReadBlock(qint64 bytes) {
+  m_readBlock = std::max<qint64>(bytes, 512);
+  m_socket->setReadBufferSize(m_readBlock);
+}
+
 QByteArray TCPSocket::ReadAll() {
-  // Read into one buffer kept for the socket's life: a fresh allocation per
-  // read costs more than the copy on a fast link. A caller that keeps the
-  // bytes shares them, and the next read then allocates anew.
-  const qint64 n = m_socket->bytesAvailable();
+  // One buffer of a block, kept for the object's life, so that a download
+  // touches the same few pages from its first block to its last. A caller
+  // that kept the previous block shares it; this one then goes into a buffer
+  // of its own.
+  const qint64 n = std::min(m_socket->bytesAvailable(), m_readBlock);
   if (n <= 0) return QByteArray();
+  if (!m_readBuffer.isDetached() || m_readBuffer.capacity() < n) {
+    m_readBuffer = QByteArray();
+    m_readBuffer.reserve(m_readBlock);
+  }
   m_readBuffer.resize(n);
   const qint64 got = m_socket->read(m_readBuffer.data(), n);
   m_readBuffer.resize(std::max<qint64>(got, 0));
@@ -182,14 +197,19 @@ void TCPSocket::onError() {
     return;
   }
   // Data that came in with the close is handed over before the error, so that
-  // a response ended by the close is whole when the error arrives.
-  if (socket->bytesAvailable() > 0) {
+  // a response ended by the close is whole when the error arrives. A handler
+  // takes a block at a time; one that takes nothing waits for more, which
+  // will not come.
+  for (qint64 left = socket->bytesAvailable(); left > 0;) {
     SocketDataAvailable();
     if (!in.Alive()) return;
     Q_EMIT dataAvailable();
     // The handler may have closed or reconnected the socket, or its owner
     // destroyed it.
     if (!in.Alive() || socket != m_socket) return;
+    const qint64 now = socket->bytesAvailable();
+    if (now >= left) break;
+    left = now;
   }
   m_peerClosed = socket->error() == QAbstractSocket::RemoteHostClosedError && !connectionWasReset();
   closeWatch();

@@ -42,9 +42,21 @@ public:
   // Starts connecting to Address:Port; an earlier connection is dropped first.
   void Connect();
   void Write(const QByteArray& data);
+  // The most one read takes, and the most the socket holds unread: a body of
+  // any size streams through one buffer of this size, and a reader slower
+  // than the network slows the sender instead of filling memory.
+  static constexpr qint64 kReadBlock = 128 * 1024;
+  // Another block size for this object (at least 512 bytes, so that a
+  // proxy's reply fits in one block); tests use it to put block boundaries
+  // where they want them.
+  void SetReadBlock(qint64 bytes);
+
   // Removes and answers up to `count` waiting bytes.
   QByteArray Read(qint64 count);
-  // Removes and answers every waiting byte.
+  // Removes and answers every waiting byte: at most one block, as the socket
+  // holds no more. Data beyond it comes with the next dataAvailable event.
+  // The bytes are read into a buffer the object keeps and are shared with
+  // the caller: one that keeps them past the next read costs a new buffer.
   QByteArray ReadAll();
   // Every waiting byte, left in place.
   QByteArray Lookahead() const;
@@ -91,6 +103,7 @@ private:
   bool connectionWasReset() const;
 
   QTcpSocket* m_socket = nullptr;
+  qint64 m_readBlock = kReadBlock;
   QByteArray m_readBuffer;
   int m_lastErrorCode = 0;
   QString m_lastErrorText;
