@@ -24,9 +24,12 @@ QString Quoted(const QString& path) { return u'"' + path + u'"'; }
 // six random letters or digits, as the program's other temporary files.
 QString TemporaryName(const QString& path) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  constexpr quint64 kCount = sizeof kChars - 1;
+  // One draw from the system's generator gives all six: the first use of the
+  // global generator seeds it, which costs more than a small download.
+  quint64 draw = QRandomGenerator::system()->generate64();
   QString name = path + u'.';
-  for (int i = 0; i < 6; ++i)
-    name += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
+  for (int i = 0; i < 6; ++i, draw /= kCount) name += QLatin1Char(kChars[draw % kCount]);
   return name;
 }
 

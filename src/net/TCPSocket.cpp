@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <algorithm>
+#include <utility>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -10,7 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-TCPSocket::TCPSocket(QObject* parent) : QObject(parent) { makeSocket(); }
+// The QTcpSocket is made by Connect: one per connection, and none while
+// there is no connection.
+TCPSocket::TCPSocket(QObject* parent) : QObject(parent) {}
 
 TCPSocket::~TCPSocket() {
   closeWatch();
@@ -108,15 +111,15 @@ void TCPSocket::Connect() {
 }
 
 void TCPSocket::Write(const QByteArray& data) {
-  if (m_socket->state() != QAbstractSocket::ConnectedState) return;
+  if (!IsConnected()) return;
   m_socket->write(data);
 }
 
-QByteArray TCPSocket::Read(qint64 count) { return m_socket->read(count); }
+QByteArray TCPSocket::Read(qint64 count) { return m_socket ? m_socket->read(count) : QByteArray(); }
 
 void TCPSocket::SetReadBlock(qint64 bytes) {
   m_readBlock = std::max<qint64>(bytes, 512);
-  m_socket->setReadBufferSize(m_readBlock);
+  if (m_socket) m_socket->setReadBufferSize(m_readBlock);
 }
 
 QByteArray TCPSocket::ReadAll() {
@@ -124,7 +127,7 @@ QByteArray TCPSocket::ReadAll() {
   // touches the same few pages from its first block to its last. A caller
   // that kept the previous block shares it; this one then goes into a buffer
   // of its own.
-  const qint64 n = std::min(m_socket->bytesAvailable(), m_readBlock);
+  const qint64 n = std::min(BytesAvailable(), m_readBlock);
   if (n <= 0) return QByteArray();
   if (!m_readBuffer.isDetached() || m_readBuffer.capacity() < n) {
     m_readBuffer = QByteArray();
@@ -136,31 +139,33 @@ QByteArray TCPSocket::ReadAll() {
   return m_readBuffer;
 }
 
-QByteArray TCPSocket::Lookahead() const { return m_socket->peek(m_socket->bytesAvailable()); }
+QByteArray TCPSocket::Lookahead() const {
+  return m_socket ? m_socket->peek(m_socket->bytesAvailable()) : QByteArray();
+}
 
-qint64 TCPSocket::BytesAvailable() const { return m_socket->bytesAvailable(); }
+qint64 TCPSocket::BytesAvailable() const { return m_socket ? m_socket->bytesAvailable() : 0; }
 
 void TCPSocket::Close() {
   closeWatch();
-  dropSocket();
-  // A fresh socket keeps a later Connect on this object clean.
-  makeSocket();
+  if (m_socket) dropSocket();
   ++m_serial;
 }
 
 void TCPSocket::Disconnect() {
   closeWatch();
-  QTcpSocket* old = m_socket;
+  ++m_serial;
+  if (!m_socket) return;
+  QTcpSocket* old = std::exchange(m_socket, nullptr);
   old->disconnect(this);
   // The old socket sends what is still queued and goes once it is closed.
   connect(old, &QAbstractSocket::disconnected, old, &QObject::deleteLater);
   old->disconnectFromHost();
   if (old->state() == QAbstractSocket::UnconnectedState) old->deleteLater();
-  makeSocket();
-  ++m_serial;
 }
 
-bool TCPSocket::IsConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
+bool TCPSocket::IsConnected() const {
+  return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
 
 // Each handler runs the subclass's event and then its signal; the subclass's
 // owner may destroy this object inside the event, so nothing of it is touched
