@@ -200,3 +200,35 @@ TEST(HttpExchange, AWriteThatFailsSaysWhy) {
   EXPECT_FALSE(none.FinishFile());
   EXPECT_FALSE(none.FileError().isEmpty());
 }
+
+TEST(HttpExchange, APageGrowsInOneBuffer) {
+  // 700 KB in blocks of 64 KiB: a declared length is the buffer's size from
+  // the start; without one the buffer doubles, never growing block by block.
+  const QByteArray body = Picture(700 * 1000);
+  const struct Case {
+    const char* name;
+    QByteArray head;
+    bool atClose;
+    bool exact;
+  } cases[] = {
+      {"declared length",
+       "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n", false,
+       true},
+      {"to the close", "HTTP/1.1 200 OK\r\n\r\n", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray whole = c.head + body;
+    HttpExchange exchange;
+    exchange.BeginPage();
+    for (qsizetype i = 0; i < whole.size(); i += 64 * 1024) exchange.Feed(whole.mid(i, 64 * 1024));
+    if (c.atClose) exchange.AtClose();
+    ASSERT_TRUE(exchange.Response().IsComplete());
+    const QByteArray page = exchange.TakePage();
+    EXPECT_TRUE(page == body);
+    if (c.exact)
+      EXPECT_EQ(page.capacity(), body.size());
+    else
+      EXPECT_LT(page.capacity(), 2 * body.size());
+  }
+}
