@@ -301,7 +301,9 @@ TEST(GifFrames, DamagedAndTruncatedFilesKeepTheImagesBefore) {
     const auto gif = GifLoop::FromBytes(bytes.left(length));
     const int count = gif ? gif->Count() : 0;
     EXPECT_GE(count, previous) << length;
-    if (gif) EXPECT_EQ(AnimatedGIF::AllFrames(*gif).size(), count) << length;
+    if (gif) {
+      EXPECT_EQ(AnimatedGIF::AllFrames(*gif).size(), count) << length;
+    }
     previous = count;
   }
   EXPECT_EQ(previous, 12);
