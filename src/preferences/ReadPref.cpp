@@ -674,7 +674,9 @@ void ReadCity(const Reader& r, App& app, int section) {
   c.CRURL = r.Text(S, RadarCustomURL);
   c.CRName = r.Text(S, RadarCustomName);
   c.RadarType = r.Int(S, ShowRadar, 0);
-  c.DLUpdMinutes = r.Int(S, DLUpdMinutes, 0, 0, 59);
+  // As written, like the application's minute: the schedule brings any
+  // minute within one interval, and a save writes back what was read.
+  c.DLUpdMinutes = r.Int(S, DLUpdMinutes, 0);
   c.DLUpdateInterval = Interval(r.Int(S, DLUpdateInterval, 0));
   c.CurrentTab = r.Int(S, SelectedTab, 0, 0, 5);
   c.Top = r.Int(S, Top, 50, kPosMin, kPosMax);

@@ -57,16 +57,45 @@ TEST_F(Schedule, GridTimes) {
   }
 }
 
-TEST_F(Schedule, TheLargestMinuteGivesAFarDateWithoutOverflow) {
+// No minute puts the next update more than one interval away: where the grid
+// from the previous hour would, the minute counts modulo the interval, which
+// keeps every nearer result (75 and -10 with 60 minutes among them).
+TEST_F(Schedule, NoMinutePutsTheNextUpdateMoreThanOneIntervalAway) {
   const Date now = Date::FromFields(2026, 6, 5, 14, 5, 0);
-  for (const int interval : {1, 60, 2147483647, -2147483647 - 1}) {
-    const Date next = UpdateSchedule::NextGridTime(now, 2147483647, interval);
-    // 2^31 - 1 minutes is about 4,083 years.
-    EXPECT_GT(next.Year(), 6000) << interval;
-    EXPECT_GT(next.TotalSeconds(), now.TotalSeconds());
+  const struct {
+    int minute, interval;
+    const char* expected;
+  } cases[] = {
+      {75, 60, "2026-06-05 14:15:00"},
+      {-10, 60, "2026-06-05 14:50:00"},
+      {10080, 60, "2026-06-05 15:00:00"},
+      {2147483647, 60, "2026-06-05 14:07:00"},
+      {-2147483647 - 1, 60, "2026-06-05 14:52:00"},
+      {75, 5, "2026-06-05 14:10:00"},
+      {-10, 5, "2026-06-05 14:10:00"},
+      {10080, 5, "2026-06-05 14:10:00"},
+      {2147483647, 5, "2026-06-05 14:07:00"},
+      {10080, 10080, "2026-06-12 13:00:00"},
+      {120, 60, "2026-06-05 15:00:00"},
+  };
+  for (const auto& c : cases) {
+    const Date next = UpdateSchedule::NextGridTime(now, c.minute, c.interval);
+    EXPECT_EQ(next.SQLDateTime(), QString::fromLatin1(c.expected)) << c.minute << "/" << c.interval;
+    EXPECT_GT(next.TotalSeconds(), now.TotalSeconds()) << c.minute << "/" << c.interval;
+    EXPECT_LE(next.TotalSeconds() - now.TotalSeconds(), c.interval * 60.0)
+        << c.minute << "/" << c.interval;
   }
-  // A huge interval from a normal minute: the previous hour's grid time has
-  // passed, so the next one is one interval on.
+  // The program's own schedule from its settings.
+  Clock::Set(2026, 6, 5, 14, 5, 0, -240);
+  for (const auto& c : cases) {
+    GlobalStuff::UpdMinute = c.minute;
+    GlobalStuff::UpdInterval = c.interval;
+    App::Instance().CalcAppUpdateDate();
+    ASSERT_TRUE(App::Instance().NextAutoUpdateDate);
+    EXPECT_EQ(App::Instance().NextAutoUpdateDate->SQLDateTime(), QString::fromLatin1(c.expected))
+        << c.minute << "/" << c.interval;
+  }
+  // A huge interval is still one interval on, without overflow.
   EXPECT_GT(UpdateSchedule::NextGridTime(now, 10, 2147483647).Year(), 6000);
   EXPECT_EQ(UpdateSchedule::NextGridTime(now, 70, 2147483647).SQLDateTime(),
             QStringLiteral("2026-06-05 14:10:00"));

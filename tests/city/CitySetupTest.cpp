@@ -269,6 +269,34 @@ TEST_F(CityTest, OwnScheduleAndApplicationSchedule) {
   EXPECT_EQ(app().NextAutoUpdateDate->SQLDateTime(), "2007-03-14 11:10:00");
 }
 
+// A city's own minute, whatever the file held, never puts its next update
+// more than one of its intervals away; the value itself stays as it was.
+TEST_F(CityTest, NoOwnMinutePutsTheNextUpdateMoreThanOneIntervalAway) {
+  Clock::Set(2007, 3, 14, 14, 5, 0, -240);
+  auto city = MakeCity(kMuskegon);
+  city->PrefOverride = true;
+  const struct {
+    int minute, interval;
+    const char* expected;
+  } cases[] = {
+      {75, 60, "2007-03-14 14:15:00"},    {-10, 60, "2007-03-14 14:50:00"},
+      {10080, 60, "2007-03-14 15:00:00"}, {2147483647, 60, "2007-03-14 14:07:00"},
+      {75, 5, "2007-03-14 14:10:00"},     {-10, 5, "2007-03-14 14:10:00"},
+      {10080, 5, "2007-03-14 14:10:00"},  {2147483647, 5, "2007-03-14 14:07:00"},
+  };
+  const double now = Date().TotalSeconds();
+  for (const auto& c : cases) {
+    city->DLUpdMinutes = c.minute;
+    city->DLUpdateInterval = c.interval;
+    city->CalcCityUpdateDate();
+    ASSERT_TRUE(city->NextUpdateDate);
+    EXPECT_EQ(city->NextUpdateDate->SQLDateTime(), QString::fromLatin1(c.expected))
+        << c.minute << "/" << c.interval;
+    EXPECT_LE(city->NextUpdateDate->TotalSeconds() - now, c.interval * 60.0);
+    EXPECT_EQ(city->DLUpdMinutes, c.minute);
+  }
+}
+
 // ---- day or night ----------------------------------------------------------------------
 
 TEST(DayNightTest, TimeOfDayRule) {

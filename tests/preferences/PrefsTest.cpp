@@ -467,7 +467,13 @@ TEST_F(PrefsTest, ReaderRowsAndBadValues) {
       {"[City0]\nDLUpdateInterval=0",
        c0([](cCity& c) { return QString::number(c.DLUpdateInterval); }), "60"},
       {"[City0]\nDLUpdMinutes=60", c0([](cCity& c) { return QString::number(c.DLUpdMinutes); }),
-       "0"},
+       "60"},
+      {"[City0]\nDLUpdMinutes=-10", c0([](cCity& c) { return QString::number(c.DLUpdMinutes); }),
+       "-10"},
+      {"[City0]\nDLUpdMinutes=2147483647",
+       c0([](cCity& c) { return QString::number(c.DLUpdMinutes); }), "2147483647"},
+      {"[City0]\nDLUpdMinutes=99999999999",
+       c0([](cCity& c) { return QString::number(c.DLUpdMinutes); }), "0"},
       {"[City0]\nCityList=../x|KMKG|T|a b|GRR|MIC121", c0([](cCity& c) { return c.CityList; }),
        "|KMKG|T||GRR|MIC121"},
       {"[City0]\nScriptName00=../../bin/sh", c0([](cCity& c) { return c.ScriptName[0]; }), ""},
@@ -1410,6 +1416,38 @@ TEST_F(PrefsTest, SoundNamesAndTheUpdateMinuteComeBackAsChosen) {
   EXPECT_EQ(GlobalStuff::UpdMinute, 75);
   for (int k = 0; k < names.size(); ++k) EXPECT_EQ(city(0).SoundName[size_t(k)], names[k]);
   EXPECT_FALSE(testsupport::LogContents().contains("SoundName"));
+}
+
+// Update minutes outside the hour are kept and saved back as written; the
+// schedule alone brings them within one interval.
+TEST_F(PrefsTest, UpdateMinutesComeBackAsWrittenAndStillScheduleWithinAnInterval) {
+  Clock::Set(2007, 3, 14, 14, 5, 0, -240);
+  WriteFile("[System]\nCityCount=2\nImageCount=-1\nUpdMinute=10080\nUpdInterval=60\n"
+            "[City0]\nWindowState=invisible\nPrefOverride=TRUE\nDLUpdMinutes=10080\n"
+            "DLUpdateInterval=60\n"
+            "[City1]\nWindowState=invisible\nPrefOverride=TRUE\nDLUpdMinutes=2147483647\n"
+            "DLUpdateInterval=5\n"
+            "[City2]\nWindowState=invisible\nPrefOverride=TRUE\nDLUpdMinutes=-10\n"
+            "DLUpdateInterval=5");
+  Load();
+  ASSERT_EQ(app().arrCity.size(), 3);
+  EXPECT_EQ(GlobalStuff::UpdMinute, 10080);
+  const int minutes[] = {10080, 2147483647, -10};
+  const char* const next[] = {"2007-03-14 15:00:00", "2007-03-14 14:07:00", "2007-03-14 14:10:00"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(city(i).DLUpdMinutes, minutes[i]) << i;
+    ASSERT_TRUE(city(i).NextUpdateDate) << i;
+    EXPECT_EQ(city(i).NextUpdateDate->SQLDateTime(), QString::fromLatin1(next[i])) << i;
+  }
+  ASSERT_TRUE(app().NextAutoUpdateDate);
+  EXPECT_EQ(app().NextAutoUpdateDate->SQLDateTime(), QStringLiteral("2007-03-14 15:00:00"));
+  ASSERT_TRUE(GlobalStuff::WritePref());
+  const QByteArray bytes = FileBytes();
+  EXPECT_TRUE(bytes.contains("\rUpdMinute=10080\r"));
+  EXPECT_TRUE(bytes.contains("\rDLUpdMinutes=10080\r"));
+  EXPECT_TRUE(bytes.contains("\rDLUpdMinutes=2147483647\r"));
+  EXPECT_TRUE(bytes.contains("\rDLUpdMinutes=-10\r"));
+  Clock::Clear();
 }
 
 // A save cut short (the process killed) leaves "<file>.saving-XXXXXX" beside

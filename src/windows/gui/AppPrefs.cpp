@@ -35,10 +35,14 @@ int WholeNumber(const QString& text) {
 using NumberField::Kind;
 using NumberField::Rule;
 
-// The minute is any whole number here: the schedule brings it into the hour.
+// A minute outside the hour carries into the hours, up to a week either way;
+// the schedule keeps the next update within one interval whatever it is.
 Rule MinuteRule() {
-  return {
-      QStringLiteral("Start Auto Update at"), Kind::Whole, double(INT_MIN), double(INT_MAX), {}};
+  return {QStringLiteral("Start Auto Update at"),
+          Kind::Whole,
+          double(-UpdateSchedule::kMaxUpdateMinute),
+          double(UpdateSchedule::kMaxUpdateMinute),
+          {}};
 }
 Rule IntervalRule() {
   return {QStringLiteral("Then update every"),

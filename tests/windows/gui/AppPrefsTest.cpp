@@ -97,16 +97,20 @@ TEST_F(AppPrefsTest, ANumberOutOfRangeOrMalformedIsRefusedByNameAndNothingIsSave
     int page;
   };
   const char* const offset = "\"UTC offset\" must be a whole number from -1440 to 1440.";
-  const char* const minute = "\"Start Auto Update at\" must be a whole number.";
+  const char* const minute =
+      "\"Start Auto Update at\" must be a whole number from -10080 to 10080.";
   const char* const interval = "\"Then update every\" must be a whole number from 5 to 10080.";
   const char* const timeout = "\"Download timeout\" must be a whole number from 10 to 3600.";
-  const Case cases[] = {{"offset", "abc", offset, 0},       {"offset", "-1441", offset, 0},
-                        {"offset", "-300 word", offset, 0}, {"minute", "abc", minute, 1},
-                        {"minute", "7.9", minute, 1},       {"minute", "99999999999999", minute, 1},
-                        {"minute", "", minute, 1},          {"interval", "2", interval, 1},
-                        {"interval", "20000", interval, 1}, {"interval", "", interval, 1},
-                        {"timeout", "5", timeout, 1},       {"timeout", "9999", timeout, 1},
-                        {"timeout", "45s", timeout, 1}};
+  const Case cases[] = {
+      {"offset", "abc", offset, 0},        {"offset", "-1441", offset, 0},
+      {"offset", "-300 word", offset, 0},  {"minute", "abc", minute, 1},
+      {"minute", "7.9", minute, 1},        {"minute", "99999999999999", minute, 1},
+      {"minute", "2147483647", minute, 1}, {"minute", "10081", minute, 1},
+      {"minute", "-10081", minute, 1},     {"minute", "99999999999", minute, 1},
+      {"minute", "", minute, 1},           {"interval", "2", interval, 1},
+      {"interval", "20000", interval, 1},  {"interval", "", interval, 1},
+      {"timeout", "5", timeout, 1},        {"timeout", "9999", timeout, 1},
+      {"timeout", "45s", timeout, 1}};
   AppPrefs* w = Window();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " = " + c.text);
@@ -143,12 +147,13 @@ TEST_F(AppPrefsTest, ANumberOutOfRangeOrMalformedIsRefusedByNameAndNothingIsSave
     EXPECT_EQ(Writes, 0);
     delete testsupport::RefusalBox(w);
   }
-  // The bounds themselves are taken; the minute is any whole number.
+  // The bounds themselves are taken; the minute may lie outside the hour.
   struct Taken {
     const char *offset, *minute, *interval, *timeout;
-  } taken[] = {{"-1440", "-2147483648", "5", "10"},
-               {"1440", "2147483647", "10080", "3600"},
-               {"+330", "75", "90", "45"}};
+  } taken[] = {{"-1440", "-10080", "5", "10"},
+               {"1440", "10080", "10080", "3600"},
+               {"+330", "75", "90", "45"},
+               {"0", "-10", "60", "20"}};
   for (const Taken& t : taken) {
     w->eUTCOffset->setText(QString::fromLatin1(t.offset));
     w->eUpdateMinute->setText(QString::fromLatin1(t.minute));
