@@ -93,8 +93,9 @@ void cCity::DockStyle1(const DockSettings& settings) {
 
     // The preferences file may hold anything: out-of-range sizes draw with
     // the defaults and the stored values stay as they are.
-    const int fontSize =
-        (settings.FontSize >= 1 && settings.FontSize <= 128) ? settings.FontSize : kDefaultFontSize;
+    const int fontSize = (settings.FontSize >= 1 && settings.FontSize <= DockSettings::kMaxFontSize)
+                             ? settings.FontSize
+                             : kDefaultFontSize;
     const int thickness = (settings.BoxThickness >= 0 && settings.BoxThickness <= 64)
                               ? settings.BoxThickness
                               : kDefaultThickness;

@@ -9,6 +9,11 @@ class DockSettings {
 public:
   DockSettings() = default;
 
+  // The font sizes the preferences window takes. Text larger than the tile
+  // is cut at its edges; the upper bound only keeps the picture drawable.
+  static constexpr int kMinFontSize = 8;
+  static constexpr int kMaxFontSize = 1000;
+
   // A new record with every field copied, the title only when asked.
   DockSettings Copy(bool includeTitle) const;
 

@@ -76,8 +76,8 @@ Rule IntervalRule() {
 Rule FontSizeRule() {
   return {QStringLiteral("Size"),
           Kind::Whole,
-          double(wCityPref::kMinFontSize),
-          double(wCityPref::kMaxFontSize),
+          double(DockSettings::kMinFontSize),
+          double(DockSettings::kMaxFontSize),
           {}};
 }
 
@@ -751,13 +751,20 @@ void wCityPref::SetFontColor(const QColor& colour) {
 }
 
 int wCityPref::typedFontSize() {
-  const int n = std::max(TypedInt(efFontSize->text()), 8);
-  if (n == 8 && efFontSize->text() != QLatin1String("8")) efFontSize->setText(QStringLiteral("8"));
+  const int n = std::max(TypedInt(efFontSize->text()), DockSettings::kMinFontSize);
+  const QString least = QString::number(DockSettings::kMinFontSize);
+  if (n == DockSettings::kMinFontSize && efFontSize->text() != least) efFontSize->setText(least);
   return n;
 }
 
 void wCityPref::efFontSize_Enter() {
-  MyDockPrefs.FontSize = typedFontSize();
+  const int n = typedFontSize();
+  // Refused as Save would refuse it; the size in use stays.
+  if (n > DockSettings::kMaxFontSize) {
+    NumberField::Take(efFontSize, FontSizeRule());
+    return;
+  }
+  MyDockPrefs.FontSize = n;
   repaintPreview();
 }
 

@@ -36,9 +36,6 @@ public:
   // The offset in force now: 60 more while the city observes daylight saving
   // and it is in effect.
   static int CurrentOffset(const cCity& city);
-  // The Dock tile's font size: the tile is 128 pixels high.
-  static constexpr int kMinFontSize = 8;
-  static constexpr int kMaxFontSize = 128;
 
   void LoadPrefs();
   // False, with nothing stored, when a number field is refused.

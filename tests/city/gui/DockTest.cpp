@@ -232,8 +232,8 @@ TEST_F(DockTest, OutOfRangeSizesDrawWithTheDefaults) {
   struct Case {
     int fontSize, thickness;
   };
-  for (const Case c :
-       {Case{0, 2}, Case{129, 2}, Case{-5, 2}, Case{24, -1}, Case{24, 65}, Case{100000, 1000000}}) {
+  for (const Case c : {Case{0, 2}, Case{1001, 2}, Case{-5, 2}, Case{24, -1}, Case{24, 65},
+                       Case{100000, 1000000}}) {
     DockSettings s = NoIcon();
     s.FontSize = c.fontSize;
     s.BoxThickness = c.thickness;
@@ -246,6 +246,24 @@ TEST_F(DockTest, OutOfRangeSizesDrawWithTheDefaults) {
   thin.BoxThickness = 0;
   city->DockStyle1(thin);
   EXPECT_EQ(qAlpha(city->DockPicture.pixel(0, 0)), 0);
+}
+
+// Any size the preferences window takes draws: 200 and the largest, 1000,
+// give their own pictures, not the default size's.
+TEST_F(DockTest, LargeSizesDrawAtTheirSize) {
+  auto city = MakeCity();
+  DockSettings s = NoIcon();
+  city->DockStyle1(s);
+  const QImage standard = city->DockPicture;
+  for (const int size : {200, 1000}) {
+    s.FontSize = size;
+    city->DockStyle1(s);
+    ASSERT_FALSE(city->DockPicture.isNull()) << size;
+    EXPECT_EQ(city->DockPicture.size(), QSize(kSide, kSide)) << size;
+    EXPECT_NE(city->DockPicture, standard) << size;
+    EXPECT_TRUE(city->DockPicture.save(
+        testsupport::OutputPath(QStringLiteral("dock-font-size-%1.png").arg(size))));
+  }
 }
 
 TEST_F(DockTest, IconAndFrames) {

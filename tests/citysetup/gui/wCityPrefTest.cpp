@@ -84,7 +84,7 @@ TEST_F(CityPrefTest, ANumberOutOfRangeOrMalformedIsRefusedByNameAndNothingIsSave
   const char* const offset = "\"UTC offset\" must be a whole number from -1440 to 1440.";
   const char* const longitude = "\"Longitude\" must be a number from -180 to 180.";
   const char* const latitude = "\"Latitude\" must be a number from -90 to 90.";
-  const char* const size = "\"Size\" must be a whole number from 8 to 128.";
+  const char* const size = "\"Size\" must be a whole number from 8 to 1000.";
   const Case cases[] = {
       {"efDLUpdMinutes", "75", minute, 1},
       {"efDLUpdMinutes", "-3", minute, 1},
@@ -102,6 +102,7 @@ TEST_F(CityPrefTest, ANumberOutOfRangeOrMalformedIsRefusedByNameAndNothingIsSave
       {"efLat", "38.9N", latitude, 2},
       {"efFontSize", "7", size, 5},
       {"efFontSize", "x", size, 5},
+      {"efFontSize", "1001", size, 5},
   };
   auto city = AddCity("Dulles");
   city->CityUTCOffset = -300;
@@ -161,7 +162,7 @@ TEST_F(CityPrefTest, ANumberOutOfRangeOrMalformedIsRefusedByNameAndNothingIsSave
   w->efUTCOffset->setText("-1440");
   w->efLong->setText(" 180 ");
   w->efLat->setText("-90");
-  w->efFontSize->setText("128");
+  w->efFontSize->setText("1000");
   w->bApply->click();
   EXPECT_EQ(testsupport::RefusalBox(w), nullptr);
   EXPECT_EQ(city->DLUpdMinutes, 59);
@@ -169,7 +170,7 @@ TEST_F(CityPrefTest, ANumberOutOfRangeOrMalformedIsRefusedByNameAndNothingIsSave
   EXPECT_EQ(city->CityUTCOffset, -1440);
   EXPECT_EQ(city->Longitude, "180");
   EXPECT_EQ(city->Latitude, "-90");
-  EXPECT_EQ(city->DockStuff.FontSize, 128);
+  EXPECT_EQ(city->DockStuff.FontSize, 1000);
   EXPECT_EQ(w->stCurrentUTC->text(), "UTC offset in minutes is currently: -1440 minutes.");
   w->efDLUpdMinutes->setText("0");
   w->efCityUpdMinutes->setText("10080");
@@ -355,13 +356,23 @@ TEST_F(CityPrefTest, DockPageSizeArrowsFontsAndCopyToAll) {
     const char* typed;
     int stored;
   };
-  for (const Size& s : {Size{"5", 8}, Size{"200", 200}, Size{"abc", 8}}) {
+  for (const Size& s : {Size{"5", 8}, Size{"200", 200}, Size{"1000", 1000}, Size{"abc", 8}}) {
     w->efFontSize->setText(s.typed);
     w->efFontSize->setFocus();
     QTest::keyClick(w->efFontSize, Qt::Key_Return);
     EXPECT_EQ(w->MyDockPrefs.FontSize, s.stored) << s.typed;
+    EXPECT_EQ(testsupport::RefusalBox(w), nullptr) << s.typed;
   }
   EXPECT_EQ(w->efFontSize->text(), "8");
+  // Past the largest drawable size Return refuses by name and keeps the size.
+  w->efFontSize->setText("1001");
+  QTest::keyClick(w->efFontSize, Qt::Key_Return);
+  EXPECT_EQ(w->MyDockPrefs.FontSize, 8);
+  EXPECT_EQ(w->efFontSize->text(), "1001");
+  QMessageBox* refusal = testsupport::RefusalBox(w);
+  ASSERT_NE(refusal, nullptr);
+  EXPECT_EQ(refusal->text(), "\"Size\" must be a whole number from 8 to 1000.");
+  delete refusal;
 
   w->laBoxThickness_Up();
   EXPECT_EQ(w->MyDockPrefs.BoxThickness, 15) << "a stored 20 comes down to 15";
