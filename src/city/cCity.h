@@ -13,6 +13,7 @@
 #include "net/ProxyHTTPSocketCallbacks.h"
 #include "parse/ForecastDay.h"
 #include "platform/Date.h"
+#include "platform/MissingValue.h"
 #include "platform/RepeatedFailures.h"
 #include "platform/WindowRef.h"
 
@@ -111,18 +112,20 @@ public:
   QString AllAlerts;
 
   // ---- decoded observation -------------------------------------------------------
-  // CurrentTemp to HeatIndex below are set together, from one
-  // ForecastPages::Observation (takeObservation).
-  double CurrentTemp = 0;
-  double DewPoint = 0;
-  double WindChill = 0;
-  double HeatIndex = 0;
-  double Barometer = 0;
-  int RH = 0;
-  double Visibility = 0;
-  int WinDirection = 0;
-  double WindSpeed = 0;
-  double GustSpeed = 0;
+  // CurrentTemp to GustSpeed below are set together, from one
+  // ForecastPages::Observation (takeObservation). Until a report fills them
+  // they hold the missing value, as a report that lacks one leaves it: a 0
+  // would read as a calm wind or no visibility that nobody observed.
+  double CurrentTemp = kMissingValue;
+  double DewPoint = kMissingValue;
+  double WindChill = kMissingValue;
+  double HeatIndex = kMissingValue;
+  double Barometer = kMissingValue;
+  int RH = kMissingValue;
+  double Visibility = kMissingValue;
+  int WinDirection = kMissingValue;
+  double WindSpeed = kMissingValue;
+  double GustSpeed = kMissingValue;
   QString CardinalWindDirection;
   QString CardinalWindDirectionShort;
   QString PressureTrend;

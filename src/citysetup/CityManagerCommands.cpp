@@ -34,13 +34,6 @@ double LeadingNumber(const QString& piece) {
   return txt::Val(t);
 }
 
-// A wind to show: the city has had a report (a new city's speed is 0, which
-// would read as calm) and the report gave a speed.
-bool HasWind(const cCity& c) {
-  const bool reported = c.ICAODateObj.has_value() || !c.FullConditions.isEmpty();
-  return reported && !(c.WindSpeed < kMissing);
-}
-
 void CloseWindow(QObject* window) {
   if (window) QMetaObject::invokeMethod(window, "close", Qt::DirectConnection);
 }
@@ -62,9 +55,12 @@ RowCells CityRow(const cCity& c, int index) {
   row.Text[3] = QString::number(index);
   row.Text[4] = c.RH < kMissing ? QStringLiteral("N/A") : QString::number(c.RH) + QLatin1Char('%');
   row.Text[5] = GlobalStuff::ReturnShortBarometer(c.Barometer, c.BarometerUnit);
-  row.Text[6] = HasWind(c) ? GlobalStuff::ReturnShortWind(c.WindSpeed, c.WindUnit, c.WinDirection,
-                                                          c.CardinalWindDirectionShort)
-                           : QStringLiteral("N/A");
+  // A city no report has filled holds the missing speed, as does a report
+  // without a wind: neither is a calm.
+  row.Text[6] = c.WindSpeed < kMissing
+                    ? QStringLiteral("N/A")
+                    : GlobalStuff::ReturnShortWind(c.WindSpeed, c.WindUnit, c.WinDirection,
+                                                   c.CardinalWindDirectionShort);
   row.Text[7] = Temp(c.DewPoint, c.DewPointUnit);
   return row;
 }

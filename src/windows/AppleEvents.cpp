@@ -8,6 +8,7 @@
 #include "city/cCity.h"
 #include "images/ImageStuff.h"
 #include "platform/ErrorReport.h"
+#include "platform/MissingValue.h"
 #include "platform/Text.h"
 #include "platform/Units.h"
 
@@ -23,7 +24,10 @@ QString DateText(const std::optional<Date>& date, const QString& separator,
 }
 
 QString Temperature(double value) { return MaskedNumber(value, QStringLiteral("-##0.0")); }
+// Miles per hour; a missing speed answers the missing value itself, as every
+// other number does, never that value multiplied into something else.
 QString Speed(double knots) {
+  if (IsMissingValue(knots)) return MaskedNumber(knots, QStringLiteral("###.0"));
   return MaskedNumber(Units::KnotsToMph(knots), QStringLiteral("###.0"));
 }
 

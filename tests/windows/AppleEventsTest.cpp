@@ -55,14 +55,39 @@ TEST_F(AppleEventsTest, TheAnsweringCityIsTheFirstHomeOrTheFirstTitleIgnoringCas
   EXPECT_TRUE(c->NewCityPTR);
 }
 
-TEST_F(AppleEventsTest, AFreshCityAnswersPlaceholdersAndMissingNumbers) {
-  auto city = AddCity(QStringLiteral("Testville"));
-  const QString title = QStringLiteral("Testville");
+// Every request of a run fails the way a closed port does.
+void FailEveryStep(cCity& city) {
+  std::vector<std::shared_ptr<CityRequestReceiver>> pending;
+  struct Held : CityDownload {
+    void Abort() override {}
+  };
+  CityRequests::SetStarter([&](const CityRequest& r) {
+    pending.push_back(r.receiver);
+    return std::make_unique<Held>();
+  });
+  city.StartDownLoad();
+  // A run has 27 steps; the bound only stops a run that never ends.
+  for (int answered = 0; city.ImDownloading && !pending.empty() && answered < 100; ++answered) {
+    const auto receiver = pending.back();
+    pending.pop_back();
+    receiver->SocketDownloadError(-1, QStringLiteral("Connection refused"));
+  }
+  CityRequests::SetStarter({});
+}
+
+// A city no report has filled, whether it never ran or its run failed at every
+// step: every number of the table answers the text of the missing value (the
+// wind speeds unmultiplied), every date its placeholder, every text nothing.
+TEST_F(AppleEventsTest, ACityWithoutAReportAnswersPlaceholdersAndMissingNumbers) {
+  AddCity(QStringLiteral("Fresh"));
+  auto failed = AddCity(QStringLiteral("Failed"));
+  FailEveryStep(*failed);
+  ASSERT_FALSE(failed->ImDownloading);
+  ASSERT_EQ(failed->CurrentDownloadNumber, 27) << "the run went through every step";
   struct Row {
     const char* code;
     const char* reply;
   } rows[] = {
-      {"TIME", "00/00/00 00:00"},
       {"UTIM", "00/00/00 00:00"},
       {"TEMP", "-999.0"},
       {"WINC", "-999.0"},
@@ -71,10 +96,10 @@ TEST_F(AppleEventsTest, AFreshCityAnswersPlaceholdersAndMissingNumbers) {
       // Masks without a sign still show the minus: never a real-looking 999.
       {"CPRS", "-999.00"},
       {"HUMD", "-999"},
-      {"WINS", ".0"},
-      {"WIGS", ".0"},
-      {"WIND", "0"},
-      {"VISB", "0.0"},
+      {"WINS", "-999.0"},
+      {"WIGS", "-999.0"},
+      {"WIND", "-999"},
+      {"VISB", "-999.0"},
       {"COND", ""},
       {"WTHR", ""},
       {"TPRS", ""},
@@ -82,23 +107,35 @@ TEST_F(AppleEventsTest, AFreshCityAnswersPlaceholdersAndMissingNumbers) {
       {"CWIS", ""},
       {"CICN", "NOAA"},
   };
-  for (const Row& row : rows)
-    EXPECT_EQ(Text(Get(QString::fromLatin1(row.code), title)), QString::fromLatin1(row.reply))
-        << row.code;
-  EXPECT_EQ(city->ConditionsIcon, QStringLiteral("NOAA"));
-
-  const Answer all = Get(QStringLiteral("CLST"), title);
-  ASSERT_EQ(all.Result, Outcome::Handled);
-  const auto& record = std::get<AppleEvents::Record>(all.Value);
-  QStringList keys;
-  for (const auto& e : record) keys << e.Key;
-  EXPECT_EQ(keys,
-            QStringList({"svut", "svco", "svct", "svcp", "svpt", "svws", "svwg", "svwd", "svhu",
-                         "svwc", "svhi", "svdp", "svcd", "svwe", "svvi", "svld", "svsd", "svci"}));
-  EXPECT_EQ(record.at(0).Value, QStringLiteral("00/00/00 00:00:00"));
-  EXPECT_EQ(record.at(1).Value, QStringLiteral("00/00/00 00:00"));
-  EXPECT_EQ(record.at(2).Value, QStringLiteral("-999.0"));
-  EXPECT_EQ(record.at(17).Value, QStringLiteral("NOAA"));
+  const std::pair<const char*, const char*> keys[] = {
+      {"svco", "UTIM"}, {"svct", "TEMP"}, {"svcp", "CPRS"}, {"svpt", "TPRS"}, {"svws", "WINS"},
+      {"svwg", "WIGS"}, {"svwd", "WIND"}, {"svhu", "HUMD"}, {"svwc", "WINC"}, {"svhi", "HIDX"},
+      {"svdp", "DEWP"}, {"svcd", "COND"}, {"svwe", "WTHR"}, {"svvi", "VISB"}, {"svld", "CWIN"},
+      {"svsd", "CWIS"}, {"svci", "CICN"}};
+  for (const QString& title : {QStringLiteral("Fresh"), QStringLiteral("Failed")}) {
+    SCOPED_TRACE(title.toStdString());
+    for (const Row& row : rows)
+      EXPECT_EQ(Text(Get(QString::fromLatin1(row.code), title)), QString::fromLatin1(row.reply))
+          << row.code;
+    const Answer all = Get(QStringLiteral("CLST"), title);
+    ASSERT_EQ(all.Result, Outcome::Handled);
+    const auto& record = std::get<AppleEvents::Record>(all.Value);
+    QStringList got;
+    for (const auto& e : record) got << e.Key;
+    QStringList want{QStringLiteral("svut")};
+    for (const auto& k : keys) want << QString::fromLatin1(k.first);
+    ASSERT_EQ(got, want);
+    // The failed run has ended: only its time is known.
+    if (title == QLatin1String("Fresh")) {
+      EXPECT_EQ(record.at(0).Value, QStringLiteral("00/00/00 00:00:00"));
+    }
+    for (qsizetype i = 1; i < record.size(); ++i)
+      EXPECT_EQ(record.at(i).Value, Text(Get(QString::fromLatin1(keys[i - 1].second), title)))
+          << keys[i - 1].first;
+  }
+  EXPECT_EQ(Text(Get(QStringLiteral("TIME"), QStringLiteral("Fresh"))),
+            QStringLiteral("00/00/00 00:00"));
+  EXPECT_EQ(failed->ConditionsIcon, QStringLiteral("NOAA"));
 }
 
 TEST_F(AppleEventsTest, ObservedValuesAndDates) {

@@ -134,6 +134,11 @@ TEST_F(ScriptingServiceTest, GetDataRepliesInTheirTypes) {
       << r.Out.toStdString();
   EXPECT_EQ(r.Out.count(QStringLiteral("': '")), 18);
   EXPECT_TRUE(r.Out.contains(QStringLiteral("'svci': 'NOAA'")));
+  // A city no report has filled: no calm, no zero visibility, the missing value.
+  r = Gdbus(QStringLiteral("GetCityData"), {"CLST", "Other"});
+  for (const char* entry : {"'svws': '-999.0'", "'svwg': '-999.0'", "'svwd': '-999'",
+                            "'svvi': '-999.0'", "'svct': '-999.0'"})
+    EXPECT_TRUE(r.Out.contains(QLatin1String(entry))) << entry << " in " << r.Out.toStdString();
   // A reply always carries a value: no city, no illumination, an empty text.
   App::Instance().arrCity.clear();
   r = Gdbus(QStringLiteral("GetData"), {"mnil"});

@@ -124,19 +124,16 @@ TEST_F(ManagerTest, CellTexts) {
          c.WindUnit = "DK";
        },
        6, "VBL-10.0"},
-      {"no report yet: its speed of 0 is no calm",
+      // The wind's own value decides: a city no report has filled holds the
+      // missing value, a calm report 0 ("calm" above), whatever else is known.
+      {"no report yet", [](cCity&) {}, 6, "N/A"},
+      {"a report without a wind",
        [](cCity& c) {
-         c.FullConditions.clear();
-         c.WindSpeed = 0;
+         c.FullConditions = "Clear";
+         c.ICAODateObj = Date::FromFields(2007, 3, 14, 14, 55);
+         c.WindSpeed = -999;
        },
        6, "N/A"},
-      {"a report by its time alone",
-       [](cCity& c) {
-         c.FullConditions.clear();
-         c.ICAODateObj = Date::FromFields(2007, 3, 14, 14, 55);
-       },
-       6, "Calm"},
-      {"a report without a wind", [](cCity& c) { c.WindSpeed = -999; }, 6, "N/A"},
   };
   for (const Case& k : cases) {
     cCity c;
@@ -146,7 +143,6 @@ TEST_F(ManagerTest, CellTexts) {
     c.CurrentTempUnit = c.WindChillUnit = c.DewPointUnit = "F";
     c.WindUnit = "CM";
     c.BarometerUnit = "MB";
-    c.FullConditions = "Clear"; // a report has come
     k.set(c);
     EXPECT_EQ(cmd::CityRow(c, 7).Text[k.column], k.text) << k.what;
     EXPECT_EQ(cmd::CityRow(c, 7).Text[3], "7");

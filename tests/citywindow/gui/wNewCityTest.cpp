@@ -509,6 +509,36 @@ TEST_F(CityWindowTest, MissingValuesShowEmpty) {
   EXPECT_EQ(TextOf(*w2, "stWind"), Q("N/A"));
 }
 
+// A city as its set-up leaves it, no value given by hand: before any refresh
+// the window shows "N/A", after a run whose every step failed the wind, gust
+// and visibility are as empty as the temperature; never a calm wind or a
+// visibility of 0.
+TEST_F(CityWindowTest, ACityNoReportHasFilledShowsItsWindAndVisibilityAsMissing) {
+  auto city = std::make_shared<cCity>();
+  city->CityList = Q("MIZ050|KGRR|Grand Rapids, MI|KGRR|GRR|MIC081");
+  city->Latitude = Q("42.88");
+  city->Longitude = Q("-85.52");
+  city->CityUTCOffset = kOffset;
+  city->DoCity();
+  wNewCity* w = Open(city);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  for (const char* name : {"stWind", "stVisibility", "stBarometer", "stDewPoint", "stRH"})
+    EXPECT_EQ(TextOf(*w, name), Q("N/A")) << name;
+  EXPECT_TRUE(w->grab().save(testsupport::OutputPath(Q("citywindow-no-report-yet.png"))));
+
+  city->CurrentDownloadNumber = 27; // the run went through every step
+  w->UpdateTab(WindowUpdate::Conditions);
+  for (const char* name : {"stTemp", "stWind", "stVisibility", "stBarometer", "stDewPoint", "stRH"})
+    EXPECT_EQ(TextOf(*w, name), QString()) << name;
+  EXPECT_TRUE(w->grab().save(testsupport::OutputPath(Q("citywindow-no-report-after-a-run.png"))));
+  // With a temperature from elsewhere the wind still does not read as calm.
+  city->CurrentTemp = 50;
+  w->UpdateTab(WindowUpdate::Conditions);
+  EXPECT_EQ(TextOf(*w, "stWind"), QString());
+  EXPECT_EQ(TextOf(*w, "stVisibility"), QString());
+}
+
 TEST_F(CityWindowTest, UnitClicksCycleAndRefresh) {
   UseWindowClass<WatchedWindow>();
   int floats = 0;
