@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QLatin1String>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <climits>
@@ -161,14 +162,21 @@ bool DecodeImageURL(const QString& link, QString* reason) {
     return false;
   };
 
+  // The link comes from any program on the bus and its description and
+  // address end up in the preferences file, the Image Manager and a request
+  // line: a bounded length, and no control character wherever it stands.
+  if (link.size() > kMaxLinkLength)
+    return refuse(QStringLiteral("the link is longer than %1 characters")
+                      .arg(QLocale(QLocale::English).toString(kMaxLinkLength)));
+  for (const QChar c : link) {
+    if (IsControl(c)) return refuse(QStringLiteral("the link holds a control character"));
+  }
+
   const int schemeEnd = txt::InStr(link, QStringLiteral("://"));
   const QString rest = schemeEnd > 0 ? txt::Mid(link, schemeEnd + 3) : txt::Mid(link, 3);
   const int question = txt::InStr(rest, QStringLiteral("?"));
   const QString path = question > 0 ? txt::Left(rest, question - 1) : rest;
   if (path.isEmpty()) return refuse(QStringLiteral("the link holds no address"));
-  for (const QChar c : path) {
-    if (IsControl(c)) return refuse(QStringLiteral("its address holds a control character"));
-  }
   // Only a link to a server is a picture the image socket can fetch.
   const QString authority = path.section(QLatin1Char('/'), 0, 0);
   if (authority.isEmpty()) return refuse(QStringLiteral("its address names no host"));

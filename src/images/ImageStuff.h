@@ -52,9 +52,12 @@ void StandardImages();
 void DownloadAll();
 // Italic or plain row of `imageID` in the open Image Manager.
 void UpdateImageManager(const QString& imageID, bool downloading);
+// The longest link DecodeImageURL takes, in characters.
+inline constexpr qsizetype kMaxLinkLength = 2048;
 // Adds an image from a link handed over by another program. Answers whether
 // the image was added; when not, `reason` says why in words fit for the
-// caller's reply (the refusal is logged too).
+// caller's reply (the refusal is logged too). A link longer than
+// kMaxLinkLength or holding a control character anywhere adds nothing.
 bool DecodeImageURL(const QString& link, QString* reason = nullptr);
 // The row of a newly appended image in the open Image Manager.
 void AddImage(const cImage& image);

@@ -149,6 +149,18 @@ TEST_F(ImageList, RefusedLinksChangeNothing) {
       {"x://h/p?image=3klot10.part", "city's radar file"},
       {"x://h/p?image=City3Custom.refresh.part", "city's radar file"},
       {"x://h/p?image=Z9&image=City0Custom", "city's radar file"},
+      // A control character anywhere: before the scheme, in any value.
+      {"\x1bx://h/p", "control character"},
+      {"x://h/p?desc=a\x1b[2Jb", "control character"},
+      {"x://h/p?desc=a\x07&image=Z9", "control character"},
+      {"x://h/p?desc=a\rb", "control character"},
+      {"x://h/p?image=Z\x7f"
+       "9",
+       "control character"},
+      {"x://h/p?desc=a\xc2\x85"
+       "b",
+       "control character"},
+      {"x://h/p?x=1\x01", "control character"},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -160,6 +172,30 @@ TEST_F(ImageList, RefusedLinksChangeNothing) {
     EXPECT_TRUE(ImageStuff::arrImage.isEmpty()) << c.link;
     EXPECT_EQ(GlobalStuff::NextImageNumber, 3) << c.link;
     EXPECT_TRUE(testsupport::LogContents().contains(reason)) << c.link;
+  }
+}
+
+// A link is taken up to 2,048 characters; a longer one, however long, adds
+// nothing.
+TEST_F(ImageList, ALinkLongerThan2048CharactersIsRefused) {
+  const QString head = QStringLiteral("x://h/p?desc=");
+  const struct {
+    qsizetype length;
+    bool taken;
+  } cases[] = {{2048, true}, {2049, false}, {10 * 1024 * 1024, false}};
+  for (const auto& c : cases) {
+    SetUp();
+    GlobalStuff::NextImageNumber = 3;
+    const QString link = head + QString(c.length - head.size(), QLatin1Char('d'));
+    ASSERT_EQ(link.size(), c.length);
+    QString reason;
+    EXPECT_EQ(ImageStuff::DecodeImageURL(link, &reason), c.taken) << c.length;
+    EXPECT_EQ(ImageStuff::arrImage.size(), c.taken ? 1 : 0) << c.length;
+    EXPECT_EQ(GlobalStuff::NextImageNumber, c.taken ? 4 : 3) << c.length;
+    if (!c.taken) {
+      EXPECT_TRUE(reason.contains(QLatin1String("longer than 2,048 characters")))
+          << reason.toStdString();
+    }
   }
 }
 

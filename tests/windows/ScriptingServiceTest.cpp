@@ -220,13 +220,23 @@ TEST_F(ScriptingServiceTest, RefusedLinksAreErrorReplies) {
       "file:///x",
       "javascript:alert(document.cookie)",
   };
-  for (const char* link : refused) {
-    const QDBusMessage reply = Raw(QStringLiteral("OpenLink"), {QString::fromUtf8(link)});
-    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << link;
-    EXPECT_EQ(reply.errorName(), ScriptingService::kErrorFailed) << link;
-    EXPECT_FALSE(reply.errorMessage().isEmpty()) << link;
-    EXPECT_TRUE(ImageStuff::arrImage.isEmpty()) << link;
-    EXPECT_EQ(GlobalStuff::NextImageNumber, 7) << link;
+  QStringList links;
+  for (const char* link : refused) links << QString::fromUtf8(link);
+  // Too long, or a control character anywhere, the scheme's front included.
+  links << QStringLiteral("stratovane://example.org/") + QString(2049, QLatin1Char('a'))
+        << QStringLiteral("stratovane://example.org/a.gif?desc=") +
+               QString(10 * 1024 * 1024, QLatin1Char('d'))
+        << QStringLiteral("\x1bstratovane://example.org/a.gif")
+        << QStringLiteral("stratovane://example.org/a.gif?desc=Storm\x1b]0;owned\x07")
+        << QStringLiteral("stratovane://example.org/a.gif?image=Z9&desc=a\u0085b");
+  for (const QString& link : links) {
+    const std::string shown = link.left(60).toStdString();
+    const QDBusMessage reply = Raw(QStringLiteral("OpenLink"), {link});
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << shown;
+    EXPECT_EQ(reply.errorName(), ScriptingService::kErrorFailed) << shown;
+    EXPECT_FALSE(reply.errorMessage().isEmpty()) << shown;
+    EXPECT_TRUE(ImageStuff::arrImage.isEmpty()) << shown;
+    EXPECT_EQ(GlobalStuff::NextImageNumber, 7) << shown;
   }
   for (const char* name : {"City0Custom", "3kgrr10"})
     EXPECT_EQ(testsupport::ReadFile(QDir(radar.path()).filePath(QLatin1String(name))), cityPicture)
