@@ -123,9 +123,7 @@ Answer Dispatch(const QString& eventClass, const QString& eventID, const Request
   }
   if (is("GURL", "GURL")) {
     QString reason;
-    const bool taken = LinkHandler ? LinkHandler(request.Link, &reason)
-                                   : ImageStuff::DecodeImageURL(request.Link, &reason);
-    if (!taken) return {Outcome::Refused, reason};
+    if (!ImageStuff::DecodeImageURL(request.Link, &reason)) return {Outcome::Refused, reason};
     return {Outcome::Handled, {}};
   }
   if (is("QXR7", "UPDT")) {

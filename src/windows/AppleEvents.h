@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 #include <variant>
 
@@ -64,11 +63,6 @@ struct Answer {
 // "app:HandleAppleEvent" and answered with Outcome::Failed.
 Answer Event_HandleAppleEvent(const QString& eventClass, const QString& eventID,
                               const Request& request);
-
-// Where an open-link event hands its link (ImageStuff::DecodeImageURL when
-// empty): it answers whether the link was taken, and why not in `reason`.
-// Tests put a recorder here.
-inline std::function<bool(const QString& link, QString* reason)> LinkHandler;
 
 // The text reply of one code of the city table; none for a code outside it
 // (and for "FCST" and "CLST", which are no texts).

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "WindowsTestSupport.h"
 #include "astro/Observatory.h"
+#include "images/ImageStuff.h"
 #include "platform/ErrorReport.h"
 
 using AppleEvents::Answer;
@@ -220,11 +221,7 @@ TEST_F(AppleEventsTest, CityListAndMoonComeFromTheListItself) {
 TEST_F(AppleEventsTest, CommandsReachTheirServices) {
   auto a = AddCity(QStringLiteral("A"));
   auto b = AddCity(QStringLiteral("B"));
-  QStringList links;
-  AppleEvents::LinkHandler = [&](const QString& link, QString*) {
-    links << link;
-    return true;
-  };
+  ImageStuff::arrImage.clear();
   int prefs = 0;
   shell.on.OpenAppPreferences = [&] { ++prefs; };
   Request link;
@@ -232,7 +229,16 @@ TEST_F(AppleEventsTest, CommandsReachTheirServices) {
   EXPECT_TRUE(
       AppleEvents::Event_HandleAppleEvent(QStringLiteral("GURL"), QStringLiteral("gurl"), link)
           .Handled());
-  EXPECT_EQ(links, QStringList{link.Link});
+  ASSERT_EQ(ImageStuff::arrImage.size(), 1);
+  EXPECT_EQ(ImageStuff::arrImage[0]->ImageID, QStringLiteral("B"));
+  EXPECT_EQ(ImageStuff::arrImage[0]->Description, QStringLiteral("A"));
+  // A link the list refuses is answered as refused, with the reason.
+  link.Link = QStringLiteral("stratovane://example.org/b.gif?image=B");
+  const Answer again =
+      AppleEvents::Event_HandleAppleEvent(QStringLiteral("GURL"), QStringLiteral("GURL"), link);
+  EXPECT_EQ(again.Result, Outcome::Refused);
+  EXPECT_TRUE(std::get<QString>(again.Value).contains(QStringLiteral("listed already")));
+  EXPECT_EQ(ImageStuff::arrImage.size(), 1);
   EXPECT_TRUE(
       AppleEvents::Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("pref"), {})
           .Handled());
@@ -246,7 +252,7 @@ TEST_F(AppleEventsTest, CommandsReachTheirServices) {
     EXPECT_TRUE(b->ImDownloading);
     EXPECT_EQ(held.Urls.size(), 2);
   }
-  AppleEvents::LinkHandler = {};
+  ImageStuff::arrImage.clear();
 }
 
 TEST_F(AppleEventsTest, AFailureIsLoggedAndNeverShownAsFatal) {

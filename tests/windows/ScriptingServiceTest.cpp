@@ -148,20 +148,18 @@ TEST_F(ScriptingServiceTest, GetDataRepliesInTheirTypes) {
 TEST_F(ScriptingServiceTest, CommandsReachTheirServices) {
   auto a = AddCity(QStringLiteral("A"));
   auto b = AddCity(QStringLiteral("B"));
-  QStringList links;
-  AppleEvents::LinkHandler = [&](const QString& link, QString*) {
-    links << link;
-    return true;
-  };
+  ImageStuff::arrImage.clear();
   HeldRequests held;
   EXPECT_EQ(Gdbus(QStringLiteral("OpenLink"), {"stratovane://example.org/x.gif?image=Q"}).ExitCode,
             0);
-  EXPECT_EQ(links, QStringList{"stratovane://example.org/x.gif?image=Q"});
+  ASSERT_EQ(ImageStuff::arrImage.size(), 1);
+  EXPECT_EQ(ImageStuff::arrImage[0]->ImageID, QStringLiteral("Q"));
+  EXPECT_EQ(ImageStuff::arrImage[0]->URL, QStringLiteral("http://example.org/x.gif"));
   EXPECT_EQ(Gdbus(QStringLiteral("UpdateAll")).ExitCode, 0);
   EXPECT_TRUE(a->ImDownloading);
   EXPECT_TRUE(b->ImDownloading);
   EXPECT_EQ(held.Urls.size(), 2);
-  AppleEvents::LinkHandler = {};
+  ImageStuff::arrImage.clear();
 }
 
 TEST_F(ScriptingServiceTest, BadCallsGetErrorsAndTheServiceKeepsAnswering) {
