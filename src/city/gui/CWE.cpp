@@ -6,7 +6,6 @@
 #include "platform/Text.h"
 
 #include <QEvent>
-#include <QMetaObject>
 #include <QWindowStateChangeEvent>
 
 CWE::CWE(QObject* parent) : QObject(parent) {}
@@ -43,15 +42,11 @@ void CWE::Event_WindowShown() {
     if (!txt::Equals(city->StartUpState, QStringLiteral("docked"))) return;
     if (!MyWindow) throw NilObjectException(QStringLiteral("the listener has no window"));
     city->StartUpState.clear();
-    // Minimising inside the show event is undone by the rest of the show;
-    // after it, the window manager sees a shown window go down.
-    QPointer<QWidget> window = MyWindow;
-    QMetaObject::invokeMethod(
-        this,
-        [window] {
-          if (window) window->setWindowState(window->windowState() | Qt::WindowMinimized);
-        },
-        Qt::QueuedConnection);
+    // Minimised here, before the window system is asked to show it, the
+    // window opens straight into the taskbar. Minimised after it shows, it
+    // races the window manager still taking it in, and the activation that
+    // follows a show may bring it back up.
+    MyWindow->setWindowState(MyWindow->windowState() | Qt::WindowMinimized);
   });
 }
 

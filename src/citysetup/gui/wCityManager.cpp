@@ -125,7 +125,24 @@ wCityManager* wCityManager::Open() {
   GlobalStuff::CityManagerPTR = window;
   window->Init();
   window->show();
+  // The place it opens at, cascaded or stored, is its place from now on.
+  window->NotePlace();
   return window;
+}
+
+void wCityManager::NoteOpenPlace() {
+  if (auto* open = dynamic_cast<wCityManager*>(GlobalStuff::CityManagerPTR.get()))
+    open->NotePlace();
+}
+
+void wCityManager::NotePlace() {
+  // A window manager frames a window after it shows, and framing it around
+  // content that stays put moves nothing: until then the frame reads as the
+  // content. So the place is taken again at each save and at the close,
+  // when the frame is known.
+  if (JustOpened) return;
+  GlobalStuff::CMTop = y();
+  GlobalStuff::CMLeft = x();
 }
 
 void wCityManager::Init() {
@@ -270,6 +287,7 @@ void wCityManager::bMakeHome_Action() {
 void wCityManager::closeEvent(QCloseEvent* event) {
   ErrorReport::Guarded(QStringLiteral("wCityManager:close"), [&] {
     if (!GlobalStuff::DidQuitMenu) GlobalStuff::CMVisible = false;
+    NotePlace();
     if (GlobalStuff::CityManagerPTR.get() == this) GlobalStuff::CityManagerPTR = nullptr;
   });
   QWidget::closeEvent(event);
@@ -277,9 +295,7 @@ void wCityManager::closeEvent(QCloseEvent* event) {
 
 void wCityManager::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  if (JustOpened) return;
-  GlobalStuff::CMTop = y();
-  GlobalStuff::CMLeft = x();
+  NotePlace();
 }
 
 void wCityManager::resizeEvent(QResizeEvent* event) {

@@ -36,6 +36,8 @@ public:
   static void UpdateOpenManager();
   // Whether a City Manager is open and shown.
   static bool Shown();
+  // Takes the open City Manager's place again, as it stands now.
+  static void NoteOpenPlace();
 
   void Init() override;
   void UpdateCityManager() override;
@@ -63,6 +65,8 @@ public:
 
   int CurrentHomeCityRow = 0;
   bool JustOpened = false;
+  // Keeps the window's place, its frame's top left, as the position to save.
+  void NotePlace();
 
   CityList* lbCities = nullptr;
   QPushButton* bAddCity = nullptr;

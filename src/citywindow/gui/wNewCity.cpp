@@ -266,6 +266,9 @@ void wNewCity::Init() {
     setWindowTitle(MyCity->Title);
     WindowPlacement::Open(this, PlaceFor(MyCity->Left, MyCity->Top),
                           WindowPlacement::Origin::Content);
+    // The place it opens at, cascaded or stored, is its place from now on.
+    MyCity->Top = geometry().top();
+    MyCity->Left = geometry().left();
 
     MakeRadarList();
     PaintcUpdate();

@@ -169,4 +169,10 @@ void ProgramShell::ReadPref() {
   });
 }
 
-bool ProgramShell::WritePref() { return Lifetime::SaveAllowed() && GlobalStuff::WritePref(); }
+bool ProgramShell::WritePref() {
+  if (!Lifetime::SaveAllowed()) return false;
+  // The places as the window manager has framed the windows by now.
+  wCityManager::NoteOpenPlace();
+  MiniWindow::NoteOpenPlaces();
+  return GlobalStuff::WritePref();
+}

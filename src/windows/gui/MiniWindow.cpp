@@ -109,6 +109,23 @@ void MiniWindow::Event_Open() {
         WindowPlacement::Origin::Frame, replacing);
     show();
   });
+  // The place it opens at, cascaded or stored, is its place from now on.
+  NotePlace();
+}
+
+void MiniWindow::NotePlace() {
+  // A window manager frames a window after it shows, and framing it around
+  // content that stays put moves nothing: until then the frame reads as the
+  // content. So the place is taken again at each save and at the close,
+  // when the frame is known.
+  if (opening) return;
+  GlobalStuff::FloatTop = y();
+  GlobalStuff::FloatLeft = x();
+}
+
+void MiniWindow::NoteOpenPlaces() {
+  if (wFloat* window = GlobalStuff::FloatPTR.get()) window->NotePlace();
+  if (wSummary* window = GlobalStuff::NonFloatPTR.get()) window->NotePlace();
 }
 
 void MiniWindow::UpdateCity(std::shared_ptr<cCity> city) {
@@ -185,11 +202,7 @@ void MiniWindow::cFloatIcon_Paint(QPainter& g) {
 
 void MiniWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  ErrorReport::Guarded(location("Moved"), [&] {
-    if (opening) return;
-    GlobalStuff::FloatTop = y();
-    GlobalStuff::FloatLeft = x();
-  });
+  ErrorReport::Guarded(location("Moved"), [&] { NotePlace(); });
 }
 
 void MiniWindow::mousePressEvent(QMouseEvent* event) {
@@ -227,6 +240,10 @@ void MiniWindow::closeEvent(QCloseEvent* event) {
   const QString where = m_flavour == Flavour::Floating ? QStringLiteral("wFloat:close")
                                                        : QStringLiteral("wSummary:Close");
   ErrorReport::Guarded(where, [&] {
+    // A window that the other kind replaces leaves the place to it.
+    const bool replaced = m_flavour == Flavour::Floating ? bool(GlobalStuff::NonFloatPTR.get())
+                                                         : bool(GlobalStuff::FloatPTR.get());
+    if (!replaced) NotePlace();
     if (m_flavour == Flavour::Floating)
       GlobalStuff::FloatPTR = nullptr;
     else

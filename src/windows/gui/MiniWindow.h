@@ -44,6 +44,8 @@ public:
   static void ShowFloatCity();
   // Shows the open windows' cities again.
   static void UpdateFloat();
+  // Takes the open window's place again, as it stands now.
+  static void NoteOpenPlaces();
 
   bool opening = false;
   std::shared_ptr<cCity> SaveCityPtr;
@@ -63,6 +65,8 @@ protected:
 private:
   QString location(const char* part) const;
   void Event_Open();
+  // Keeps the window's place, its frame's top left, as the position to save.
+  void NotePlace();
   void cFloatIcon_Paint(QPainter& g);
   Flavour m_flavour;
 };

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -42,7 +43,7 @@ protected:
     window.reset();
     Clock::Clear();
   }
-  // Lets the queued minimise run.
+  // Lets what the show queued run.
   static void settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
@@ -56,13 +57,19 @@ protected:
 
 } // namespace
 
-TEST_F(CWETest, DockedWindowIsMinimisedAfterItsFirstShow) {
+TEST_F(CWETest, DockedWindowIsMinimisedAtItsFirstShow) {
   for (const char* state : {"docked", "Docked", "DOCKED"}) {
     SetUp();
     city->StartUpState = QString::fromLatin1(state);
+    window->winId();
+    bool minimisedAtShow = false;
+    QObject::connect(window->windowHandle(), &QWindow::visibleChanged, [&](bool visible) {
+      if (visible) minimisedAtShow = window->windowHandle()->windowStates() & Qt::WindowMinimized;
+    });
     window->show();
-    // Not inside the show event itself.
-    EXPECT_FALSE(window->isMinimized()) << state;
+    // Before the window system shows it, so that it opens minimised.
+    EXPECT_TRUE(minimisedAtShow) << state;
+    EXPECT_TRUE(window->isMinimized()) << state;
     EXPECT_TRUE(city->StartUpState.isEmpty()) << state;
     settle();
     EXPECT_TRUE(window->isMinimized()) << state;

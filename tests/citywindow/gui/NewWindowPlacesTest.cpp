@@ -124,7 +124,8 @@ TEST_F(NewWindowPlacesTest, TheFloatingMiniWindowLeavesTheCityWindowsMenuBarInSi
   ASSERT_NE(floater, nullptr);
   EXPECT_FALSE(floater->frameGeometry().intersects(menus));
   EXPECT_TRUE(OnScreen(floater));
-  // Its place is its own to keep only once it is moved.
-  EXPECT_EQ(GlobalStuff::FloatLeft, 50);
+  // The place it opened at is the place it keeps.
+  EXPECT_EQ(QPoint(GlobalStuff::FloatLeft, GlobalStuff::FloatTop),
+            floater->frameGeometry().topLeft());
   floater->close();
 }
