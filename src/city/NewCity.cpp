@@ -32,7 +32,7 @@ void App::NewCity(QString zone, QString icao, QString title, QString radarCode, 
         if (other) other->HomeCity = false;
     auto city = std::make_shared<cCity>();
     // The number names the city's radar files and is saved with it. Numbers
-    // are not reused while the program runs; a file an earlier program left
+    // are not reused while the program runs; a file an earlier run left
     // under the new number is no picture of this city.
     city->CityNumber = cCity::FreeCityNumber(arrCity, HighestCityNumber);
     HighestCityNumber = std::max(HighestCityNumber, city->CityNumber);

@@ -119,8 +119,9 @@ SocksHandshake::Result SocksHandshake::Feed(QByteArrayView waiting, qsizetype& c
         m_sentPass = true;
         m_step = Step::AuthReply;
       } else {
-        // 0x01 (the original program's refusal), 0xFF (no acceptable method),
-        // or a method that was never offered.
+        // 0xFF (no acceptable method) or any method we did not offer, 0x01
+        // (GSSAPI) among them: the proxy wants what this client cannot give,
+        // so it is told as an incompatible proxy, not as a lost connection.
         return finish(Result::IncompatibleVersion);
       }
       break;

@@ -41,8 +41,9 @@ public:
   using RuntimeException::RuntimeException;
 };
 
-// Where the original would have raised on a nil reference or a bad index,
-// these make the check explicit and throw the matching kind.
+// A missing object or an index outside its container is a fault the caller
+// reports and survives, never undefined behaviour: these check and throw the
+// matching kind, which the handler of the caller's location catches.
 template <typename P> inline P& Require(P* pointer) {
   if (!pointer) throw NilObjectException();
   return *pointer;

@@ -26,9 +26,9 @@ constexpr QChar CR = u'\r';
 // The blanks a header may hold around its name.
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
-// A byte that is not part of UTF-8 text (older files hold Latin-1 or Mac Roman
-// text) is held as the lone low surrogate 0xDC00 plus the byte, which no
-// decoded text holds, so that a save writes it back as it came.
+// A byte that is not part of UTF-8 text (older files may hold an 8-bit
+// character set) is held as the lone low surrogate 0xDC00 plus the byte,
+// which no decoded text holds, so that a save writes it back as it came.
 constexpr char16_t KeptByteBase = 0xDC00;
 
 bool IsKeptByte(QStringView text, qsizetype i) {

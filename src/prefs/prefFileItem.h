@@ -7,9 +7,9 @@
 // names and keys match in any letter case. Nothing reaches the disk until
 // putText, which replaces the file atomically.
 //
-// The text is UTF-8, but older files may hold Latin-1 or Mac Roman bytes: such
-// bytes read as their Latin-1 characters, and every one the program does not
-// rewrite goes back to the file as it came.
+// The text is UTF-8, but older files may hold bytes of an 8-bit character
+// set: such bytes read as their Latin-1 characters, and every one the program
+// does not rewrite goes back to the file as it came.
 //
 // A name that would change the file's layout is refused with a log line and
 // changes nothing: a key that is empty, holds "=", CR or LF or begins with
@@ -92,7 +92,9 @@ public:
   // written; `saved` then keeps its value.
   // Throws NilObjectException when no file is bound.
   virtual bool putText();
-  // Mac creator and type codes: Linux files have none, so nothing to set.
+  // Names the program that owns the file and its kind. The file systems this
+  // program runs on keep no such codes, so nothing is written; the file is
+  // known by its name alone.
   virtual void setCreatorType(const QString& creator, const QString& type);
   // Deletes the file `name` in the preferences folder and unbinds the object.
   virtual void DeleteFile(const QString& name);

@@ -81,7 +81,7 @@ TEST_F(CityTest, NumbersSettleAfterALoad) {
   QList<int> settled;
   for (const auto& city : app().arrCity) settled << city->CityNumber;
   EXPECT_EQ(settled, QList<int>({4, 5, 6, 2, 7, 0}));
-  // Files an earlier program left under a number given out now are no
+  // Files an earlier run left under a number given out now are no
   // pictures of the city that gets it.
   EXPECT_EQ(FilesIn(Radar), QStringList({"2kgrr10", "4kgrr10", "9kgrr10"}));
   EXPECT_GE(app().HighestCityNumber, 7);
@@ -99,7 +99,7 @@ TEST_F(CityTest, NumbersSettleAfterALoad) {
 
 TEST_F(CityTest, ANewCityNeverFindsFilesLeftUnderItsNumber) {
   for (int i = 0; i < 3; ++i) MakeCity(kMuskegon, i);
-  // Left by a city an earlier program removed.
+  // Left by a city an earlier run removed.
   Touch(Radar, {"3kgrr10", "City3Custom", "2kgrr10"});
   app().NewCity("miz050", "KMKG", "New", "KGRR", "ZZZ", "MIC121", 0, false, "0", "0", "", false);
   EXPECT_EQ(app().arrCity.last()->CityNumber, 3);

@@ -337,7 +337,7 @@ TEST(PrefFileItem, DeleteFileUnbinds) {
 }
 
 TEST(PrefFileItem, BytesThatAreNotUtf8SurviveASaveOfOtherItems) {
-  // Older files hold Latin-1 or Mac Roman text; their bytes read as Latin-1
+  // Older files may hold an 8-bit character set; their bytes read as Latin-1
   // characters and go back to the file unchanged unless the item is rewritten.
   struct Case {
     const char* fixture;

@@ -88,7 +88,8 @@ private:
   QWidget* m_window;
 };
 
-// Mac texts end their lines with CR.
+// Layout texts may end their lines with CR or CR LF; Qt's widgets break lines
+// at LF only.
 QString LineEnds(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
