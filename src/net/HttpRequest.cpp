@@ -74,15 +74,17 @@ HttpTarget SplitUrl(const QString& url) {
   return t;
 }
 
-QByteArray HostHeader(const HttpTarget& target, bool viaHttpProxy) {
+QByteArray HostHeader(const HttpTarget& target) {
+  // A server that answers for several sites by name needs the port too when
+  // it is not the default one.
   QByteArray host = target.Host.toLatin1();
-  if (viaHttpProxy && target.Port != 80) host += ':' + QByteArray::number(target.Port);
+  if (target.Port != 80) host += ':' + QByteArray::number(target.Port);
   return host;
 }
 
 QByteArray RequestTarget(const HttpTarget& target, bool viaHttpProxy) {
   if (!viaHttpProxy) return target.Path;
-  return "http://" + HostHeader(target, true) + target.Path;
+  return "http://" + HostHeader(target) + target.Path;
 }
 
 QByteArray BuildRequest(const HttpTarget& target, bool viaHttpProxy, const QByteArray& content,
@@ -91,7 +93,7 @@ QByteArray BuildRequest(const HttpTarget& target, bool viaHttpProxy, const QByte
   r += content.isEmpty() ? "GET " : "POST ";
   r += RequestTarget(target, viaHttpProxy);
   r += " HTTP/1.1\r\n";
-  r += "Host: " + HostHeader(target, viaHttpProxy) + "\r\n";
+  r += "Host: " + HostHeader(target) + "\r\n";
   r += "Accept: */*\r\n";
   r += QByteArray("User-Agent: ") + kUserAgent + "\r\n";
   r += "Cache-Control: no-cache\r\n";

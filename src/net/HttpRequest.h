@@ -47,9 +47,9 @@ HttpTarget SplitUrl(const QString& url);
 // The request line's target: the origin form, or through an HTTP proxy the
 // absolute URI, which keeps a port other than 80.
 QByteArray RequestTarget(const HttpTarget& target, bool viaHttpProxy);
-// The Host header's value: the host alone; through an HTTP proxy with a port
-// other than 80 appended.
-QByteArray HostHeader(const HttpTarget& target, bool viaHttpProxy);
+// The Host header's value: the host, with the port appended when it is not 80,
+// the same directly and through every proxy.
+QByteArray HostHeader(const HttpTarget& target);
 
 // The whole request: "GET" (or "POST" when content is given) with the fixed
 // headers Host, Accept, User-Agent and Cache-Control, every line ending CR LF.

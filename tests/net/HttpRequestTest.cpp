@@ -50,7 +50,7 @@ TEST(HttpRequest, RefusesTargetsThatCannotBeSent) {
 TEST(HttpRequest, ComposesTheExactRequest) {
   const HttpTarget t = SplitUrl("http://example.com:8080/path?q=a,b");
   EXPECT_EQ(BuildRequest(t, false), QByteArray("GET /path?q=a,b HTTP/1.1\r\n"
-                                               "Host: example.com\r\n"
+                                               "Host: example.com:8080\r\n"
                                                "Accept: */*\r\n"
                                                "User-Agent: Mozilla/4.0 (compatible; MSIE 5.13; "
                                                "Mac_PowerPC)\r\n"
@@ -60,8 +60,15 @@ TEST(HttpRequest, ComposesTheExactRequest) {
   EXPECT_TRUE(BuildRequest(t, true).startsWith("GET http://example.com:8080/path?q=a,b HTTP/1.1\r\n"
                                                "Host: example.com:8080\r\n"));
   const HttpTarget t80 = SplitUrl("example.com/x");
-  EXPECT_TRUE(BuildRequest(t80, true).startsWith("GET http://example.com/x HTTP/1.1\r\n"
-                                                 "Host: example.com\r\n"));
+  // Port 80, named or not, is left out of the Host line and the absolute URI.
+  for (const HttpTarget& plain : {t80, SplitUrl("http://example.com:80/x")}) {
+    EXPECT_TRUE(BuildRequest(plain, false)
+                    .startsWith("GET /x HTTP/1.1\r\n"
+                                "Host: example.com\r\n"));
+    EXPECT_TRUE(BuildRequest(plain, true)
+                    .startsWith("GET http://example.com/x HTTP/1.1\r\n"
+                                "Host: example.com\r\n"));
+  }
 
   const QByteArray post = BuildRequest(t80, false, "a=1", "application/x-www-form-urlencoded");
   EXPECT_TRUE(post.startsWith("POST /x HTTP/1.1\r\n"));

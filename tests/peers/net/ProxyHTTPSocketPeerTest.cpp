@@ -114,6 +114,15 @@ TEST_P(EveryRoute, RedirectsAreFollowed) {
   }
 }
 
+// What reaches the server names its port, tinyproxy's forwarding included.
+TEST_P(EveryRoute, TheHostLineCarriesThePort) {
+  auto r = Fetch(Url("/echo"));
+  ASSERT_EQ(r->Outcomes.size(), 1);
+  EXPECT_TRUE(r->Outcomes.first().Content.contains(
+      QStringLiteral("\rHost: 127.0.0.1:%1\r").arg(Get().Http)))
+      << r->Outcomes.first().Content.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(, EveryRoute,
                          ::testing::Values(Route::Direct, Route::Socks4, Route::Socks5,
                                            Route::Socks5Login, Route::HttpProxy),
@@ -138,7 +147,8 @@ TEST(ProxyHTTPSocket, HeaderBlockAndProgressAsReceived) {
 }
 
 TEST(ProxyHTTPSocket, ExactRequestBytes) {
-  const QByteArray host = "127.0.0.1";
+  // The fixture server is not on port 80, so the Host line names its port.
+  const QByteArray host = "127.0.0.1:" + QByteArray::number(Get().Http);
   for (Route route : {Route::Direct, Route::Socks4, Route::Socks5, Route::Socks5Login}) {
     UseRoute(route);
     auto r = Fetch(Url("/echo?q=a,b"));
@@ -160,6 +170,15 @@ TEST(ProxyHTTPSocket, ExactRequestBytes) {
   EXPECT_EQ(proxy.Received(),
             ExpectedRequest("http://example.com:8080/a/b?c=d", "example.com:8080"));
   EXPECT_FALSE(proxy.Received().contains("secret"));
+
+  // Port 80, named or not, is left out of both.
+  for (const char* url : {"http://example.com/x", "http://example.com:80/x"}) {
+    auto plain = Fetch(QString::fromLatin1(url));
+    ASSERT_EQ(plain->Outcomes.size(), 1) << url;
+    EXPECT_TRUE(proxy.Received(proxy.Connections() - 1)
+                    .startsWith("GET http://example.com/x HTTP/1.1\r\nHost: example.com\r\n"))
+        << url;
+  }
 }
 
 TEST(ProxyHTTPSocket, KeepsTheProxySettingsOfItsMaking) {

@@ -45,7 +45,7 @@ TEST(ProxyHandshake, Socks4RequestCarriesTheLoginName) {
   const QByteArray sent = proxy.Received();
   EXPECT_EQ(sent.left(14),
             Bytes({0x04, 0x01, 0x1F, 0x90, 0x7F, 0x00, 0x00, 0x01, 'a', 'l', 'i', 'c', 'e', 0x00}));
-  EXPECT_EQ(sent.mid(14), ExpectedRequest("/socks4", "127.0.0.1"));
+  EXPECT_EQ(sent.mid(14), ExpectedRequest("/socks4", "127.0.0.1:8080"));
   EXPECT_FALSE(sent.contains("secret")) << "the password never goes out in the SOCKS4 user id";
 
   // A host name is resolved here: localhost gives 127.0.0.1.

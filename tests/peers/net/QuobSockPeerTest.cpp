@@ -167,6 +167,14 @@ TEST_P(QuobRoute, ChunkedPageThroughEveryRoute) {
   EXPECT_EQ(testsupport::ReadFile(dir.filePath("f")).size(), 70000);
 }
 
+TEST_P(QuobRoute, TheHostLineCarriesThePort) {
+  UseRoute(GetParam());
+  Probe p;
+  ASSERT_TRUE(RunRequest(p, [&] { p.GetFile(Url("/echo")); }));
+  EXPECT_TRUE(p.Text.contains(QStringLiteral("\rHost: 127.0.0.1:%1\r\r").arg(Get().Http)))
+      << p.Text.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(, QuobRoute,
                          ::testing::Values(Route::Direct, Route::Socks4, Route::Socks5,
                                            Route::Socks5Login, Route::HttpProxy),
