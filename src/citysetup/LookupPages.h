@@ -111,9 +111,11 @@ MultipleCodesResult ParseMultipleCodes(QStringView page, const QString& forecast
 //   Matches.Found is false, BadLookup.
 // - Error: BadLookup.
 // - SinglePlace: hide caLookup; write CondCode, FCSTCode, CountyCode into
-//   their fields, RadarCode only when found; then BadLookup when BadLookup is
-//   set; then, when StartStationLookup is set, start the station-position
-//   look-up for CondCode.Code and show caLatLong.
+//   their fields, RadarCode only when found, each followed at once by
+//   BadLookup when a station, zone or radar site is not found (so a zone
+//   written after a missing station stays); then, when StartStationLookup is
+//   set, start the station-position look-up for CondCode.Code and show
+//   caLatLong.
 struct USCodesResult {
   USPageKind Kind = USPageKind::SinglePlace;
   MultipleCodesResult Matches;

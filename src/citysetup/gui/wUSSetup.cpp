@@ -335,11 +335,18 @@ void wUSSetup::FindUSCodes(const QString& page) {
     return;
   case USPageKind::SinglePlace:
     caLookup->setVisible(false);
+    // Each missing code fails the look-up where it is read, before the next
+    // code is written: a zone found after a missing station stays in its
+    // field for the user, and a missing radar site still empties both.
     efCondCode->setText(r.CondCode.Code);
+    if (!r.CondCode.Found) BadLookup();
     efFCSTCode->setText(r.FCSTCode.Code);
+    if (!r.FCSTCode.Found) BadLookup();
     efCountyCode->setText(r.CountyCode.Code);
-    if (r.RadarCode.Found) efRadarCode->setText(r.RadarCode.Code);
-    if (r.BadLookup) BadLookup();
+    if (r.RadarCode.Found)
+      efRadarCode->setText(r.RadarCode.Code);
+    else
+      BadLookup();
     if (r.StartStationLookup) startStationLookup(r.CondCode.Code);
     return;
   }

@@ -278,6 +278,38 @@ TEST_F(USSetupTest, PagesFillTheWindow) {
   w->close();
 }
 
+// The readers run in order and each failure empties the station and the zone
+// as it happens, so a zone read after a missing station stays in its field.
+TEST_F(USSetupTest, APlacePageWithoutAStationKeepsItsZone) {
+  const QString single = Page("us-single.html");
+  const struct {
+    const char* what;
+    QString page;
+    const char* cond;
+    const char* zone;
+  } rows[] = {
+      {"all codes", single, "KALB", "NYZ054"},
+      {"no station", Page("us-single-no-station.html"), "", "NYZ054"},
+      {"no zone", QString(single).replace("warnzone=NYZ054", "place=x"), "", ""},
+      {"no radar", QString(single).replace("DS.p19r0/", "none/"), "", ""},
+  };
+  wUSSetup* w = Open(false);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    w->efLookup->setText("Albany");
+    w->efCondCode->setText("OLD1");
+    w->efFCSTCode->setText("OLD002");
+    w->FindUSCodes(row.page);
+    EXPECT_EQ(w->efCondCode->text(), QLatin1String(row.cond));
+    EXPECT_EQ(w->efFCSTCode->text(), QLatin1String(row.zone));
+    EXPECT_EQ(w->efCountyCode->text(), "NYC001");
+    EXPECT_EQ(w->efLookup->text(), *row.cond ? "Albany" : "Lookup Failed");
+    EXPECT_EQ(w->caLatLong->isVisible(), *row.cond != 0);
+    w->HideIndicator(LookupKind::StationPosition);
+  }
+  w->close();
+}
+
 TEST_F(USSetupTest, NonUSPageListsCountriesAndCities) {
   wUSSetup* w = Open(true);
   EXPECT_TRUE(w->caNonUS->isVisible());
