@@ -60,7 +60,9 @@ ImageAnimationTimer::~ImageAnimationTimer() {
 
 void ImageAnimationTimer::Action() {
   ErrorReport::Guarded(QStringLiteral("AnimationTimer:Action"), [&] {
-    if (MyAnimationSock) MyAnimationSock->BadDownload();
+    if (MyAnimationSock)
+      MyAnimationSock->BadDownload(QStringLiteral("no answer within ") +
+                                   QString::number(Period() / 1000) + QStringLiteral(" s"));
   });
 }
 
@@ -112,6 +114,7 @@ void ImageAnimationHTTPSock::start(const QString& mode, const QString& address, 
   dropFile();
   CurrentMode = mode;
   MyGoodDownload = true;
+  m_status = 0;
   // Counted per request, so a second loop on the same socket shows its own
   // share.
   BytesSoFar = 0;
@@ -238,9 +241,10 @@ void ImageAnimationHTTPSock::GoodDownload(std::shared_ptr<const GifLoop> gif) {
   });
 }
 
-void ImageAnimationHTTPSock::BadDownload() {
+void ImageAnimationHTTPSock::BadDownload(const QString& reason) {
   ErrorReport::Guarded(QStringLiteral("ImageAnimationHTTPSock:BadDownload"), [&] {
     if (!m_busy) return;
+    if (!reason.isEmpty()) FrameFailures().Failed(FrameSubject(), reason);
     endRequest();
     dropFile();
     AnimationWindowInterface* window = MyCallingWindow.get();
@@ -284,16 +288,17 @@ void ImageAnimationHTTPSock::RequestConnected() {}
 void ImageAnimationHTTPSock::RequestError() {
   ErrorReport::Guarded(QStringLiteral("ImageAnimationHTTPSock:Error"), [&] {
     // A frame file that could not be written (a full or read-only temporary
-    // folder) says why; every viewer's frames fail alike, so once is enough.
-    if (m_busy && LastErrorCode() == net::kRefused && !ErrorReason().isEmpty())
-      FrameFailures().Failed(FrameSubject(), ErrorReason());
-    BadDownload();
+    // folder) says why too; every viewer's frames fail alike, so once is enough.
+    BadDownload(net::FailureText(LastErrorCode(), ErrorReason()));
   });
 }
 
 void ImageAnimationHTTPSock::ReceivedHeaders(int status, const QString&) {
   ErrorReport::Guarded(QStringLiteral("ImageAnimationHTTPSock:ReceivedHeaders"), [&] {
-    if (status != 200) MyGoodDownload = false;
+    if (status != 200) {
+      MyGoodDownload = false;
+      m_status = status;
+    }
   });
 }
 
@@ -319,7 +324,7 @@ void ImageAnimationHTTPSock::MoreData() {
 void ImageAnimationHTTPSock::DLFinished(const QString& text) {
   ErrorReport::Guarded(QStringLiteral("ImageAnimationHTTPSock:DLFinished"), [&] {
     if (!MyGoodDownload) {
-      BadDownload();
+      BadDownload(QStringLiteral("HTTP status ") + QString::number(m_status));
       return;
     }
     if (CurrentMode == kSatHttp) {

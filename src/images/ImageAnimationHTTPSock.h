@@ -64,7 +64,9 @@ public:
   void GoodDownload(const QImage& picture);
   void GoodDownload(const QString& text);
   void GoodDownload(std::shared_ptr<const GifLoop> gif);
-  void BadDownload();
+  // A reason is logged as the frame's failure (none: a failure that has
+  // been reported already, or none of the download's own).
+  void BadDownload(const QString& reason = QString());
 
   WindowRef<AnimationWindowInterface> MyCallingWindow;
   QString CurrentMode;
@@ -101,4 +103,6 @@ private:
   std::unique_ptr<QTemporaryFile> TFI;
   bool m_busy = false;
   quint64 m_serial = 0;
+  // The status of an answer other than 200, for the log.
+  int m_status = 0;
 };

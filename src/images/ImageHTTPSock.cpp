@@ -7,7 +7,6 @@
 #include "net/AnswerLimits.h"
 #include "net/HttpRequest.h"
 #include "platform/ErrorReport.h"
-#include "platform/Log.h"
 #include "platform/ReplaceFile.h"
 
 #include <QFile>
@@ -16,7 +15,9 @@ ImageTimer::ImageTimer(QObject* parent) : Timer(parent) {}
 
 void ImageTimer::Action() {
   ErrorReport::Guarded(QStringLiteral("ImageTimer:Action"), [&] {
-    if (MyHTTPImageSocket) MyHTTPImageSocket->BadDownload();
+    if (MyHTTPImageSocket)
+      MyHTTPImageSocket->BadDownload(QStringLiteral("no answer within ") +
+                                     QString::number(Period() / 1000) + QStringLiteral(" s"));
   });
 }
 
@@ -41,12 +42,12 @@ ImageHTTPSock::~ImageHTTPSock() {
   });
 }
 
-void ImageHTTPSock::failLater() {
+void ImageHTTPSock::failLater(const QString& reason) {
   const quint64 serial = ++m_serial;
   QMetaObject::invokeMethod(
       this,
-      [this, serial] {
-        if (serial == m_serial && IsDownloading) BadDownload();
+      [this, serial, reason] {
+        if (serial == m_serial && IsDownloading) BadDownload(reason);
       },
       Qt::QueuedConnection);
 }
@@ -56,6 +57,7 @@ void ImageHTTPSock::GetPict() {
       ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:GetRadarPict"), false, [&] {
         if (!MyImage) throw NilObjectException(QStringLiteral("MyImage"));
         MyGoodDownload = true;
+        m_status = 0;
         IsDownloading = true;
         ++m_serial;
 
@@ -64,11 +66,9 @@ void ImageHTTPSock::GetPict() {
         const std::optional<QString> target =
             ImageStuff::ImageFilePath(folder, MyImage->ImageID, &reason);
         if (!target) {
-          Log::Write(QStringLiteral("Image \"") + MyImage->ImageID +
-                     QStringLiteral("\" not downloaded: ") + reason);
           // Ends as failed from the event loop, so a run over many refused images
           // does not nest one end inside the other.
-          failLater();
+          failLater(QStringLiteral("not downloaded: ") + reason);
           return true;
         }
         m_target = *target;
@@ -94,10 +94,11 @@ void ImageHTTPSock::GetPict() {
         }
         return true;
       });
-  // An image whose start failed still ends, so the run goes on.
+  // An image whose start failed still ends, so the run goes on; the failure
+  // itself has been reported where it was caught.
   if (!started && MyImage) {
     IsDownloading = true;
-    failLater();
+    failLater(QString());
   }
 }
 
@@ -112,21 +113,16 @@ QString ImageHTTPSock::subject() const {
   return QStringLiteral("Image \"") + (MyImage ? MyImage->ImageID : QString()) + u'"';
 }
 
-bool ImageHTTPSock::installPicture() {
-  if (m_staging.isEmpty() || m_target.isEmpty()) return false;
-  if (!PictureFile::IsReadablePicture(m_staging)) {
-    m_failures.Failed(subject(),
-                      QStringLiteral("the answer is not a picture; the previous one stays"));
-    return false;
-  }
+QString ImageHTTPSock::installPicture() {
+  if (m_staging.isEmpty() || m_target.isEmpty()) return QStringLiteral("nothing was received");
+  if (!PictureFile::IsReadablePicture(m_staging))
+    return QStringLiteral("the answer is not a picture; the previous one stays");
   // The old picture is replaced in one step.
-  if (const int error = ReplaceFile(m_staging, m_target)) {
-    m_failures.Failed(subject(), QStringLiteral("cannot replace \"") + m_target +
-                                     QStringLiteral("\": ") + SystemText(error));
-    return false;
-  }
+  if (const int error = ReplaceFile(m_staging, m_target))
+    return QStringLiteral("cannot replace \"") + m_target + QStringLiteral("\": ") +
+           SystemText(error);
   m_failures.Succeeded(subject());
-  return true;
+  return QString();
 }
 
 void ImageHTTPSock::GoodDownload(const QString& text) {
@@ -138,7 +134,7 @@ void ImageHTTPSock::GoodDownload(const QString& text) {
       const std::optional<QString> address = SatellitePage::PictureAddress(text);
       DecodedSatURL = address.value_or(QString());
       if (!address) {
-        BadDownload();
+        BadDownload(QStringLiteral("the satellite page names no picture"));
         return;
       }
       SatMode = QStringLiteral("pict");
@@ -146,18 +142,21 @@ void ImageHTTPSock::GoodDownload(const QString& text) {
       GetPict();
       return;
     }
-    if (!installPicture()) {
-      BadDownload();
+    if (const QString failure = installPicture(); !failure.isEmpty()) {
+      BadDownload(failure);
       return;
     }
     finishImage();
   });
 }
 
-void ImageHTTPSock::BadDownload() {
+void ImageHTTPSock::BadDownload(const QString& reason) {
   ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:BadDownload"), [&] {
     // A late watchdog or error of an image that has ended changes nothing.
     if (!IsDownloading) return;
+    // Told once, as a city's failed step is: the same failure on every run
+    // is counted, not repeated.
+    if (!reason.isEmpty()) m_failures.Failed(subject(), reason);
     finishImage();
   });
 }
@@ -177,43 +176,49 @@ void ImageHTTPSock::finishImage() {
 }
 
 void ImageHTTPSock::ProxyIncompatibleVersion() {
-  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:ProxyIncompatibleVersion"),
-                       [&] { BadDownload(); });
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:ProxyIncompatibleVersion"), [&] {
+    BadDownload(QStringLiteral("the proxy speaks another SOCKS version or wants another login"));
+  });
 }
 
 void ImageHTTPSock::ProxyConnected() {}
 
 void ImageHTTPSock::ProxyBadPassword() {
-  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:ProxyBadPassword"), [&] { BadDownload(); });
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:ProxyBadPassword"), [&] {
+    BadDownload(QStringLiteral("the proxy refused the login name or password"));
+  });
 }
 
 void ImageHTTPSock::Cancelled() {
-  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:Cancelled"), [&] { BadDownload(); });
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:Cancelled"),
+                       [&] { BadDownload(QStringLiteral("cancelled")); });
 }
 
 void ImageHTTPSock::LoginFailed() {
-  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:LoginFailed"), [&] { BadDownload(); });
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:LoginFailed"),
+                       [&] { BadDownload(QStringLiteral("the login failed")); });
 }
 
 void ImageHTTPSock::NeedLoginPass() {
-  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:NeedLoginPass"), [&] { BadDownload(); });
+  ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:NeedLoginPass"),
+                       [&] { BadDownload(QStringLiteral("a login is needed")); });
 }
 
 void ImageHTTPSock::RequestConnected() {}
 
 void ImageHTTPSock::RequestError() {
   ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:Error"), [&] {
-    if (IsDownloading) {
-      // A full or read-only Radar folder shows here, in the system's words.
-      m_failures.Failed(subject(), net::FailureText(LastErrorCode(), ErrorReason()));
-    }
-    BadDownload();
+    // A full or read-only Radar folder shows here, in the system's words.
+    BadDownload(net::FailureText(LastErrorCode(), ErrorReason()));
   });
 }
 
 void ImageHTTPSock::ReceivedHeaders(int status, const QString&) {
   ErrorReport::Guarded(QStringLiteral("ImageHTTPSock:ReceivedHeaders"), [&] {
-    if (status != 200) MyGoodDownload = false;
+    if (status != 200) {
+      MyGoodDownload = false;
+      m_status = status;
+    }
   });
 }
 
@@ -230,6 +235,6 @@ void ImageHTTPSock::DLFinished(const QString& text) {
     if (MyGoodDownload)
       GoodDownload(text);
     else
-      BadDownload();
+      BadDownload(QStringLiteral("HTTP status ") + QString::number(m_status));
   });
 }

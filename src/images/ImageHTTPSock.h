@@ -47,8 +47,9 @@ public:
   void AbortThis();
   // A request ended with status 200 (`text`: the page of a page request).
   void GoodDownload(const QString& text);
-  // Ends the current image as failed.
-  void BadDownload();
+  // Ends the current image as failed; a reason is logged as the image's
+  // failure (none: it has been reported already).
+  void BadDownload(const QString& reason);
 
   bool MyGoodDownload = false;
   std::shared_ptr<cImage> MyImage;
@@ -75,15 +76,18 @@ private:
   // Ends the image: watchdog off, idle, closed, then ImageFinished.
   void finishImage();
   // Ends the current image as failed from the event loop.
-  void failLater();
-  // The staged picture passes the picture check and replaces the image file.
-  bool installPicture();
+  void failLater(const QString& reason);
+  // The staged picture passes the picture check and replaces the image file;
+  // else why not.
+  QString installPicture();
 
   // Where a file request writes before the picture check.
   QString m_staging;
   QString m_target;
   // Tells a queued failure of an image from a later image's.
   quint64 m_serial = 0;
+  // The status of an answer other than 200, for the log.
+  int m_status = 0;
   // An image failing the same way on every run is logged once, then counted.
   RepeatedFailures m_failures;
   QString subject() const;

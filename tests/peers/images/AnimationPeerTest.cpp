@@ -123,6 +123,7 @@ TEST_F(AnimationSocket, EachRequestEndsInOneCallAndLeavesNoTemporaryFile) {
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.mode) + " " + row.fault + " " + row.path);
     m_calls.clear();
+    testsupport::ClearLog();
     const QString url = Http(QString::fromLatin1(row.fault), QString::fromLatin1(row.path));
     if (QLatin1String(row.mode) == QLatin1String("PICT")) {
       Frame(url);
@@ -139,6 +140,15 @@ TEST_F(AnimationSocket, EachRequestEndsInOneCallAndLeavesNoTemporaryFile) {
     EXPECT_EQ(m_calls, QStringList{QString::fromLatin1(row.call)});
     EXPECT_FALSE(m_socket->MyTimer->IsActive());
     EXPECT_TRUE(FilesIn(TempFolder()).isEmpty()) << FilesIn(TempFolder()).join(' ').toStdString();
+    // A failed request is logged once, with its reason.
+    const bool failed = QLatin1String(row.call).startsWith(QLatin1String("Bad"));
+    const QString log = testsupport::LogContents();
+    EXPECT_EQ(log.count(QStringLiteral("Animation frame failed: ")), failed ? 1 : 0)
+        << log.toStdString();
+    if (*row.fault && QChar::fromLatin1(row.fault[0]).isDigit()) {
+      EXPECT_TRUE(log.contains(QStringLiteral("HTTP status ") + QLatin1String(row.fault)))
+          << log.toStdString();
+    }
   }
   EXPECT_EQ(m_window->Pictures.first().convertToFormat(QImage::Format_ARGB32),
             FixtureImage("frame-N0R-7.png"));

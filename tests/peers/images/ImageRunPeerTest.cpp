@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace imagepeers;
 using peers::WaitUntil;
@@ -76,29 +77,46 @@ TEST_F(ImageSocket, A200PictureReplacesTheFileAndEndsOnceWithTheSocketIdle) {
   EXPECT_EQ(m_manager.Rows.last(), QStringLiteral("plain C00001"));
 }
 
+// Each failure is logged once, with its reason.
 TEST_F(ImageSocket, AFailedAnswerKeepsThePreviousPictureAndEndsOnce) {
   const struct {
+    const char* type;
+    const char* id;
     const char* fault;
     const char* path;
+    const char* reason;
   } rows[] = {
-      {"404", "/custom/still.png"}, {"500", "/custom/still.png"},  {"301", "/custom/still.png"},
-      {"302", "/custom/still.png"}, {"html", "/custom/still.png"}, {"cut", "/custom/still.png"},
-      {"", "/cgi-bin/get-goes"}, // a 200 HTML page
+      {"radar", "W00001", "404", "/ridge/Conus/RadarImg/latest_Small.gif", "HTTP status 404"},
+      {"custom", "C00021", "500", "/custom/still.png", "HTTP status 500"},
+      {"custom", "C00022", "301", "/custom/still.png", "HTTP status 301"},
+      {"custom", "C00023", "302", "/custom/still.png", "HTTP status 302"},
+      {"custom", "C00024", "html", "/custom/still.png", "not a picture"},
+      {"custom", "C00025", "cut", "/custom/still.png", "download error"},
+      {"custom", "C00026", "", "/cgi-bin/get-goes", "not a picture"}, // a 200 HTML page
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.fault) + " " + row.path);
     ImageStuff::arrImage.clear();
     m_ends.clear();
-    auto image = AddImage(QStringLiteral("custom"), QStringLiteral("C00002"),
+    testsupport::ClearLog();
+    const QString id = QString::fromLatin1(row.id);
+    auto image = AddImage(QString::fromLatin1(row.type), id,
                           Url(QString::fromLatin1(row.fault), QString::fromLatin1(row.path)));
     WriteOld(image->ImageID);
     ASSERT_TRUE(DownloadOne(image));
     EXPECT_EQ(testsupport::ReadFile(RadarPath(image->ImageID)), Fixture("still-2.png"));
-    EXPECT_EQ(m_ends, QStringList{QStringLiteral("C00002")});
+    EXPECT_EQ(m_ends, QStringList{id});
     EXPECT_EQ(m_displays.back()->SocketBusy, QList<bool>{false});
     EXPECT_FALSE(image->CurrentlyDownloading);
     EXPECT_TRUE(image->TimeLastDownloaded.has_value());
-    EXPECT_EQ(FilesIn(m_radar.path()), QStringList{QStringLiteral("C00002")});
+    // Nothing staged is left beside the pictures.
+    for (const QString& file : FilesIn(m_radar.path())) EXPECT_FALSE(file.startsWith(u'.'));
+    const QString log = testsupport::LogContents();
+    const QString line = QStringLiteral("Image \"%1\" failed: ").arg(id);
+    EXPECT_EQ(log.count(line), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(
+        QRegularExpression(QRegularExpression::escape(line) + ".*" + QLatin1String(row.reason))))
+        << log.toStdString();
   }
 }
 
@@ -156,7 +174,11 @@ TEST_F(ImageSocket, AStallFailsAfterTheWatchdogPeriodAndAnAbortEndsAtOnce) {
   WriteOld(image->ImageID);
   QElapsedTimer clock;
   clock.start();
-  ASSERT_TRUE(DownloadOne(image, 10000));
+  testsupport::ClearLog();
+  ASSERT_TRUE(DownloadOne(image, 30000));
+  EXPECT_EQ(testsupport::LogContents().count(QStringLiteral("Image \"C00004\" failed: no answer")),
+            1)
+      << testsupport::LogContents().toStdString();
   EXPECT_GE(clock.elapsed(), 900);
   EXPECT_LT(clock.elapsed(), 5000);
   EXPECT_EQ(m_ends.size(), 1);
@@ -210,12 +232,16 @@ TEST_F(ImageSocket, ASatellitePageWithoutAUsablePictureFailsWithoutASecondReques
     SCOPED_TRACE(scenario);
     ImageStuff::arrImage.clear();
     m_ends.clear();
-    auto image = AddImage(QStringLiteral("satellite"), QStringLiteral("C00006"), QString());
+    testsupport::ClearLog();
+    const QString id = QStringLiteral("C0006") + QString::fromLatin1(scenario).toUpper();
+    auto image = AddImage(QStringLiteral("satellite"), id, QString());
     image->ImageSatInfo->SatURL = QStringLiteral("http://") + Host() +
                                   QStringLiteral("/cgi-bin/get-goes?satellite=") +
                                   QLatin1String(scenario) + QStringLiteral("&past=0");
     WriteOld(image->ImageID);
     ASSERT_TRUE(DownloadOne(image));
+    EXPECT_EQ(testsupport::LogContents().count(QStringLiteral("Image \"%1\" failed: ").arg(id)), 1)
+        << testsupport::LogContents().toStdString();
     EXPECT_EQ(ImageStuff::ImageSock()->SatMode, QStringLiteral("http"));
     EXPECT_TRUE(ImageStuff::ImageSock()->DecodedSatURL.isEmpty());
     EXPECT_EQ(m_ends.size(), 1);
