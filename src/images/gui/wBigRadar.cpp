@@ -9,6 +9,8 @@
 #include "platform/gui/WindowPlacement.h"
 
 #include <QPushButton>
+#include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -73,7 +75,6 @@ wBigRadar* wBigRadar::OpenForCity(const std::shared_ptr<cCity>& city, const QIma
                                   const QString& title, const QRect& geometry) {
   if (!city) return nullptr;
   auto* viewer = new wBigRadar();
-  viewer->show();
   city->BigRadarPTR = viewer;
   viewer->JustOpened = true;
   viewer->MyCallingCity = city;
@@ -85,6 +86,9 @@ wBigRadar* wBigRadar::OpenForCity(const std::shared_ptr<cCity>& city, const QIma
   viewer->AttachPicture(picture);
   viewer->SetTheScale(ScaleRules::OpeningScale(city->RadarMag));
   viewer->InitAnimationButtons();
+  // Shown once placed, so that the window system gets the place with the
+  // window rather than as a move afterwards.
+  viewer->show();
   viewer->JustOpened = false;
   return viewer;
 }
@@ -125,14 +129,36 @@ void wBigRadar::StoreScale(double scale) {
   if (MyCallingCity) MyCallingCity->RadarMag = scale;
 }
 
+void wBigRadar::showEvent(QShowEvent* event) {
+  BigViewer::showEvent(event);
+  // The window exists from here on, and is not on the screen yet.
+  if (QWindow* window = windowHandle(); window && !m_watchingExposure) {
+    m_watchingExposure = true;
+    window->installEventFilter(this);
+  }
+}
+
+bool wBigRadar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose && !m_settled &&
+      windowHandle()->isExposed()) {
+    // What the window manager does to a new window it does before showing
+    // it; what is already queued then is the last of it.
+    QMetaObject::invokeMethod(
+        this, [this] { m_settled = true; }, Qt::QueuedConnection);
+  }
+  return BigViewer::eventFilter(watched, event);
+}
+
 void wBigRadar::StorePosition(const QRect& geometry) {
-  if (!MyCallingCity) return;
+  // Until the window is on the screen its moves are the window manager's
+  // placing, not the user's: the city keeps its own values (0 for "not set").
+  if (!MyCallingCity || !m_settled) return;
   MyCallingCity->RadarTop = geometry.top();
   MyCallingCity->RadarLeft = geometry.left();
 }
 
 void wBigRadar::StoreSize(const QRect& geometry) {
-  if (!MyCallingCity) return;
+  if (!MyCallingCity || !m_settled) return;
   MyCallingCity->RadarWidth = geometry.width();
   MyCallingCity->RadarHeight = geometry.height();
 }

@@ -62,10 +62,16 @@ protected:
   void Event_Close() override;
   void StartLoader() override;
   void ShowStill() override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   RadarFrameLoader m_loader;
   std::unique_ptr<RadarFrameRequests> m_requests;
   // The last still picture handed in: what a failed load goes back to.
   QImage m_still;
+  // Set once the window is on the screen and the window manager's placing
+  // has come in: from then on a move or resize is the user's, and is kept.
+  bool m_settled = false;
+  bool m_watchingExposure = false;
 };

@@ -471,6 +471,8 @@ TEST_F(ViewersTest, RadarViewerDefaultPlacementAndScale) {
   EXPECT_FALSE(v->pbRock->isEnabled());
   EXPECT_FALSE(v->laUpAndDown->isEnabled());
   Save(v, QStringLiteral("wBigRadar-100.png"));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(v, 30000));
+  Settle();
   v->setGeometry(40, 50, 700, 500);
   EXPECT_EQ(QRect(fresh->RadarLeft, fresh->RadarTop, fresh->RadarWidth, fresh->RadarHeight),
             QRect(40, 50, 700, 500));
@@ -494,6 +496,36 @@ TEST_F(ViewersTest, RadarViewerDefaultPlacementAndScale) {
   QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(200, 300));
   EXPECT_EQ(canvas->Model().PLeft, 300);
   Save(v, QStringLiteral("wBigRadar-200-panned.png"));
+}
+
+// Only the user's own move or resize is kept: the window manager places a
+// new window after the opener is done, and that place is not the user's.
+TEST_F(ViewersTest, RadarViewerKeepsOnlyAPlaceTheUserGaveIt) {
+  const auto stored = [](const cCity& c) {
+    return QRect(c.RadarLeft, c.RadarTop, c.RadarWidth, c.RadarHeight);
+  };
+  auto city = City();
+  QPointer<wBigRadar> v =
+      wBigRadar::OpenForCity(city, Asymmetric(600, 550), QStringLiteral("Chicago"),
+                             wBigRadar::PlacementFor(*city, QSize(1024, 768)));
+  ASSERT_TRUE(v);
+  // The window manager's placing, as it arrives once the opener returned.
+  v->setGeometry(294, 485, 630, 440);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(v, 30000));
+  Settle();
+  EXPECT_EQ(stored(*city), QRect(0, 0, 0, 0));
+  v->close();
+  Settle();
+  EXPECT_EQ(stored(*city), QRect(0, 0, 0, 0));
+
+  v = wBigRadar::OpenForCity(city, Asymmetric(600, 550), QStringLiteral("Chicago"),
+                             wBigRadar::PlacementFor(*city, QSize(1024, 768)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(v, 30000));
+  Settle();
+  v->setGeometry(100, 120, v->width(), v->height());
+  EXPECT_EQ(stored(*city), QRect(100, 120, 0, 0)) << "a move keeps the position only";
+  v->resize(650, 460);
+  EXPECT_EQ(stored(*city), QRect(100, 120, 650, 460));
 }
 
 TEST_F(ViewersTest, RadarViewerIgnoresStillPicturesOnceAnimating) {
