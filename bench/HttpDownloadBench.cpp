@@ -161,9 +161,14 @@ struct Curl {
 Curl RunCurl(qint64 size, bool viaSocks) {
   const std::string file = Target("curl.bin");
   ::unlink(file.c_str());
-  std::vector<std::string> argv{"curl", "-s", "-o", file, "-w", "%{time_total} %{http_code}"};
+  // -N: curl writes each piece out as it comes, so that its time_total, like
+  // our time, ends with the whole body in the file, not partly in its stdio
+  // buffer (a 1 KiB body would reach the file only after time_total).
+  std::vector<std::string> argv{"curl", "-s", "-N", "-o", file, "-w", "%{time_total} %{http_code}"};
   if (viaSocks) {
-    argv.push_back("--socks5");
+    // The host name goes to the proxy, as ours sends it (address type 3), so
+    // that both ask danted the same.
+    argv.push_back("--socks5-hostname");
     argv.push_back("127.0.0.1:" + std::to_string(g_danted));
   }
   argv.push_back(Url(size));

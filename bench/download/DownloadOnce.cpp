@@ -6,6 +6,10 @@
 // start-up is left out. The file is removed before each download, so that
 // every download writes a new file.
 //
+// The timed span is one function, DownloadOnceTimed, so that a profiler can
+// count it alone:
+//   valgrind --tool=callgrind --toggle-collect='DownloadOnceTimed*' ...
+//
 //   bench_download_once URL FILE COUNT [SOCKS5_PORT]
 
 #include "app/App.h"
@@ -67,6 +71,21 @@ private:
 
 } // namespace
 
+// One download, from making the socket to its outcome; answers its time in
+// nanoseconds, or -1 when no outcome came.
+__attribute__((noinline)) long long DownloadOnceTimed(const QString& url, const QString& file,
+                                                      QEventLoop& loop,
+                                                      const std::shared_ptr<Outcome>& outcome) {
+  const long long start = NowNs();
+  {
+    auto socket = std::make_unique<ProxyHTTPSocket>(outcome, 60, 0);
+    socket->GetFile(url, file);
+    loop.exec();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return outcome->EndNs > 0 ? outcome->EndNs - start : -1;
+}
+
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr, "usage: %s URL FILE COUNT [SOCKS5_PORT]\n", argv[0]);
@@ -89,14 +108,7 @@ int main(int argc, char** argv) {
     QEventLoop loop;
     auto outcome = std::make_shared<Outcome>(loop);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    const long long start = NowNs();
-    {
-      auto socket = std::make_unique<ProxyHTTPSocket>(outcome, 60, 0);
-      socket->GetFile(url, file);
-      loop.exec();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const long long ns = outcome->EndNs > 0 ? outcome->EndNs - start : -1;
+    const long long ns = DownloadOnceTimed(url, file, loop, outcome);
     std::printf("%lld %d %lld %ld\n", ns, outcome->Status, QFileInfo(file).size(), PeakKiB());
     std::fflush(stdout);
     if (outcome->Status != 200) return 1;
