@@ -1,5 +1,6 @@
 #include "net/TCPSocket.h"
 
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -70,6 +71,9 @@ bool TCPSocket::connectionWasReset() const {
 
 void TCPSocket::makeSocket() {
   m_socket = new QTcpSocket(this);
+  // The program reaches its proxies itself: no application-wide proxy of the
+  // framework may stand between, and none is looked for at each connection.
+  m_socket->setProxy(QNetworkProxy::NoProxy);
   // While the socket holds a block, it takes nothing more from the system,
   // whose window then holds the sender back; reading the block lets the next
   // one in.
@@ -113,6 +117,9 @@ void TCPSocket::Connect() {
 void TCPSocket::Write(const QByteArray& data) {
   if (!IsConnected()) return;
   m_socket->write(data);
+  // Out at once, in one piece, rather than on the next turn of the event
+  // loop: the peer's answer to it is what the connection waits for.
+  m_socket->flush();
 }
 
 QByteArray TCPSocket::Read(qint64 count) { return m_socket ? m_socket->read(count) : QByteArray(); }
@@ -123,15 +130,22 @@ void TCPSocket::SetReadBlock(qint64 bytes) {
 }
 
 QByteArray TCPSocket::ReadAll() {
-  // One buffer of a block, kept for the object's life, so that a download
-  // touches the same few pages from its first block to its last. A caller
-  // that kept the previous block shares it; this one then goes into a buffer
-  // of its own.
+  // One buffer, kept for the object's life and never larger than a block, so
+  // that a download touches the same few pages from its first block to its
+  // last. A caller that kept the previous block shares it; this one then goes
+  // into a buffer of its own.
   const qint64 n = std::min(BytesAvailable(), m_readBlock);
   if (n <= 0) return QByteArray();
   if (!m_readBuffer.isDetached() || m_readBuffer.capacity() < n) {
+    // Sized to what is waiting and grown by doubling up to a block: a small
+    // answer does not map and fault in a whole block, a large one reaches
+    // the block in a few steps (at once when it starts with more than half a
+    // block) and keeps it.
+    qint64 want = std::max<qint64>(2 * m_readBuffer.capacity(), n);
+    if (2 * n > m_readBlock) want = m_readBlock;
+    want = std::min(want, m_readBlock);
     m_readBuffer = QByteArray();
-    m_readBuffer.reserve(m_readBlock);
+    m_readBuffer.reserve(want);
   }
   m_readBuffer.resize(n);
   const qint64 got = m_socket->read(m_readBuffer.data(), n);

@@ -45,7 +45,11 @@ public:
   // The most one read takes, and the most the socket holds unread: a body of
   // any size streams through one buffer of this size, and a reader slower
   // than the network slows the sender instead of filling memory.
-  static constexpr qint64 kReadBlock = 128 * 1024;
+  // 64 KiB: every page of the socket's and the reader's block is new memory
+  // to a process's first download, and faulting in two 128 KiB blocks cost
+  // a 1 MiB download more than the extra reads of the smaller block cost a
+  // 32 MiB one.
+  static constexpr qint64 kReadBlock = 64 * 1024;
   // Another block size for this object (at least 512 bytes, so that a
   // proxy's reply fits in one block); tests use it to put block boundaries
   // where they want them.
