@@ -118,8 +118,12 @@ void TCPSocket::Write(const QByteArray& data) {
   if (!IsConnected()) return;
   m_socket->write(data);
   // Out at once, in one piece, rather than on the next turn of the event
-  // loop: the peer's answer to it is what the connection waits for.
+  // loop: the peer's answer to it is what the connection waits for. A
+  // failure found here is reported from the event loop, as one found while
+  // connecting, so that the caller of Write finishes first.
+  m_writing = true;
   m_socket->flush();
+  m_writing = false;
 }
 
 QByteArray TCPSocket::Read(qint64 count) { return m_socket ? m_socket->read(count) : QByteArray(); }
@@ -203,9 +207,10 @@ void TCPSocket::onError() {
   if (m_errorRaised) return;
   InEvent in(this);
   QTcpSocket* socket = m_socket;
-  if (m_connecting) {
-    // An error found inside Connect is reported from the event loop, so that
-    // no event reaches the owner while it is still starting the request.
+  if (m_connecting || m_writing) {
+    // An error found inside Connect or Write is reported from the event
+    // loop, so that no event reaches the owner while it is still starting the
+    // request or writing.
     const quint64 serial = m_serial;
     QMetaObject::invokeMethod(
         this,

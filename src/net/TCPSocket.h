@@ -115,6 +115,7 @@ private:
   bool m_errorRaised = false;
   bool m_peerClosed = false;
   bool m_connecting = false;
+  bool m_writing = false;
   quint64 m_serial = 0;
   // A second descriptor of the open connection, for telling a reset from an
   // orderly close; -1 when there is none.
