@@ -134,27 +134,11 @@ void TCPSocket::SetReadBlock(qint64 bytes) {
 }
 
 QByteArray TCPSocket::ReadAll() {
-  // One buffer, kept for the object's life and never larger than a block, so
-  // that a download touches the same few pages from its first block to its
-  // last. A caller that kept the previous block shares it; this one then goes
-  // into a buffer of its own.
+  // Asking for all the socket holds lets the framework pass its buffer over
+  // instead of copying it into another.
   const qint64 n = std::min(BytesAvailable(), m_readBlock);
   if (n <= 0) return QByteArray();
-  if (!m_readBuffer.isDetached() || m_readBuffer.capacity() < n) {
-    // Sized to what is waiting and grown by doubling up to a block: a small
-    // answer does not map and fault in a whole block, a large one reaches
-    // the block in a few steps (at once when it starts with more than half a
-    // block) and keeps it.
-    qint64 want = std::max<qint64>(2 * m_readBuffer.capacity(), n);
-    if (2 * n > m_readBlock) want = m_readBlock;
-    want = std::min(want, m_readBlock);
-    m_readBuffer = QByteArray();
-    m_readBuffer.reserve(want);
-  }
-  m_readBuffer.resize(n);
-  const qint64 got = m_socket->read(m_readBuffer.data(), n);
-  m_readBuffer.resize(std::max<qint64>(got, 0));
-  return m_readBuffer;
+  return m_socket->read(n);
 }
 
 QByteArray TCPSocket::Lookahead() const {

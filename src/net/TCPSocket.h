@@ -45,10 +45,9 @@ public:
   // The most one read takes, and the most the socket holds unread: a body of
   // any size streams through one buffer of this size, and a reader slower
   // than the network slows the sender instead of filling memory.
-  // 64 KiB: every page of the socket's and the reader's block is new memory
-  // to a process's first download, and faulting in two 128 KiB blocks cost
-  // a 1 MiB download more than the extra reads of the smaller block cost a
-  // 32 MiB one.
+  // 64 KiB: every page of the block is new memory to a process's first
+  // download, and faulting in 128 KiB blocks cost a 1 MiB download more than
+  // the extra reads of the smaller block cost a 32 MiB one.
   static constexpr qint64 kReadBlock = 64 * 1024;
   // Another block size for this object (at least 512 bytes, so that a
   // proxy's reply fits in one block); tests use it to put block boundaries
@@ -59,8 +58,9 @@ public:
   QByteArray Read(qint64 count);
   // Removes and answers every waiting byte: at most one block, as the socket
   // holds no more. Data beyond it comes with the next dataAvailable event.
-  // The bytes are read into a buffer the object keeps and are shared with
-  // the caller: one that keeps them past the next read costs a new buffer.
+  // The block the socket read into is handed over as it is, not copied: once
+  // the caller lets it go, the next read reuses its memory, so a download
+  // keeps touching the same pages from its first block to its last.
   QByteArray ReadAll();
   // Every waiting byte, left in place.
   QByteArray Lookahead() const;
@@ -108,7 +108,6 @@ private:
 
   QTcpSocket* m_socket = nullptr;
   qint64 m_readBlock = kReadBlock;
-  QByteArray m_readBuffer;
   int m_lastErrorCode = 0;
   QString m_lastErrorText;
   // Raised once per connection: a lost connection reports itself once.
