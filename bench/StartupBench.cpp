@@ -2,6 +2,12 @@
 // memory at start, of the Release program and of a minimal Qt Widgets program
 // (the floor), each in the whole-program test's sandbox under its own Xvfb,
 // pinned to one core.
+//
+// Then the start-up with 10, 100 and 1,000 cities whose windows are kept
+// open, on the offscreen platform: the processor time and the memory each
+// window adds (against the same cities with their windows hidden), and how
+// long a SIGTERM takes to end the program once it is up and one second into
+// its start.
 
 #include <QByteArray>
 #include <QDir>
@@ -226,6 +232,195 @@ void run(benchmark::State& state, const std::string& program, bool withPreferenc
 }
 
 } // namespace
+
+namespace {
+
+// Processor time (user and system) of a process, in milliseconds.
+std::optional<double> processorMs(pid_t pid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray stat = f.readAll();
+  const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+  if (fields.size() < 13) return std::nullopt;
+  // Fields 14 and 15 of the whole line (12 and 13 after the name).
+  const double ticks = double(fields.at(11).toLongLong() + fields.at(12).toLongLong());
+  return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+double vmRssMb(pid_t pid) {
+  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:"))
+      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+  return -1;
+}
+
+// The quit fixture with `count` cities, each a copy of its one city, their
+// windows kept open (or hidden).
+QByteArray manyCities(int count, bool visible) {
+  QFile f(QStringLiteral(STRATOVANE_FIXTURES_DIR "/prefs/program-quit.prefs"));
+  if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+  const QList<QByteArray> sections = f.readAll().split('\r').join('\n').split('\n');
+  // Rebuilt line by line: the city section is copied, the rest kept.
+  QList<QByteArray> head, city, tail;
+  QList<QByteArray>* into = &head;
+  for (const QByteArray& line : sections) {
+    if (line.startsWith('[')) into = line == "[City0]" ? &city : (into == &head ? &head : &tail);
+    if (line.startsWith("[Floater]")) into = &tail;
+    into->append(line);
+  }
+  QByteArray out;
+  for (QByteArray line : head) {
+    if (line == "CityCount=0") line = "CityCount=" + QByteArray::number(count - 1);
+    out += line + '\r';
+  }
+  for (int i = 0; i < count; ++i)
+    for (QByteArray line : city) {
+      const QByteArray n = QByteArray::number(i);
+      if (line == "[City0]")
+        line = "[City" + n + "]";
+      else if (line.startsWith("WindowState="))
+        line = visible ? "WindowState=visible" : "WindowState=invisible";
+      else if (line.startsWith("CityNumber="))
+        line = "CityNumber=" + n;
+      else if (line.startsWith("HomeCity=") && i > 0)
+        line = "HomeCity=FALSE";
+      else if (line.startsWith("CityList="))
+        line.replace("Muskegon, MI", QByteArray("Town " + n + ", MI"));
+      out += line + '\r';
+    }
+  for (const QByteArray& line : tail) out += line + '\r';
+  return out;
+}
+
+struct StartUp {
+  // Processor time until the start-up went idle, and the memory then.
+  double processorMs = -1;
+  double rssMb = -1;
+  // From SIGTERM to the end of the process.
+  double quitMs = -1;
+  int exitStatus = -1;
+  QByteArray saved;
+};
+
+// Starts the program offscreen in the sandbox on `preferences`. With
+// `termAfterMs` >= 0 the SIGTERM comes that long after the process started;
+// otherwise once its start-up has gone idle (no processor time for a second).
+StartUp startOffscreen(const QByteArray& preferences, int termAfterMs) {
+  StartUp out;
+  QTemporaryDir home(QDir::tempPath() + QStringLiteral("/stratovane-bench-XXXXXX"));
+  const std::string h = home.path().toStdString();
+  QDir().mkpath(home.path() + QStringLiteral("/.config"));
+  QDir().mkpath(home.path() + QStringLiteral("/runtime"));
+  QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  {
+    QFile f(home.path() + kPrefsName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(preferences) != preferences.size()) return out;
+  }
+  const std::string pidFile = h + "/program.pid";
+  const std::vector<std::string> env = {"HOME=" + h,
+                                        "XDG_CONFIG_HOME=" + h + "/.config",
+                                        "XDG_STATE_HOME=" + h + "/.local/state",
+                                        "XDG_DATA_HOME=" + h + "/.local/share",
+                                        "XDG_CACHE_HOME=" + h + "/.cache",
+                                        "XDG_RUNTIME_DIR=" + h + "/runtime",
+                                        "QT_QPA_PLATFORM=offscreen",
+                                        "STRATOVANE_PIDFILE=" + pidFile,
+                                        "PATH=" +
+                                            std::string(getenv("PATH") ? getenv("PATH") : "")};
+  // STRATOVANE_BENCH_PROGRAM runs another build of the program (an older
+  // one, to compare).
+  const char* other = getenv("STRATOVANE_BENCH_PROGRAM");
+  const std::string program = other && *other ? other : STRATOVANE_BINARY;
+  const pid_t sandbox = spawn({"sh", STRATOVANE_SANDBOX, program}, env);
+  if (sandbox < 0) return out;
+  pid_t pid = 0;
+  for (const double until = bootSeconds() + 20; pid <= 0 && bootSeconds() < until;) {
+    QFile f(QString::fromStdString(pidFile));
+    if (f.open(QIODevice::ReadOnly)) pid = pid_t(f.readAll().trimmed().toLongLong());
+    if (pid <= 0) usleep(5000);
+  }
+  if (pid > 0) {
+    const std::optional<double> startedAt = processStartSeconds(pid);
+    const double begun = startedAt ? *startedAt : bootSeconds();
+    if (termAfterMs >= 0) {
+      while (bootSeconds() < begun + termAfterMs / 1000.0) usleep(5000);
+    } else {
+      // Idle: no processor time for a second, within ten minutes.
+      double last = -1, lastChange = bootSeconds();
+      for (const double until = bootSeconds() + 600; bootSeconds() < until;) {
+        const std::optional<double> now = processorMs(pid);
+        if (!now) break;
+        if (*now != last) {
+          last = *now;
+          lastChange = bootSeconds();
+        } else if (bootSeconds() - lastChange > 1.0) {
+          break;
+        }
+        usleep(20000);
+      }
+      out.processorMs = last;
+    }
+    out.rssMb = vmRssMb(pid);
+    const double term = bootSeconds();
+    kill(pid, SIGTERM);
+    while (kill(pid, 0) == 0 && bootSeconds() < term + 120) usleep(2000);
+    out.quitMs = (bootSeconds() - term) * 1000;
+  }
+  int status = 0;
+  waitpid(sandbox, &status, 0);
+  out.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  QFile f(home.path() + kPrefsName);
+  if (f.open(QIODevice::ReadOnly)) out.saved = f.readAll();
+  return out;
+}
+
+int citiesIn(const QByteArray& saved) { return int(saved.count("\rWindowState=")); }
+
+void manyWindows(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const QByteArray visible = manyCities(n, true), hidden = manyCities(n, false);
+  double perWindowMs = 0, perWindowMb = 0, quitMs = 0, quitEarlyMs = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const StartUp shown = startOffscreen(visible, -1);
+    const StartUp none = startOffscreen(hidden, -1);
+    const StartUp early = startOffscreen(visible, 1000);
+    if (shown.processorMs < 0 || none.processorMs < 0 || shown.exitStatus != 0 ||
+        early.exitStatus != 0) {
+      state.SkipWithError("the program did not start or end as it should");
+      return;
+    }
+    if (citiesIn(shown.saved) != n || citiesIn(early.saved) != n) {
+      const std::string counts = "a quit lost cities: " + std::to_string(citiesIn(shown.saved)) +
+                                 " and " + std::to_string(citiesIn(early.saved)) + " of " +
+                                 std::to_string(n);
+      state.SkipWithError(counts.c_str());
+      return;
+    }
+    perWindowMs += (shown.processorMs - none.processorMs) / n;
+    perWindowMb += (shown.rssMb - none.rssMb) / n;
+    quitMs = std::max(quitMs, shown.quitMs);
+    quitEarlyMs = std::max(quitEarlyMs, early.quitMs);
+    ++runs;
+  }
+  state.counters["cpu_ms_per_window"] = perWindowMs / runs;
+  state.counters["MB_per_window"] = perWindowMb / runs;
+  state.counters["quit_after_start_ms"] = quitMs;
+  state.counters["quit_1s_into_start_ms"] = quitEarlyMs;
+}
+
+} // namespace
+
+BENCHMARK(manyWindows)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 BENCHMARK_CAPTURE(run, ProgramFirstRun, STRATOVANE_BINARY, false)
     ->Iterations(5)

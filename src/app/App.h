@@ -68,6 +68,13 @@ public:
   // At quit: the dial-up rule once more, then the program's own tile. Writes
   // no preferences. Runs once, however many roads lead to quit.
   void Event_Close();
+  // Makes the windows the preferences keep open (cCity::WindowPending), one
+  // per turn of the event loop, in list order, so that a quit during the
+  // start-up is heard between two windows; a quit stops it. WindowsOpened
+  // follows the last window.
+  void OpenStoredWindows();
+  // Whether OpenStoredWindows is still at work.
+  bool OpeningStoredWindows() const { return m_windowOpener != nullptr; }
 
   // ---- menu handlers; each answers false (the command goes on) ----
   bool _FileQuit_Action();
@@ -133,8 +140,13 @@ public:
   bool PrefsLoaded = false;
   bool QuitBegun = false;
 
+Q_SIGNALS:
+  // The start-up has made every window the preferences keep open.
+  void WindowsOpened();
+
 private:
   static App* s_instance;
   class Shell* m_shell;
   bool m_closed = false;
+  QPointer<QObject> m_windowOpener;
 };

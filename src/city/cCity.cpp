@@ -156,6 +156,7 @@ void cCity::DoCity() {
 
 void cCity::CreateWindow() {
   ErrorReport::Guarded(QStringLiteral("cCity:CreateWindow"), [&] {
+    WindowPending = false;
     if (NewCityPTR && !OpeningWindow) {
       NewCityPTR->Show();
       return;

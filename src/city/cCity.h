@@ -179,6 +179,10 @@ public:
   // The open city window, or empty; it empties itself when the window goes.
   WindowRef<CityWindowInterface> NewCityPTR;
   bool OpeningWindow = false;
+  // The preferences keep this city's window open, and the start-up has not
+  // made it yet (it makes one window per turn of the event loop). A save
+  // meanwhile records the state the file gave.
+  bool WindowPending = false;
   WindowRef<wCityPref> CityPrefPTR;
   WindowRef<wBigRadar> BigRadarPTR;
   QImage DockPicture;

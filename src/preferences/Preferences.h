@@ -11,8 +11,10 @@
 namespace GlobalStuff {
 // Loads every setting and city from the preferences file, or builds the
 // first-run state when there was none. Never throws; a failure is reported
-// with "ReadPref" and what was read so far is kept.
-void ReadPref();
+// with "ReadPref" and what was read so far is kept. With `windowsLater`, the
+// windows the file keeps open are not made here: each city is marked
+// (cCity::WindowPending) for its caller to make them one at a time.
+void ReadPref(bool windowsLater = false);
 // Rewrites the whole file from the program's state; the proxy password goes
 // to the credential store. Answers whether the file was written. A save asked
 // for while one is running (the store's call may wait) runs once afterwards.

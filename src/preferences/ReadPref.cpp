@@ -612,7 +612,7 @@ QColor ColourValue(const QString& text) {
 
 // The city of section "City" + `section`; its place in the list may be lower
 // when the file's numbering has gaps.
-void ReadCity(const Reader& r, App& app, int section) {
+void ReadCity(const Reader& r, App& app, int section, bool windowLater) {
   const QString S = CityPrefix + QString::number(section);
   const int i = int(app.arrCity.size());
   auto city = std::make_shared<cCity>();
@@ -702,8 +702,12 @@ void ReadCity(const Reader& r, App& app, int section) {
 
   c.StartUpState = r.Text(S, WindowState);
   if (c.StartUpState.isEmpty() || txt::Equals(c.StartUpState, QStringLiteral("docked")) ||
-      txt::Equals(c.StartUpState, QStringLiteral("visible")))
-    c.CreateWindow();
+      txt::Equals(c.StartUpState, QStringLiteral("visible"))) {
+    if (windowLater)
+      c.WindowPending = true;
+    else
+      c.CreateWindow();
+  }
 }
 
 // One image section. Values are checked as the other sections' are; a bad
@@ -773,7 +777,7 @@ void MiniWindow(const Reader& r, bool firstRun) {
 } // namespace
 
 namespace GlobalStuff {
-void ReadPref() {
+void ReadPref(bool windowsLater) {
   Preferences::Reset();
   Preferences::LoadRecord& load = Preferences::LastLoad();
   load.completed = false;
@@ -854,7 +858,7 @@ void ReadPref() {
       load.citiesNamed = named(CityCount);
       load.imagesNamed = named(ImageCount);
       for (int i : survey.cities) {
-        ReadCity(r, *app, i);
+        ReadCity(r, *app, i, windowsLater);
         load.citiesTaken = int(app->arrCity.size());
       }
       cCity::SettleCityNumbers(app->arrCity);

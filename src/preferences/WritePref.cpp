@@ -34,6 +34,10 @@ QString Int(qint64 value) { return QString::number(value); }
 // The visibility test comes last, so a hidden window is "invisible" even when
 // it is also collapsed.
 QString WindowStateOf(const cCity& city) {
+  // A window the start-up has not made yet keeps the state the file gave it.
+  if (city.WindowPending && !city.NewCityPTR.get())
+    return txt::Equals(city.StartUpState, QStringLiteral("docked")) ? QStringLiteral("docked")
+                                                                    : QStringLiteral("visible");
   const CityWindowInterface* window = city.NewCityPTR.get();
   if (!window) return QStringLiteral("invisible");
   QString state = QStringLiteral("visible");

@@ -17,6 +17,7 @@
 #include "prefs/prefFileItem.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 void App::Event_Open() {
   ErrorReport::Guarded(QStringLiteral("app:Open"), [&] {
@@ -41,6 +42,8 @@ void App::Event_Open() {
     // the program: nothing more starts.
     if (QuitBegun) return;
     PrefsLoaded = true;
+    // The windows the file keeps open come on the next turns, one a turn.
+    OpenStoredWindows();
     // The version-file locations are the ones the file names.
     GlobalStuff::VerCheckSites =
         QStringList{GlobalStuff::VerCheckSite0, GlobalStuff::VerCheckSite1};
@@ -72,6 +75,39 @@ void App::Event_Open() {
     // Other programs reach this one once it is fully up.
     TheShell().StartScriptingService();
   });
+}
+
+void App::OpenStoredWindows() {
+  if (m_windowOpener) return;
+  auto* opener = new QTimer(this);
+  m_windowOpener = opener;
+  opener->setInterval(0);
+  const auto finish = [this, opener](bool opened) {
+    opener->stop();
+    opener->deleteLater();
+    m_windowOpener = nullptr;
+    if (opened) Q_EMIT WindowsOpened();
+  };
+  connect(opener, &QTimer::timeout, this, [this, finish, next = qsizetype(0)]() mutable {
+    ErrorReport::Guarded(QStringLiteral("app:OpenStoredWindows"), [&] {
+      // A quit saves the windows not made yet as the file had them.
+      if (QuitBegun || GlobalStuff::DidQuitMenu) return finish(false);
+      // The list is read anew at every turn (the City Manager may change it
+      // meanwhile); a city moved before `next` is found by the last sweep.
+      for (int sweep = 0; sweep < 2; ++sweep) {
+        while (next < arrCity.size()) {
+          const std::shared_ptr<cCity> city = arrCity.at(next++);
+          if (city && city->WindowPending) {
+            city->CreateWindow();
+            return;
+          }
+        }
+        next = 0;
+      }
+      finish(true);
+    });
+  });
+  opener->start();
 }
 
 void App::Event_Close() {

@@ -642,6 +642,86 @@ TEST_F(WholeProgramLifetime, ASigtermFromTheFirstMomentsOnEndsWithZeroAndLosesNo
   }
 }
 
+namespace {
+
+// Processor time a process has used so far, in clock ticks; -1 once it is gone.
+qint64 processorTicks(qint64 pid) {
+  const QByteArray stat = testsupport::ReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
+  const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+  if (fields.size() < 13) return -1;
+  return fields.at(11).toLongLong() + fields.at(12).toLongLong();
+}
+
+// The saved fixture with `count` copies of its city, each with its window
+// kept open.
+QByteArray withOpenCities(const QByteArray& fixture, int count) {
+  const QByteArray city = fixture.mid(fixture.indexOf("[City0]\r"));
+  const QByteArray section = city.left(city.indexOf("\r\r") + 2);
+  QByteArray cities;
+  for (int i = 0; i < count; ++i) {
+    QByteArray copy = section;
+    const QByteArray n = QByteArray::number(i);
+    copy.replace("[City0]", QByteArray("[City" + n + "]"));
+    copy.replace("WindowState=invisible", "WindowState=visible");
+    copy.replace("CityNumber=0\r", QByteArray("CityNumber=" + n + "\r"));
+    copy.replace("Muskegon, MI", QByteArray("Town " + n + ", MI"));
+    if (i > 0) copy.replace("HomeCity=TRUE", "HomeCity=FALSE");
+    cities += copy;
+  }
+  QByteArray text = fixture;
+  text.replace(section, cities);
+  text.replace("\rCityCount=0\r",
+               QByteArray("\rCityCount=" + QByteArray::number(count - 1) + "\r"));
+  return text;
+}
+
+} // namespace
+
+TEST_F(WholeProgramLifetime, ManyOpenCityWindowsLetAQuitEndTheStartAndLoseNoCity) {
+  // The windows are made one per turn of the event loop: a SIGTERM one or
+  // five seconds into the start, or once it is done, ends the program long
+  // before the start could end, and every city is saved with its window
+  // still open, made or not. (The bench times it with 1,000 windows in a
+  // Release build; this build is many times slower.)
+  constexpr int kCities = 400;
+  const QByteArray preferences = withOpenCities(savedFixture(), kCities);
+  ASSERT_EQ(preferences.count("WindowState=visible"), kCities);
+  for (const int afterMs : {1000, 5000, -1}) {
+    SCOPED_TRACE(afterMs < 0 ? std::string("after the start") : std::to_string(afterMs) + " ms");
+    writePreferences(preferences);
+    QProcess program;
+    const qint64 pid = start(program, environment(true), 10);
+    ASSERT_GT(pid, 0);
+    if (afterMs >= 0) {
+      QThread::msleep(afterMs);
+    } else {
+      // Done: no processor time for a second.
+      qint64 last = -1;
+      QDeadlineTimer still(1000);
+      const bool idle = waitFor(
+          [&] {
+            const qint64 now = processorTicks(pid);
+            if (now != last) {
+              last = now;
+              still.setRemainingTime(1000);
+            }
+            return now >= 0 && still.hasExpired();
+          },
+          100000);
+      ASSERT_TRUE(idle) << "the start never came to rest";
+    }
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(20000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QByteArray saved = testsupport::ReadFile(preferencesPath());
+    EXPECT_EQ(saved.count("\rCityList="), kCities);
+    EXPECT_EQ(saved.count("\rWindowState=visible\r"), kCities);
+    EXPECT_TRUE(
+        saved.contains(QByteArray("\rCityCount=" + QByteArray::number(kCities - 1) + "\r")));
+  }
+}
+
 TEST_F(WholeProgramLifetime, AQuitWhileARadarStepReceivesLeavesNoPartialFile) {
   // Every service is a local server that holds the first radar picture half
   // sent. The rest of it arrives together with SIGTERM: the quit and the

@@ -309,6 +309,9 @@ void wNewCity::Close() { close(); }
 
 void wNewCity::closeEvent(QCloseEvent* event) {
   Event_Close();
+  // At quit the process ends without tearing its windows down: deleting a
+  // thousand city windows once the event loop has ended took half a minute.
+  if (GlobalStuff::DidQuitMenu) setAttribute(Qt::WA_DeleteOnClose, false);
   event->accept();
 }
 

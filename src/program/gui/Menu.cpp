@@ -18,6 +18,11 @@ namespace {
 Menu* s_menu = nullptr;
 const char* const kAutoEnable = "stratovaneAutoEnable";
 const char* const kCityIndex = "stratovaneCityIndex";
+// The city items that carry a shortcut (Ctrl+1 to Ctrl+9). Only these are
+// added to the windows: the others are reached through the menu, and a
+// thousand of them on each of a thousand windows would make a million links
+// that every pass of the enabling rules walks.
+constexpr int kCityShortcuts = 9;
 } // namespace
 
 Menu& Menu::Instance() {
@@ -201,8 +206,9 @@ QAction* Menu::newCityItem(int index) {
     if (App* app = App::InstanceOrNull())
       app->_CitiesWindow_Action(action->property(kCityIndex).toInt());
   });
-  for (const QPointer<QWidget>& window : m_installed)
-    if (window) window->addAction(action);
+  if (index < kCityShortcuts)
+    for (const QPointer<QWidget>& window : m_installed)
+      if (window) window->addAction(action);
   return action;
 }
 
@@ -267,10 +273,13 @@ void Menu::InstallIn(QWidget* window) {
 void Menu::AddShortcutsTo(QWidget* window) {
   if (!window) return;
   bool known = false;
-  for (const QPointer<QWidget>& w : m_installed) known = known || w == window;
+  m_installed.removeIf([&](const QPointer<QWidget>& w) {
+    known = known || w == window;
+    return w.isNull();
+  });
   if (!known) m_installed << window;
   window->addActions(m_actions);
-  window->addActions(m_cityItems);
+  window->addActions(m_cityItems.mid(0, kCityShortcuts));
 }
 
 void Menu::EnableMenuItems() {
@@ -324,8 +333,8 @@ void Menu::ApplyRules(const MenuState& state) {
       item->setText(ItemText(state.cityTitles.at(i)));
       item->setEnabled(true);
       item->setVisible(true);
-      item->setShortcut(i < 9 ? QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1))
-                              : QKeySequence());
+      item->setShortcut(i < kCityShortcuts ? QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1))
+                                           : QKeySequence());
     }
     app.CityMenuCount = int(state.cityTitles.size()) - 1;
     // 10-12

@@ -25,6 +25,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -134,12 +136,34 @@ void ProgramShell::ShowHomeCityWindow() {
     OpenCityManager();
 }
 
-void ProgramShell::CloseAllWindows() { QApplication::closeAllWindows(); }
+void ProgramShell::CloseAllWindows() {
+  // Each window is closed once, from one list of the top-level windows: the
+  // toolkit's own walk makes the list anew after every window it closes, which
+  // with a thousand city windows takes most of a minute. Windows that a close
+  // opens are closed by a further pass; a window that refuses ends it, as
+  // it ends the toolkit's walk.
+  QSet<const QWidget*> tried;
+  for (bool closedOne = true; closedOne;) {
+    closedOne = false;
+    QList<QPointer<QWidget>> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!tried.contains(w) && w->isVisible() && w->windowType() != Qt::Desktop &&
+          !w->testAttribute(Qt::WA_DontShowOnScreen))
+        open << w;
+    for (const QPointer<QWidget>& w : open) {
+      if (!w || !w->isVisible()) continue;
+      tried.insert(w.data());
+      if (!w->close()) return;
+      closedOne = true;
+    }
+  }
+}
 
 void ProgramShell::QuitApplication() { QCoreApplication::quit(); }
 
 void ProgramShell::ReadPref() {
-  GlobalStuff::ReadPref();
+  // The windows come later, one per turn of the event loop (App::OpenStoredWindows).
+  GlobalStuff::ReadPref(/*windowsLater=*/true);
   // A damaged file was copied aside: the user hears of it once, in a message
   // that waits for nobody and that a quit closes with the other windows.
   const QString notice = Preferences::DamageNotice();
@@ -153,7 +177,7 @@ void ProgramShell::ReadPref() {
   box->setAttribute(Qt::WA_QuitOnClose, false);
   // Shown once the start-up has opened its windows, as a dialog of one of
   // them, so that none covers it.
-  QTimer::singleShot(0, box, [box] {
+  const auto show = [box] {
     const App* app = App::InstanceOrNull();
     if ((app && app->QuitBegun) || GlobalStuff::DidQuitMenu) {
       box->deleteLater();
@@ -166,7 +190,12 @@ void ProgramShell::ReadPref() {
     box->show();
     box->raise();
     box->activateWindow();
-  });
+  };
+  App* app = App::InstanceOrNull();
+  if (app && app->OpeningStoredWindows())
+    QObject::connect(app, &App::WindowsOpened, box, show, Qt::SingleShotConnection);
+  else
+    QTimer::singleShot(0, box, show);
 }
 
 bool ProgramShell::WritePref() {

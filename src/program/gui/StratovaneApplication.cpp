@@ -40,7 +40,12 @@ void StratovaneApplication::OpenOnFirstTurn() {
     if (!app || app->QuitBegun || Lifetime::QuitSignalled()) return;
     app->Event_Open();
     m_opened = true;
-    keepWithinReachWithoutTray();
+    // Once the windows the preferences keep open are there.
+    if (app->OpeningStoredWindows())
+      connect(app, &App::WindowsOpened, this, &StratovaneApplication::keepWithinReachWithoutTray,
+              Qt::SingleShotConnection);
+    else
+      keepWithinReachWithoutTray();
   });
 }
 

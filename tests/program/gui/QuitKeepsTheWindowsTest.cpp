@@ -151,6 +151,8 @@ protected:
     GlobalStuff::CMVisible = false;
     app.Event_Open();
     ASSERT_TRUE(app.PrefsLoaded);
+    // The windows the file keeps open come on the next turns of the loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.OpeningStoredWindows(); }, 30000));
   }
   static void CloseEverything() {
     // Closed as at a quit, so that no window records anything.
