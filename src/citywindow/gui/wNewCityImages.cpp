@@ -33,7 +33,7 @@ void Log(const cCity& city, const QString& what) {
 
 // The notice drawn in place of a radar file that is not there: the canvas's
 // size, white, the two lines wrapped to the canvas less 10 pixels.
-QImage NoticePicture(const QSize& size) {
+QImage DrawNoticePicture(const QSize& size) {
   QImage picture(size, QImage::Format_RGB32);
   if (picture.isNull()) return picture;
   picture.fill(Qt::white);
@@ -44,6 +44,21 @@ QImage NoticePicture(const QSize& size) {
   p.drawText(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
              RadarPage::NoticeText().replace(QChar(13), QChar(10)));
   return picture;
+}
+
+// Every city window without a radar file shows the same notice: one picture
+// (a third of a megabyte) is drawn for its size and font and shared by all.
+QImage NoticePicture(const QSize& size) {
+  static QSize drawnSize;
+  static QString drawnFont;
+  static QImage drawn;
+  const QString font = QGuiApplication::font().key();
+  if (drawn.isNull() || drawnSize != size || drawnFont != font) {
+    drawn = DrawNoticePicture(size);
+    drawnSize = size;
+    drawnFont = font;
+  }
+  return drawn;
 }
 
 } // namespace
