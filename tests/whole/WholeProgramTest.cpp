@@ -692,6 +692,8 @@ TEST_F(WholeProgramLifetime, ManyOpenCityWindowsLetAQuitEndTheStartAndLoseNoCity
     QProcess program;
     const qint64 pid = start(program, environment(true), 10);
     ASSERT_GT(pid, 0);
+    // Counted from the program's own start, once its handler is there.
+    ASSERT_TRUE(started(program, 0)) << program.readAllStandardError().toStdString();
     if (afterMs >= 0) {
       QThread::msleep(afterMs);
     } else {
