@@ -7,11 +7,14 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSysInfo>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -62,8 +65,12 @@ int QuitSignalDescriptor() { return g_quitPipe[0]; }
 namespace {
 const QString kServiceName = QStringLiteral("org.stratovane.StratovaneX");
 const QString kObjectPath = QStringLiteral("/org/stratovane/StratovaneX");
-// How long the running copy may take to answer the hand-over.
-constexpr int kHandOverMs = 5000;
+// How long the running copy may take to answer the hand-over, its start
+// included: on a busy machine it may own the name for seconds before its
+// object answers.
+constexpr int kHandOverMs = 30000;
+// How often a copy still starting up is asked again.
+constexpr int kHandOverRetryMs = 50;
 // How long the copy that holds the lock may take to write its process into
 // it, between taking it and writing.
 constexpr int kHolderWritesMs = 1000;
@@ -243,15 +250,25 @@ Claim ClaimSession(const QString& preferencesFolder) {
     named = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
     if (reply.isValid() && !named) {
       // Another copy of this session owns the name: it shows its windows,
-      // this one ends. A copy still starting up has no object yet; its
-      // windows come anyway.
+      // this one ends. A copy still starting up has no object yet: it is
+      // asked again until it answers, so that the request is not lost.
       Claim claim;
       claim.run = false;
       claim.exitCode = 0;
-      const QDBusMessage answer =
-          bus.call(QDBusMessage::createMethodCall(kServiceName, kObjectPath, kServiceName,
-                                                  QStringLiteral("ReopenApplication")),
-                   QDBus::Block, kHandOverMs);
+      const QDeadlineTimer deadline(kHandOverMs);
+      QDBusMessage answer;
+      for (;;) {
+        answer = bus.call(QDBusMessage::createMethodCall(kServiceName, kObjectPath, kServiceName,
+                                                         QStringLiteral("ReopenApplication")),
+                          QDBus::Block, int(std::max<qint64>(1, deadline.remainingTime())));
+        const QDBusError::ErrorType error = QDBusError(answer).type();
+        const bool starting =
+            answer.type() == QDBusMessage::ErrorMessage &&
+            (error == QDBusError::UnknownObject || error == QDBusError::UnknownInterface ||
+             error == QDBusError::UnknownMethod);
+        if (!starting || deadline.remainingTime() <= kHandOverRetryMs) break;
+        QThread::msleep(kHandOverRetryMs);
+      }
       claim.message =
           answer.type() == QDBusMessage::ErrorMessage
               ? QStringLiteral("StratovaneX is already running in this session (%1); this copy "

@@ -83,18 +83,28 @@ protected:
   qint64 start(QProcess& program, const QProcessEnvironment& env, int pollMs = 50) {
     const QString pidFile = env.value(QStringLiteral("STRATOVANE_PIDFILE"));
     QFile::remove(pidFile);
+    QFile::remove(pidFile + QStringLiteral(".up"));
     program.setProcessEnvironment(env);
     program.start(QStringLiteral("sh"),
                   {QStringLiteral(STRATOVANE_SANDBOX), QStringLiteral(STRATOVANE_BINARY)});
-    if (!program.waitForStarted(5000)) return 0;
+    if (!program.waitForStarted(30000)) return 0;
     qint64 pid = 0;
-    const QDeadlineTimer deadline(15000);
+    const QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired()) {
       pid = testsupport::ReadFile(pidFile).trimmed().toLongLong();
       if (pid > 0) break;
       QThread::msleep(pollMs);
     }
     return pid;
+  }
+
+  // Waits until the program started with `env` has run its start to the end
+  // (its object answers on its session bus; see sandbox.sh), or has ended.
+  static bool up(QProcess& program, const QProcessEnvironment& env) {
+    const QString upFile = env.value(QStringLiteral("STRATOVANE_PIDFILE")) + QStringLiteral(".up");
+    return waitFor([&] { return QFile::exists(upFile) || program.state() == QProcess::NotRunning; },
+                   60000) &&
+           program.state() == QProcess::Running;
   }
 
   QString preferencesPath() const {
@@ -193,15 +203,12 @@ protected:
 TEST_F(WholeProgram, FirstRunOffscreenThenUnderX) {
   // ---- offscreen first run, ended by SIGTERM (the Quit road) ----
   QProcess program;
-  const qint64 pid = start(program, environment(true));
+  const QProcessEnvironment firstEnv = environment(true);
+  const qint64 pid = start(program, firstEnv);
   ASSERT_GT(pid, 0) << program.readAllStandardError().toStdString();
-  ASSERT_TRUE(
-      waitFor([&] { return QDir(dataFolder() + QStringLiteral("/Scripts")).exists(); }, 20000))
-      << program.readAllStandardError().toStdString();
+  ASSERT_TRUE(up(program, firstEnv)) << program.readAllStandardError().toStdString();
+  EXPECT_TRUE(QDir(dataFolder() + QStringLiteral("/Scripts")).exists());
   EXPECT_TRUE(QDir(dataFolder() + QStringLiteral("/Radar")).exists());
-  // Open has run to its end once the log line of the start is there and the
-  // event loop answers; give it a moment more.
-  QThread::msleep(1500);
   const QDeadlineTimer quitDeadline(5000);
   ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
   ASSERT_TRUE(program.waitForFinished(int(quitDeadline.remainingTime() + 1000)));
@@ -228,7 +235,8 @@ TEST_F(WholeProgram, FirstRunOffscreenThenUnderX) {
       .setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
 
   QProcess second;
-  const qint64 pid2 = start(second, environment(false, display));
+  const QProcessEnvironment secondEnv = environment(false, display);
+  const qint64 pid2 = start(second, secondEnv);
   ASSERT_GT(pid2, 0);
   const QString windowId = mappedWindow(
       display,
@@ -236,7 +244,7 @@ TEST_F(WholeProgram, FirstRunOffscreenThenUnderX) {
         return line.contains(QStringLiteral("\"Muskegon, MI")) &&
                !line.contains(QStringLiteral("has no name"));
       },
-      15000);
+      60000);
   const bool mapped = !windowId.isEmpty();
   if (!mapped) {
     ::kill(pid_t(pid2), SIGTERM);
@@ -245,13 +253,14 @@ TEST_F(WholeProgram, FirstRunOffscreenThenUnderX) {
     xvfb.waitForFinished(5000);
     GTEST_SKIP() << "no city window was mapped (the city window is not part of this build)";
   }
+  ASSERT_TRUE(up(second, secondEnv)) << second.readAllStandardError().toStdString();
   QProcess grab;
   grab.setProcessEnvironment(xEnvironment(display));
   grab.start(QStringLiteral(STRATOVANE_ROOTGRAB),
              {testsupport::OutputPath(QStringLiteral("whole-program-xvfb.png"))});
-  EXPECT_TRUE(grab.waitForFinished(10000) && grab.exitCode() == 0);
+  EXPECT_TRUE(grab.waitForFinished(30000) && grab.exitCode() == 0);
   press(display, windowId, QStringLiteral("ctrl+q"));
-  ASSERT_TRUE(second.waitForFinished(10000)) << "Ctrl+Q did not quit";
+  ASSERT_TRUE(second.waitForFinished(30000)) << "Ctrl+Q did not quit";
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_GT(QFileInfo(preferencesPath()).lastModified(), QDateTime::currentDateTime().addSecs(-600))
       << "the preferences were not rewritten";
@@ -273,11 +282,10 @@ TEST_F(WholeProgram, QuitSavesAFixturePreferencesFileAsItWas) {
   ASSERT_TRUE(QFile::copy(fixture, preferencesPath()));
   QFile(preferencesPath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   QProcess program;
-  const qint64 pid = start(program, environment(true));
+  const QProcessEnvironment env = environment(true);
+  const qint64 pid = start(program, env);
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(
-      waitFor([&] { return QDir(dataFolder() + QStringLiteral("/Scripts")).exists(); }, 20000));
-  QThread::msleep(1500);
+  ASSERT_TRUE(up(program, env)) << program.readAllStandardError().toStdString();
   ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
   ASSERT_TRUE(program.waitForFinished(10000));
   EXPECT_EQ(program.exitCode(), 0);
@@ -325,16 +333,19 @@ protected:
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
   }
-  // Waits until the program has logged its start, and a moment more.
-  bool started(QProcess& program, int settleMs = 1500) {
-    const bool up = waitFor(
-        [&] {
-          return logText().contains(QStringLiteral("StratovaneX started")) ||
-                 program.state() == QProcess::NotRunning;
-        },
-        20000);
-    QThread::msleep(settleMs);
-    return up && program.state() == QProcess::Running;
+  // Waits until the program has run its start to the end: with a session
+  // bus, until its object answers there; without one, until it has logged
+  // its start (it has taken the lock then).
+  bool started(QProcess& program, const QProcessEnvironment& env) {
+    if (env.contains(QStringLiteral("STRATOVANE_NOBUS")))
+      return waitFor(
+                 [&] {
+                   return logText().contains(QStringLiteral("StratovaneX started")) ||
+                          program.state() == QProcess::NotRunning;
+                 },
+                 60000) &&
+             program.state() == QProcess::Running;
+    return up(program, env);
   }
   QStringList backups() const {
     return QDir(home.path() + QStringLiteral("/.config"))
@@ -361,11 +372,12 @@ TEST_F(WholeProgramLifetime, ASigtermWhileTheKeyringIsSilentEndsAtOnceAndLosesNo
   writePreferences(savedFixture());
   {
     QProcess program;
-    const qint64 pid = start(program, environment(true));
+    const QProcessEnvironment env = environment(true);
+    const qint64 pid = start(program, env);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(started(program)) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(started(program, env)) << program.readAllStandardError().toStdString();
     ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(30000));
   }
   const QByteArray original = testsupport::ReadFile(preferencesPath());
   ASSERT_TRUE(original.contains(kCityLine.toUtf8()));
@@ -374,10 +386,12 @@ TEST_F(WholeProgramLifetime, ASigtermWhileTheKeyringIsSilentEndsAtOnceAndLosesNo
   QProcess program;
   const qint64 pid = start(program, env);
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(started(program)) << program.readAllStandardError().toStdString();
-  const QDeadlineTimer deadline(3000);
+  ASSERT_TRUE(started(program, env)) << program.readAllStandardError().toStdString();
+  // A quit that waited for the keyring would take its 20 s time-out; half of
+  // that tells it from a slow machine.
+  const QDeadlineTimer deadline(10000);
   ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
-  ASSERT_TRUE(program.waitForFinished(10000)) << "the program did not end";
+  ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
   EXPECT_FALSE(deadline.hasExpired()) << "the quit waited";
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
@@ -392,9 +406,10 @@ TEST_F(WholeProgramLifetime, ASigtermEndsWithinFiveSecondsWhateverTheFile) {
   writePreferences(damaged);
   {
     QProcess program;
-    const qint64 pid = start(program, environment(true));
+    const QProcessEnvironment env = environment(true);
+    const qint64 pid = start(program, env);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(started(program)) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(started(program, env)) << program.readAllStandardError().toStdString();
     const QDeadlineTimer deadline(5000);
     ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
     ASSERT_TRUE(program.waitForFinished(15000)) << "damaged file: the program did not end";
@@ -416,7 +431,7 @@ TEST_F(WholeProgramLifetime, ASigtermEndsWithinFiveSecondsWhateverTheFile) {
   QProcess program;
   const qint64 pid = start(program, env);
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(started(program)) << program.readAllStandardError().toStdString();
+  ASSERT_TRUE(started(program, env)) << program.readAllStandardError().toStdString();
   const QDeadlineTimer deadline(5000);
   ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
   ASSERT_TRUE(program.waitForFinished(15000)) << "read-only file: the program did not end";
@@ -436,15 +451,20 @@ TEST_F(WholeProgramLifetime, ASecondStartHandsOverToTheRunningCopy) {
   QProcess program;
   const qint64 pid = start(program, env);
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(waitFor([&] { return QFile::exists(secondPid + QStringLiteral(".rc")); }, 20000))
+  // The second copy may start while the first is still starting: it ends
+  // once the first has answered.
+  ASSERT_TRUE(waitFor([&] { return QFile::exists(secondPid + QStringLiteral(".rc")); }, 60000))
       << "the second copy did not end";
   EXPECT_EQ(testsupport::ReadFile(secondPid + QStringLiteral(".rc")).trimmed(), "0");
   EXPECT_TRUE(alive(pid)) << "the first copy ended";
-  QThread::msleep(500);
+  // The running copy acts before it answers; had it saved, that is done.
   expectFile(original);
   ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
-  ASSERT_TRUE(program.waitForFinished(10000));
+  ASSERT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitCode(), 0);
+  const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+  EXPECT_TRUE(err.contains(QStringLiteral("its windows were brought forward")))
+      << err.toStdString();
   const QByteArray saved = testsupport::ReadFile(preferencesPath());
   EXPECT_TRUE(saved.contains("\rWindowState=visible\r"))
       << "the running copy did not bring its window forward";
@@ -474,18 +494,22 @@ TEST_F(WholeProgramLifetime, OfTwoStartsTogetherOneRuns) {
           second = testsupport::ReadFile(secondPid).trimmed().toLongLong();
           return second > 0;
         },
-        10000));
-    // One of the two gives way within moments; the other keeps running.
-    ASSERT_TRUE(waitFor([&] { return !alive(first) || !alive(second); }, 15000))
+        30000));
+    // One of the two gives way (on a bus, once the other has answered); the
+    // other keeps running.
+    ASSERT_TRUE(waitFor([&] { return !alive(first) || !alive(second); }, 60000))
         << "both copies run";
-    QThread::msleep(2000);
     const qint64 survivor = alive(first) ? first : second;
-    EXPECT_TRUE(alive(survivor)) << "neither copy runs";
     if (c.bus && !alive(second)) {
+      ASSERT_TRUE(waitFor([&] { return QFile::exists(secondPid + QStringLiteral(".rc")); }, 30000));
       EXPECT_EQ(testsupport::ReadFile(secondPid + QStringLiteral(".rc")).trimmed(), "0");
     }
+    // The copy that runs has taken the lock once it logs its start.
+    EXPECT_TRUE(
+        waitFor([&] { return logText().contains(QStringLiteral("StratovaneX started")); }, 60000));
+    EXPECT_TRUE(alive(survivor)) << "neither copy runs";
     ASSERT_EQ(::kill(pid_t(survivor), SIGTERM), 0);
-    ASSERT_TRUE(program.waitForFinished(15000));
+    ASSERT_TRUE(program.waitForFinished(30000));
     const QByteArray err = program.readAllStandardError();
     if (!c.bus) {
       EXPECT_TRUE(err.contains("already running")) << err.toStdString();
@@ -513,7 +537,7 @@ TEST_F(WholeProgramLifetime, OneCopyRunsPerPreferencesFileWhateverItsSession) {
     QProcess first;
     const qint64 pid = start(first, firstEnv);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(started(first)) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(started(first, firstEnv)) << first.readAllStandardError().toStdString();
 
     QProcessEnvironment secondEnv = environment(true);
     secondEnv.insert(QStringLiteral("STRATOVANE_PIDFILE"),
@@ -576,7 +600,7 @@ TEST_F(WholeProgramLifetime, ALockThatNoLiveCopyHoldsIsTakenOver) {
     QProcess program;
     const qint64 pid = start(program, env);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(started(program, 500)) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(started(program, env)) << program.readAllStandardError().toStdString();
     ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
     ASSERT_TRUE(program.waitForFinished(15000));
     EXPECT_EQ(program.exitCode(), 0);
@@ -610,9 +634,10 @@ TEST_F(WholeProgramLifetime, ASigtermFromTheFirstMomentsOnEndsWithZeroAndLosesNo
   writePreferences(savedFixture());
   {
     QProcess program;
-    const qint64 pid = start(program, environment(true));
+    const QProcessEnvironment env = environment(true);
+    const qint64 pid = start(program, env);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(started(program, 500)) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(started(program, env)) << program.readAllStandardError().toStdString();
     ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
     ASSERT_TRUE(program.waitForFinished(15000));
   }
@@ -783,18 +808,19 @@ TEST_F(WholeProgram, WithoutATrayTheLastWindowQuitsAndTheNextStartShowsTheHomeCi
     return mappedWindow(
         display,
         [](const QString& line) { return line.contains(QStringLiteral("\"Muskegon, MI\"")); },
-        20000);
+        60000);
   };
 
   // A first run shows the home city; closing that window, the only one,
   // quits through Quit: the preferences are written, the exit is clean.
   QProcess first;
-  ASSERT_GT(start(first, environment(false, display)), 0);
+  const QProcessEnvironment firstEnv = environment(false, display);
+  ASSERT_GT(start(first, firstEnv), 0);
   const QString firstWindow = cityWindow();
   ASSERT_FALSE(firstWindow.isEmpty()) << first.readAllStandardError().toStdString();
-  QThread::msleep(500);
+  ASSERT_TRUE(up(first, firstEnv)) << first.readAllStandardError().toStdString();
   press(display, firstWindow, QStringLiteral("ctrl+w"));
-  ASSERT_TRUE(first.waitForFinished(10000)) << "closing the last window did not quit";
+  ASSERT_TRUE(first.waitForFinished(30000)) << "closing the last window did not quit";
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0);
   const QString saved = QString::fromUtf8(testsupport::ReadFile(preferencesPath()));

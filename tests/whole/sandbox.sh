@@ -7,15 +7,18 @@
 #   sandbox.sh program [arguments...]
 # With STRATOVANE_SECRETS set to a program, that program stands in for the
 # keyring (a store that never answers, say). With STRATOVANE_SECOND set to a
-# file, a second copy starts on the same bus once the first has begun (right
-# away when the value ends in ".now"); its process id goes to that file and
-# its exit code, once it ends, to that file plus ".rc". STRATOVANE_READONLY
+# file, a second copy starts on the same bus once the first owns its name there
+# (right away when the value ends in ".now" or there is no bus); its process
+# id goes to that file and its exit code, once it ends, to that file plus
+# ".rc". STRATOVANE_READONLY
 # names a file or folder that is mounted read-only (so that even root cannot
 # write it), and STRATOVANE_NOBUS runs the program without any session bus.
 # STRATOVANE_PEER is a command run inside the namespace before the program (a
 # server on 127.0.0.1 there); with STRATOVANE_PEER_READY naming a file, the
 # program starts once that file exists. The peer is stopped when the program
-# has ended.
+# has ended. With a session bus, $STRATOVANE_PIDFILE.up is made once the
+# program's object answers on it, the last step of its start: a test waits
+# for that file instead of guessing how long a start takes.
 if [ "${1:-}" = "--inner" ]; then
   shift
   if [ -n "${STRATOVANE_READONLY:-}" ]; then
@@ -33,8 +36,8 @@ if [ "${1:-}" = "--inner" ]; then
   [ -z "${STRATOVANE_NOBUS:-}" ] && keyring=$!
   # Until the keyring owns its name, a call would start a second, locked one.
   i=0
-  [ -n "${STRATOVANE_NOBUS:-}" ] && i=200
-  while [ $i -lt 200 ]; do
+  [ -n "${STRATOVANE_NOBUS:-}" ] && i=600
+  while [ $i -lt 600 ]; do
     if dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
       org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
       grep -q "boolean true"; then
@@ -47,7 +50,7 @@ if [ "${1:-}" = "--inner" ]; then
     sh -c "exec $STRATOVANE_PEER" &
     peer=$!
     i=0
-    while [ -n "${STRATOVANE_PEER_READY:-}" ] && [ $i -lt 200 ] &&
+    while [ -n "${STRATOVANE_PEER_READY:-}" ] && [ $i -lt 600 ] &&
       [ ! -e "$STRATOVANE_PEER_READY" ]; do
       i=$((i + 1))
       sleep 0.05
@@ -57,10 +60,34 @@ if [ "${1:-}" = "--inner" ]; then
   program=$!
   [ -n "${STRATOVANE_PIDFILE:-}" ] && echo "$program" >"$STRATOVANE_PIDFILE.tmp" &&
     mv "$STRATOVANE_PIDFILE.tmp" "$STRATOVANE_PIDFILE"
+  if [ -n "${STRATOVANE_PIDFILE:-}" ] && [ -z "${STRATOVANE_NOBUS:-}" ]; then
+    (
+      while kill -0 "$program" 2>/dev/null; do
+        if dbus-send --session --print-reply --dest=org.stratovane.StratovaneX \
+          /org/stratovane/StratovaneX org.freedesktop.DBus.Introspectable.Introspect 2>/dev/null |
+          grep -q 'interface name="org.stratovane.StratovaneX"'; then
+          : >"$STRATOVANE_PIDFILE.up"
+          break
+        fi
+        sleep 0.1
+      done
+    ) &
+  fi
   if [ -n "${STRATOVANE_SECOND:-}" ]; then
     case "$STRATOVANE_SECOND" in
     *.now) ;;
-    *) sleep 1 ;;
+    *)
+      # Once the first owns its name on the bus, however long a busy machine
+      # makes that take.
+      i=0
+      while [ -z "${STRATOVANE_NOBUS:-}" ] && [ $i -lt 1200 ] && kill -0 "$program" 2>/dev/null &&
+        ! dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+          org.freedesktop.DBus.NameHasOwner string:org.stratovane.StratovaneX 2>/dev/null |
+        grep -q "boolean true"; do
+        i=$((i + 1))
+        sleep 0.05
+      done
+      ;;
     esac
     (
       "$@" &
