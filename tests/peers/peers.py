@@ -31,7 +31,7 @@ def free_port():
         return s.getsockname()[1]
 
 
-def wait_listening(port, proc, seconds=10):
+def wait_listening(port, proc, seconds=30):
     deadline = time.time() + seconds
     while time.time() < deadline:
         if proc.poll() is not None:
@@ -59,7 +59,7 @@ def start_http(state):
         os.remove(port_file)
     proc = spawn(state, "http", [sys.executable, os.path.join(HERE, "http_fixture_server.py"),
                                  port_file])
-    deadline = time.time() + 10
+    deadline = time.time() + 30
     while not os.path.exists(port_file) and time.time() < deadline:
         if proc.poll() is not None:
             break

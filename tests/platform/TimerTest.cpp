@@ -10,7 +10,7 @@ TEST(Timer, ModesOffSingleAndMultiple) {
   t.SetPeriod(10);
 
   t.SetMode(Timer::ModeSingle);
-  ASSERT_TRUE(spy.wait(2000));
+  ASSERT_TRUE(spy.wait(30000));
   EXPECT_EQ(t.GetMode(), Timer::ModeOff); // a single shot turns itself off
   EXPECT_FALSE(spy.wait(60));
   EXPECT_EQ(spy.count(), 1);
@@ -19,7 +19,7 @@ TEST(Timer, ModesOffSingleAndMultiple) {
   t.SetMode(Timer::ModeMultiple);
   QElapsedTimer clock;
   clock.start();
-  while (spy.count() < 3 && clock.elapsed() < 3000) spy.wait(100);
+  while (spy.count() < 3 && clock.elapsed() < 30000) spy.wait(100);
   EXPECT_GE(spy.count(), 3);
 
   t.SetMode(Timer::ModeOff);

@@ -111,10 +111,10 @@ TEST(PreferencesLock, WithoutKernelLocksTheContentTellsALiveCopy) {
   // `sleep` stands in for a live copy of the program named so.
   QProcess live;
   live.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-  ASSERT_TRUE(live.waitForStarted(5000));
+  ASSERT_TRUE(live.waitForStarted(30000));
   QProcess ended;
   ended.start(QStringLiteral("true"), QStringList());
-  ASSERT_TRUE(ended.waitForFinished(5000));
+  ASSERT_TRUE(ended.waitForFinished(30000));
   const QByteArray host = QSysInfo::machineHostName().toUtf8();
   const QByteArray livePid = QByteArray::number(live.processId());
   struct Case {

@@ -41,7 +41,7 @@ inline void RunOnOwnBus(const QString& mode, const QString& test, const QStringL
   child.start(QStringLiteral("dbus-run-session"),
               busArgs + QStringList{QStringLiteral("--"), QCoreApplication::applicationFilePath(),
                                     QStringLiteral("--gtest_filter=") + test});
-  ASSERT_TRUE(child.waitForStarted(5000));
+  ASSERT_TRUE(child.waitForStarted(30000));
   const bool finished = child.waitForFinished(30000);
   if (!finished) child.kill(), child.waitForFinished(2000);
   const QString output = QString::fromUtf8(child.readAll());
@@ -59,17 +59,17 @@ public:
     m_process.start(QStringLiteral("gnome-keyring-daemon"),
                     {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
                      QStringLiteral("--components=secrets")});
-    if (!m_process.waitForStarted(5000)) {
+    if (!m_process.waitForStarted(30000)) {
       *why = QStringLiteral("gnome-keyring-daemon did not start");
       return false;
     }
     // The login keyring's password comes on stdin; it is created unlocked.
     m_process.write("somepassword");
-    m_process.waitForBytesWritten(2000); // no event loop runs here to flush it
+    m_process.waitForBytesWritten(30000); // no event loop runs here to flush it
     m_process.closeWriteChannel();
     // Until it owns the name, a call would start a second, locked daemon
     // through bus activation.
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(30000);
     auto* bus = QDBusConnection::sessionBus().interface();
     while (!deadline.hasExpired()) {
       if (bus && bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value())

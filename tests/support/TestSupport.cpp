@@ -60,7 +60,7 @@ DecimalCommaLocale::DecimalCommaLocale() {
     localedef.start(QStringLiteral("localedef"),
                     {QStringLiteral("-c"), QStringLiteral("-f"), charmap.fileName(),
                      QStringLiteral("-i"), def.fileName(), dir.filePath(QStringLiteral("comma"))});
-    localedef.waitForFinished(5000);
+    localedef.waitForFinished(60000);
     return true;
   }();
   m_previous = std::setlocale(LC_NUMERIC, nullptr);

@@ -24,7 +24,7 @@ inline bool WriteMarkerScript(const QString& folder, const QString& name, const 
 }
 
 // Waits for `path` to exist, at most `ms` milliseconds.
-inline bool WaitForFile(const QString& path, int ms = 10000) {
+inline bool WaitForFile(const QString& path, int ms = 30000) {
   QDeadlineTimer deadline(ms);
   while (!QFile::exists(path)) {
     if (deadline.hasExpired()) return false;

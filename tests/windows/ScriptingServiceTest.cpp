@@ -55,8 +55,8 @@ protected:
     m_daemon.start(QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--session"), QStringLiteral("--nofork"),
                     QStringLiteral("--print-address")});
-    ASSERT_TRUE(m_daemon.waitForStarted(5000));
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
+    ASSERT_TRUE(m_daemon.waitForStarted(30000));
+    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(30000)) {
     }
     Address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     ASSERT_FALSE(Address.isEmpty());

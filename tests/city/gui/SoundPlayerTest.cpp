@@ -59,7 +59,7 @@ TEST(SoundPlayerTest, PlaysAShortWavToItsEndOrReportsAnError) {
   SystemSounds::PlayASound(QStringLiteral("beep"));
   ASSERT_EQ(shell.Count(QStringLiteral("PlaySoundFile")), 1);
   EXPECT_EQ(SoundPlayer::Instance().Player()->source(), QUrl::fromLocalFile(wav));
-  EXPECT_TRUE(finished.count() > 0 || finished.wait(5000));
+  EXPECT_TRUE(finished.count() > 0 || finished.wait(30000));
   if (!finished.isEmpty())
     std::printf("player answered: %s\n",
                 finished.first().first().toBool() ? "end of media" : "error");

@@ -115,7 +115,7 @@ TEST(CityWindowFrame, TheBadgeTakesItsClicksOverThePanel) {
   auto* badge = w.Registry.Get<QWidget>(QStringLiteral("cAlertPicture"));
   badge->show();
   w.Window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.Window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.Window, 30000));
   // (10, 20) in the window lies on the badge and inside the panel's bounds:
   // a click there goes to the badge.
   EXPECT_EQ(w.Window.childAt(10, 20), badge);
@@ -129,10 +129,10 @@ TEST(CityWindowFrame, SavesPicturesOfTheBuiltWindow) {
   BuiltCityWindow w;
   w.Registry.Get<QWidget>(QStringLiteral("cAlertPicture"))->show();
   w.Window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.Window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.Window, 30000));
   // No control takes the keys from the window as it comes to the front.
   w.Window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Window));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Window, 30000));
   for (int page = 0; page < 6; ++page) {
     w.Tabs()->SetValue(page);
     QWidget* focus = QApplication::focusWidget();

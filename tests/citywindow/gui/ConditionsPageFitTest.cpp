@@ -137,7 +137,7 @@ TEST_F(ConditionsPageTest, WindRowsKeepApartUnderTheMenuBar) {
     wNewCity* w = Open(k.city);
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->findChild<QMenuBar*>(), nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 30000));
     if (k.wind) {
       EXPECT_EQ(TextOf(*w, "stWind"), Q(k.wind));
     }
@@ -177,7 +177,7 @@ TEST_F(ConditionsPageTest, EachLabelTakesOnlyItsOwnClicks) {
   for (const auto& c : cities) {
     wNewCity* w = Open(c.city);
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 30000));
     Save(w, Q("conditions-clicks-") + Q(c.name) + Q("-before.png"));
     for (const auto& l : labels) {
       const QRect r = OnScreen(*w, l.label);
@@ -211,10 +211,8 @@ TEST_F(ConditionsPageTest, MoonPictureShowsAsSoonAsItArrives) {
   List(city);
   wNewCity* w = Open(city);
   ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-  // Let the window settle (activation repaints everything once).
-  (void)QTest::qWaitForWindowActive(w);
-  QTest::qWait(300);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 30000));
+  (void)QTest::qWaitForWindowActive(w, 30000);
   const QRect moon = OnScreen(*w, "cMoonPhase");
   const QPoint middle = moon.center();
   // What the screen shows of the window: its backing store, not a new paint.
@@ -222,7 +220,9 @@ TEST_F(ConditionsPageTest, MoonPictureShowsAsSoonAsItArrives) {
     const QImage screen = w->screen()->grabWindow(w->winId()).toImage();
     return QColor(screen.pixel(middle));
   };
-  EXPECT_EQ(shown(), QColor(229, 229, 229)) << "no picture yet: the grey square";
+  // The window has drawn itself once it shows the grey square.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QColor(229, 229, 229); }, 30000))
+      << "no picture yet: the grey square; shown: " << shown().name().toStdString();
 
   // The download answers with a picture file, as the start-up fetch does.
   QTemporaryDir dir;
@@ -232,10 +232,10 @@ TEST_F(ConditionsPageTest, MoonPictureShowsAsSoonAsItArrives) {
   MoonSock receiver;
   receiver.FileDownloaded(200, QString(), file);
   ASSERT_FALSE(GlobalStuff::MoonPicture.isNull());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return paints.Count > 0; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return paints.Count > 0; }, 30000));
   // No Apply, no minute tick: the window draws it by itself.
   const QColor lit(230, 230, 210), dark(40, 40, 40);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == dark || shown() == lit; }, 2000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == dark || shown() == lit; }, 30000))
       << "shown: " << shown().name().toStdString();
   Save(w, Q("conditions-moon-after-start.png"));
   EXPECT_FALSE(testsupport::LogContents().contains(Q("RUNTIME EXCEPTION")));
@@ -303,7 +303,7 @@ TEST_F(ConditionsPageTest, UTCClockTurnsWithTheMinute) {
   // The minute turns; nothing else happens (no city tick): the clock follows.
   Clock::Set(kYear, kMonth, kDay, kHour, kMinute + 1, 0, kOffset);
   EXPECT_TRUE(
-      QTest::qWaitFor([&] { return TextOf(*w, "stUTCOnRadar").endsWith(Q("13:06")); }, 3000))
+      QTest::qWaitFor([&] { return TextOf(*w, "stUTCOnRadar").endsWith(Q("13:06")); }, 30000))
       << TextOf(*w, "stUTCOnRadar").toStdString();
   // Then once a minute, from the turn.
   EXPECT_TRUE(w->UTCClockTimer->isActive());

@@ -719,7 +719,7 @@ TEST_F(CityWindowTest, SavesPicturesOfFourCities) {
     GlobalStuff::MoonPicture = c.moon ? TestMoonPicture() : QImage();
     wNewCity* w = Open(c.city);
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 30000));
     const QImage picture = w->grab().toImage();
     EXPECT_EQ(picture.size(), QSize(492, 345));
     EXPECT_TRUE(picture.save(testsupport::OutputPath(QString::fromLatin1(c.file))));

@@ -142,7 +142,7 @@ TEST_F(ProxyWindow, WithoutAStoreTheWindowSaysThePasswordLastsTheSession) {
   CredentialStore::SetInstance(std::move(session));
   wProxySettings w(wRTError::SupportAddress);
   w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
   EXPECT_FALSE(w.stSessionOnly->isHidden());
   EXPECT_EQ(w.stSessionOnly->text(), QString::fromLatin1(wProxySettings::kSessionOnlyText));
   // The line lies under the password field, above the buttons.
@@ -179,7 +179,7 @@ TEST_F(ProxyWindow, SaveStoresEverythingAndThePasswordOnlyInTheStore) {
 TEST_F(ProxyWindow, CancelEscapeAndClosingStoreNothing) {
   for (int way = 0; way < 3; ++way) {
     auto* w = wProxySettings::OpenOrShow(QStringLiteral("x"));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 30000));
     EXPECT_EQ(wProxySettings::OpenOrShow(QStringLiteral("x")), w) << "one window at a time";
     w->efProxyAddress->setText(QStringLiteral("changed"));
     w->efLoginPassword->setText(QStringLiteral("changed"));
@@ -213,7 +213,7 @@ TEST_F(ProxyWindow, Pictures) {
     net::StoredProxy.Type = type;
     wProxySettings w(wRTError::SupportAddress);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     const QString name = QStringLiteral("proxy-window-%1.png")
                              .arg(type == 5 ? QStringLiteral("socks5") : QStringLiteral("http"));
     EXPECT_TRUE(w.grab().save(testsupport::OutputPath(name)));

@@ -214,7 +214,9 @@ class CityFaultPeer : public CityRunPeer, public ::testing::WithParamInterface<F
 
 TEST_P(CityFaultPeer, OneFaultedStepFailsAloneAndTheRunEnds) {
   const FaultCase c = GetParam();
-  if (c.fault == "stall") app().TimeoutInSeconds = 1;
+  // Long enough that the other steps' answers, from a busy server, come
+  // within it.
+  if (c.fault == "stall") app().TimeoutInSeconds = 3;
   auto city = MakeCity(kMuskegon, 7);
   FakeCityWindow* w = OpenWindow(*city);
   PointAt(*city, BaseOf(c.step));

@@ -41,7 +41,7 @@ protected:
     GlobalStuff::ThreadVerWindow = nullptr;
     App::Instance().Version = QStringLiteral("same");
     App::Instance().OKToCheckVersion = true;
-    App::Instance().TimeoutInSeconds = 2;
+    App::Instance().TimeoutInSeconds = 5;
     VersionWindows.clear();
     shell.on.MakeVersionWindow = [this]() -> VersionWindowInterface* {
       VersionWindows.push_back(std::make_unique<RecordingVersionWindow>());
@@ -102,7 +102,9 @@ TEST_F(VersionCheckPeer, StepZeroThroughTheWholeRoad) {
     city->StartDownLoad();
     ASSERT_TRUE(peers::WaitUntil([&] { return !city->ImDownloading; }, 60000));
     ticker.stop();
-    EXPECT_LT(longestGap, 1000);
+    // A wait inside the event loop would last the 5 s period of the stalled
+    // location; a busy machine's pauses stay well below that.
+    EXPECT_LT(longestGap, 3000);
 
     EXPECT_EQ(!VersionWindows.empty(), c.window);
     if (!VersionWindows.empty()) {

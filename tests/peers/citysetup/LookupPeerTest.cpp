@@ -59,7 +59,7 @@ template <typename Pump> std::unique_ptr<Pump> Pumped(PumpOwner& owner, const QS
   auto pump = std::make_unique<Pump>();
   pump->SetOwner(&owner);
   pump->GetFile(url);
-  EXPECT_TRUE(WaitUntil([&] { return owner.Outcomes() > 0; }, 10000)) << url.toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return owner.Outcomes() > 0; }, 30000)) << url.toStdString();
   Settle(300);
   EXPECT_EQ(owner.Outcomes(), 1) << url.toStdString();
   return pump;
@@ -125,14 +125,17 @@ TEST_F(PumpTest, EndOfHtmlAndNon200WithoutLengthComplete) {
 }
 
 TEST_F(PumpTest, TricklingPageRestartsTheWatchdogAndNeverTimesOut) {
-  // Bytes come every 0.4 s for about 2 s; the watchdog's period is 1 s.
-  PumpOwner owner(1000);
+  // 12 pieces 0.3 s apart outlast the watchdog's period of 3 s.
+  const QByteArray page = "<html>slow\r\npage</html>";
+  FakePeer peer(InPieces(page, 12, 300));
+  PumpOwner owner(3000);
   owner.watchdog.Reset();
-  auto pump = Pumped<NWSSockPump>(owner, LookupUrl("trickle", "/zipcity.php"));
+  auto pump = Pumped<NWSSockPump>(
+      owner, QStringLiteral("http://127.0.0.1:%1/zipcity.php").arg(peer.Port()));
   EXPECT_EQ(owner.dones, 1);
-  EXPECT_EQ(owner.content, QStringLiteral("<html>slow\r\npage</html>"));
+  EXPECT_EQ(owner.content, QString::fromLatin1(page));
   EXPECT_EQ(owner.timeouts, 0);
-  EXPECT_GE(owner.resets, 4);
+  EXPECT_GE(owner.resets, 10);
 }
 
 TEST_F(PumpTest, DroppedConnectionAndProxyRefusalGiveOneError) {
@@ -214,7 +217,7 @@ protected:
   }
   // Runs until the calls end with `last`, then a little longer to see that
   // nothing follows.
-  bool RunUntil(FakeSetup& s, const QString& last, int ms = 10000) {
+  bool RunUntil(FakeSetup& s, const QString& last, int ms = 30000) {
     const bool ok = WaitUntil([&] { return !s.calls.isEmpty() && s.calls.last() == last; }, ms);
     Settle(300);
     return ok;
@@ -291,7 +294,7 @@ TEST_F(RequestTest, WatchdogEndsStalledAndSilentRequestsOnce) {
   NWSSock::Start(&setup, LookupUrl("stall", "/zipcity.php"));
   LatLongSock::Start(&setup, LookupUrl("silent", "/cgi-bin/nsd_lookup.pl?station=KALB"));
   NonUSSock::Start(&setup, LookupUrl("silent", "/weather/FR_cc.html"), false);
-  EXPECT_TRUE(WaitUntil([&] { return setup.calls.size() >= 5; }, 8000));
+  EXPECT_TRUE(WaitUntil([&] { return setup.calls.size() >= 5; }, 30000));
   Settle(1500);
   QStringList sorted = setup.calls;
   sorted.sort();

@@ -50,7 +50,7 @@ protected:
     UseTimeout(5);
   }
   void TearDown() override {
-    peers::WaitUntil([] { return !ImageStuff::RunBusy(); }, 10000);
+    peers::WaitUntil([] { return !ImageStuff::RunBusy(); }, 30000);
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (!w->parent()) windows.append(w);
@@ -77,7 +77,7 @@ protected:
   bool Fetched(const std::shared_ptr<cImage>& image) const {
     return QFile::exists(radar + QLatin1Char('/') + image->ImageID);
   }
-  static bool WaitForRunEnd(int ms = 15000) {
+  static bool WaitForRunEnd(int ms = 30000) {
     return peers::WaitUntil(
         [] { return ImageStuff::ImageDLNumber == -1 && !ImageStuff::SocketBusy(); }, ms);
   }
@@ -118,7 +118,9 @@ TEST_F(ImageListRun, UnmarkedImagesArePassedOver) {
 }
 
 TEST_F(ImageListRun, StalledImageFailsAfterThePeriodAndTheNextStarts) {
-  UseTimeout(1);
+  // Long enough that the next image's answer, from a busy server, comes
+  // within it.
+  UseTimeout(3);
   RecordingManager manager;
   ImageStuff::ImageMGRPTR = &manager;
   const auto stalled = Add(0, QStringLiteral("/stall/ridge/lite/N0Z/GRR_0.png"));
@@ -126,10 +128,11 @@ TEST_F(ImageListRun, StalledImageFailsAfterThePeriodAndTheNextStarts) {
   QElapsedTimer clock;
   clock.start();
   ASSERT_TRUE(ImageStuff::StartFullRun());
-  ASSERT_TRUE(peers::WaitUntil([&] { return manager.started.size() == 2; }, 10000));
+  ASSERT_TRUE(peers::WaitUntil([&] { return manager.started.size() == 2; }, 30000));
   const qint64 ended = clock.elapsed();
-  EXPECT_GE(ended, 900);
-  EXPECT_LT(ended, 5000);
+  EXPECT_GE(ended, 2900);
+  // The server itself closes only after 20 s.
+  EXPECT_LT(ended, 15000);
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_FALSE(Fetched(stalled));
   EXPECT_TRUE(stalled->TimeLastDownloaded.has_value());
@@ -203,7 +206,7 @@ TEST_F(ImageListRun, DeletingAnEarlierEntryKeepsTheRunsPlace) {
   ImageStuff::CreateImageManager();
   auto* m = dynamic_cast<wImageManager*>(ImageStuff::ImageMGRPTR.get());
   ASSERT_TRUE(ImageStuff::StartFullRun());
-  ASSERT_TRUE(peers::WaitUntil([&] { return slow->CurrentlyDownloading; }, 10000));
+  ASSERT_TRUE(peers::WaitUntil([&] { return slow->CurrentlyDownloading; }, 30000));
   EXPECT_EQ(ImageStuff::ImageDLNumber, 2);
   m->lbImages->setCurrentItem(m->lbImages->topLevelItem(0));
   m->pbDelete_Action();

@@ -82,7 +82,7 @@ protected:
     m_window = std::make_unique<FakeAnimationWindow>(&m_calls);
     m_socket->MyCallingWindow = m_window.get();
   }
-  bool WaitForCall(int count = 1, int ms = 10000) {
+  bool WaitForCall(int count = 1, int ms = 30000) {
     return WaitUntil([&] { return m_calls.size() >= count; }, ms);
   }
   void Frame(const QString& url) {
@@ -254,25 +254,35 @@ TEST_F(AnimationSocket, AStallEndsAfterTheWatchdogInEveryMode) {
   clock.start();
   m_window->GOESURL = Http(QStringLiteral("stall"), QStringLiteral("/cgi-bin/get-goes?past=0"));
   m_socket->GetGOESHTTP();
-  ASSERT_TRUE(WaitForCall(1, 8000));
+  ASSERT_TRUE(WaitForCall(1));
   EXPECT_GE(clock.elapsed(), 900);
   EXPECT_EQ(m_calls, QStringList{"BadDIR"});
 
   m_calls.clear();
   Frame(Http(QStringLiteral("stall"), QStringLiteral("/ridge/lite/N0R/LOT_3.png")));
-  ASSERT_TRUE(WaitForCall(1, 8000));
+  ASSERT_TRUE(WaitForCall(1));
   EXPECT_EQ(m_calls, QStringList{"BadPICT"});
 
   m_calls.clear();
   m_socket->GetRadarGIF(QStringLiteral("SESM"));
-  ASSERT_TRUE(WaitForCall(1, 8000));
+  ASSERT_TRUE(WaitForCall(1));
   EXPECT_EQ(m_calls, QStringList{"BadDIR"});
+}
 
-  // Chunks 0.3 s apart are never cut off.
-  m_calls.clear();
-  Frame(Http(QStringLiteral("trickle"), QStringLiteral("/ridge/lite/N0R/LOT_3.png")));
-  ASSERT_TRUE(WaitForCall(1, 8000));
+TEST_F(AnimationSocket, DataThatKeepsComingIsNeverCutOff) {
+  // A picture in 20 pieces 0.2 s apart outlasts a 3 s period: each piece
+  // starts the period again.
+  App::Instance().TimeoutInSeconds = 3;
+  Make();
+  peers::FakePeer peer(peers::InPieces(Fixture(QStringLiteral("frame-N0R-3.png")), 20, 200));
+  QElapsedTimer clock;
+  clock.start();
+  Frame(QStringLiteral("http://127.0.0.1:%1/ridge/lite/N0R/LOT_3.png").arg(peer.Port()));
+  ASSERT_TRUE(WaitForCall(1));
   EXPECT_EQ(m_calls, QStringList{"GotPICT picture"});
+  EXPECT_GT(clock.elapsed(), 3000) << "the answer did not outlast the period";
+  EXPECT_EQ(m_window->Pictures.first().convertToFormat(QImage::Format_ARGB32),
+            FixtureImage("frame-N0R-3.png"));
   EXPECT_TRUE(FilesIn(TempFolder()).isEmpty());
 }
 
@@ -280,8 +290,7 @@ TEST_F(AnimationSocket, AClosedViewerIsNeverCalledAndNothingIsLeft) {
   App::Instance().TimeoutInSeconds = 1;
   Make();
   Frame(Http(QStringLiteral("stall"), QStringLiteral("/ridge/lite/N0R/LOT_3.png")));
-  peers::Settle(300);
-  EXPECT_EQ(FilesIn(TempFolder()).size(), 1);
+  EXPECT_TRUE(WaitUntil([&] { return FilesIn(TempFolder()).size() == 1; }));
   // The window goes: its reference empties, and its close aborts the request.
   m_window.reset();
   m_socket->AbortThis();
@@ -379,16 +388,16 @@ TEST_F(RadarFrameReceiver, AClosedViewerGetsNothingAndTheFileGoesWithTheSocket) 
                                   BigRadarDownloader::kNextFrameIndex);
   ASSERT_TRUE(socket);
   viewer.reset();
-  peers::Settle(1000);
+  // The download runs to its end, and its file goes then.
+  EXPECT_TRUE(WaitUntil([&] { return FilesIn(TempFolder()).isEmpty(); }));
+  peers::Settle(300);
   EXPECT_TRUE(calls.isEmpty());
-  EXPECT_TRUE(FilesIn(TempFolder()).isEmpty());
 
   App::Instance().TimeoutInSeconds = 30;
   viewer = std::make_unique<FakeRadarViewer>(&calls);
   socket = BigRadarDownloader::Request(viewer.get(), Http("stall", "/ridge/lite/N0R/LOT_6.png"),
                                        BigRadarDownloader::kNextFrameIndex);
-  peers::Settle(300);
-  EXPECT_EQ(FilesIn(TempFolder()).size(), 1);
+  EXPECT_TRUE(WaitUntil([&] { return FilesIn(TempFolder()).size() == 1; }));
   socket.reset();
   EXPECT_TRUE(FilesIn(TempFolder()).isEmpty());
   peers::Settle(300);
@@ -402,7 +411,7 @@ using MoonPicture = ImagePeerTest;
 }
 
 TEST_F(MoonPicture, OnlyAReadablePictureReplacesItAndClearsDirty) {
-  App::Instance().TimeoutInSeconds = 1;
+  App::Instance().TimeoutInSeconds = 3;
   const QImage old = FixtureImage("still-2.png");
   const struct {
     const char* fault;
@@ -414,7 +423,7 @@ TEST_F(MoonPicture, OnlyAReadablePictureReplacesItAndClearsDirty) {
     GlobalStuff::MoonPicture = old;
     GlobalStuff::MoonDirty = row.replaced;
     GlobalStuff::GetMoonImage();
-    ASSERT_TRUE(WaitUntil([&] { return GlobalStuff::MoonDirty != row.replaced; }, 8000));
+    ASSERT_TRUE(WaitUntil([&] { return GlobalStuff::MoonDirty != row.replaced; }, 30000));
     // The socket goes once it has answered.
     ASSERT_TRUE(WaitUntil(
         [] {
@@ -422,7 +431,7 @@ TEST_F(MoonPicture, OnlyAReadablePictureReplacesItAndClearsDirty) {
               ->findChildren<ProxyHTTPSocket*>(Qt::FindDirectChildrenOnly)
               .isEmpty();
         },
-        3000));
+        30000));
     if (row.replaced) {
       EXPECT_FALSE(GlobalStuff::MoonDirty);
       EXPECT_EQ(GlobalStuff::MoonPicture.convertToFormat(QImage::Format_ARGB32),

@@ -58,7 +58,7 @@ protected:
   // A record appended to the list, with an open FakeDisplay.
   std::shared_ptr<cImage> AddImage(const QString& type, const QString& id, const QString& url);
   // Waits until the run has ended (ImageDLNumber -1, socket idle).
-  bool WaitForRunEnd(int ms = 15000);
+  bool WaitForRunEnd(int ms = 30000);
   QString RadarPath(const QString& id) const { return m_radar.path() + u'/' + id; }
   QString TempFolder() const { return m_temp.path(); }
 

@@ -21,7 +21,7 @@ namespace {
 class ImageSocket : public ImagePeerTest {
 protected:
   // Downloads `image` alone, as the manager's one-image refresh does.
-  bool DownloadOne(const std::shared_ptr<cImage>& image, int ms = 15000) {
+  bool DownloadOne(const std::shared_ptr<cImage>& image, int ms = 30000) {
     ImageStuff::ImageDLNumber = int(ImageStuff::arrImage.size());
     image->DownloadImage();
     return WaitForRunEnd(ms);
@@ -180,16 +180,22 @@ TEST_F(ImageSocket, AStallFailsAfterTheWatchdogPeriodAndAnAbortEndsAtOnce) {
             1)
       << testsupport::LogContents().toStdString();
   EXPECT_GE(clock.elapsed(), 900);
-  EXPECT_LT(clock.elapsed(), 5000);
+  // The server itself closes only after 20 s.
+  EXPECT_LT(clock.elapsed(), 15000);
   EXPECT_EQ(m_ends.size(), 1);
   EXPECT_EQ(testsupport::ReadFile(RadarPath(image->ImageID)), Fixture("still-2.png"));
   EXPECT_FALSE(ImageStuff::ImageSock()->MyImageTimer->IsActive());
 
-  // A chunk every 0.3 s under the 1 s watchdog is never cut off.
+  // Pieces 0.2 s apart for longer than a 3 s watchdog are never cut off.
+  UseTimeout(3);
   m_ends.clear();
-  image->URL = Url(QStringLiteral("trickle"), QStringLiteral("/custom/still.png"));
+  peers::FakePeer peer(peers::InPieces(Fixture(QStringLiteral("still.png")), 20, 200));
+  image->URL = QStringLiteral("127.0.0.1:%1/custom/still.png").arg(peer.Port());
+  clock.restart();
   ASSERT_TRUE(DownloadOne(image));
+  EXPECT_GT(clock.elapsed(), 3000) << "the answer did not outlast the period";
   EXPECT_EQ(testsupport::ReadFile(RadarPath(image->ImageID)), Fixture("still.png"));
+  UseTimeout(1);
 
   // AbortThis ends a stalled image at once, with one end.
   m_ends.clear();

@@ -47,7 +47,9 @@ class ViewerLoadingPeerTest : public ::testing::Test {
 protected:
   void SetUp() override {
     peers::UseRoute(peers::Route::Direct);
-    App::Instance().TimeoutInSeconds = 1;
+    // Long enough that every frame's answer, from a busy server, comes
+    // within it.
+    App::Instance().TimeoutInSeconds = 3;
     // The sockets' temporary files land here, so that none can hide.
     ASSERT_TRUE(temp.isValid());
     m_oldTemp = qgetenv("TMPDIR");
@@ -155,7 +157,7 @@ TEST_F(ViewerLoadingPeerTest, ImageViewerSiteLoop) {
     alerts.clear();
     wBigImage* v = Animate(QStringLiteral("radar"), QString::fromLatin1(c.code));
     AnimationPlayback& p = v->Playback();
-    ASSERT_TRUE(peers::WaitUntil([&] { return Ended(p); }, 10000));
+    ASSERT_TRUE(peers::WaitUntil([&] { return Ended(p); }, 30000));
     EXPECT_EQ(alerts, c.alerts);
     if (c.plays) {
       ASSERT_EQ(p.AnimationLoop.size(), c.plays);
@@ -176,7 +178,7 @@ TEST_F(ViewerLoadingPeerTest, ImageViewerSiteLoop) {
 
 TEST_F(ViewerLoadingPeerTest, ATruncatedJpegFrameNeverHangs) {
   wBigImage* v = Animate(QStringLiteral("radar"), QStringLiteral("JPG"));
-  ASSERT_TRUE(peers::WaitUntil([&] { return Ended(v->Playback()); }, 10000));
+  ASSERT_TRUE(peers::WaitUntil([&] { return Ended(v->Playback()); }, 30000));
   // Whatever the reader makes of it, loading ended and nothing was left.
   EXPECT_EQ(TemporaryFiles(), 0);
 }
@@ -197,7 +199,7 @@ TEST_F(ViewerLoadingPeerTest, ImageViewerMosaicLoop) {
     alerts.clear();
     wBigImage* v = Animate(QStringLiteral("radar"), QString::fromLatin1(c.code));
     AnimationPlayback& p = v->Playback();
-    ASSERT_TRUE(peers::WaitUntil([&] { return Ended(p); }, 10000));
+    ASSERT_TRUE(peers::WaitUntil([&] { return Ended(p); }, 30000));
     EXPECT_EQ(alerts, c.alerts);
     if (c.plays) {
       EXPECT_EQ(p.AnimationLoop.size(), c.plays);
@@ -214,7 +216,7 @@ TEST_F(ViewerLoadingPeerTest, ImageViewerMosaicLoop) {
   // A damaged loop plays the frames before the damage.
   alerts.clear();
   wBigImage* v = Animate(QStringLiteral("radar"), QStringLiteral("UMIS"));
-  ASSERT_TRUE(peers::WaitUntil([&] { return Ended(v->Playback()); }, 10000));
+  ASSERT_TRUE(peers::WaitUntil([&] { return Ended(v->Playback()); }, 30000));
   const auto whole = GifLoop::FromBytes(imagepeers::Fixture(QStringLiteral("loop-damaged.gif")));
   ASSERT_TRUE(whole);
   if (whole->Count() >= 2) {
@@ -238,7 +240,7 @@ TEST_F(ViewerLoadingPeerTest, ImageViewerSatelliteLoop) {
     alerts.clear();
     wBigImage* v = Animate(QStringLiteral("satellite"), QString::fromLatin1(c.code));
     AnimationPlayback& p = v->Playback();
-    ASSERT_TRUE(peers::WaitUntil([&] { return Ended(p); }, 15000));
+    ASSERT_TRUE(peers::WaitUntil([&] { return Ended(p); }, 30000));
     EXPECT_EQ(alerts, c.alerts);
     if (c.plays) {
       ASSERT_EQ(p.AnimationLoop.size(), c.plays);
@@ -262,7 +264,7 @@ TEST_F(ViewerLoadingPeerTest, ClosingTheImageViewerMidRequestLeavesNothing) {
   v->close();
   peers::FlushDeletes();
   EXPECT_FALSE(v);
-  peers::Settle(1500); // past the watchdog's period
+  peers::Settle(3500); // past the watchdog's period
   EXPECT_TRUE(alerts.isEmpty());
   EXPECT_EQ(TemporaryFiles(), 0);
 }
@@ -285,7 +287,7 @@ TEST_F(ViewerLoadingPeerTest, RadarViewerLoop) {
     alerts.clear();
     wBigRadar* v = AnimateRadar(QString::fromLatin1(c.product), QString::fromLatin1(c.site));
     AnimationPlayback& p = v->Playback();
-    ASSERT_TRUE(peers::WaitUntil([&] { return Ended(p); }, 10000));
+    ASSERT_TRUE(peers::WaitUntil([&] { return Ended(p); }, 30000));
     EXPECT_EQ(alerts, c.alerts);
     const QString kind = QString::fromLatin1(c.product) == "N0R" ? "N0R" : "other";
     if (c.plays) {
@@ -315,7 +317,7 @@ TEST_F(ViewerLoadingPeerTest, ClosingTheRadarViewerMidLoadRequestsNothingMore) {
   peers::FlushDeletes();
   EXPECT_FALSE(v);
   EXPECT_EQ(city->BigRadarPTR.get(), nullptr);
-  peers::Settle(1500);
+  peers::Settle(3500); // past the watchdog's period
   EXPECT_TRUE(alerts.isEmpty());
   EXPECT_EQ(TemporaryFiles(), 0);
 }

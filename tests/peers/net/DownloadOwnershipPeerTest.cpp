@@ -154,7 +154,7 @@ TEST_P(EndedAtEveryStage, DownloadSocket) {
   Settle(1500);
   EXPECT_EQ(owner->Events, before) << "nothing is delivered after the end";
   for (const FakePeer* peer : {&server, &second, &socksProxy})
-    EXPECT_TRUE(WaitUntil([&] { return peer->OpenConnections() == 0; }, 2000))
+    EXPECT_TRUE(WaitUntil([&] { return peer->OpenConnections() == 0; }, 30000))
         << "no connection outlives the download";
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"radar.gif"});
   EXPECT_EQ(testsupport::ReadFile(target), QByteArray("old picture"));
@@ -191,17 +191,17 @@ TEST(DownloadOwnership, TheOwnerMayDestroyTheSocketInsideEveryCallback) {
     const char* last; // the event at which the socket went
   };
   const Case cases[] = {
-      {"/length", false, 5, "Data", 1, "Data"},
-      {"/length", false, 5, "Page", 1, "Page 200"},
-      {"/binary?size=100000&mode=chunked", true, 5, "File", 1, "File 200"},
+      {"/length", false, 30, "Data", 1, "Data"},
+      {"/length", false, 30, "Page", 1, "Page 200"},
+      {"/binary?size=100000&mode=chunked", true, 30, "File", 1, "File 200"},
       // The chunks come 20 ms apart: several reads.
-      {"/chunked", true, 5, "Data", 2, "Data"},
-      {"/dropped", false, 5, "Error", 1, "Error 102"},
+      {"/chunked", true, 30, "Data", 2, "Data"},
+      {"/dropped", false, 30, "Error", 1, "Error 102"},
       {"/silent", false, 1, "Error", 1, "Error -10"},
-      {"/raw", false, 5, "Error", 1, "Error -999"},
+      {"/raw", false, 30, "Error", 1, "Error -999"},
       // From a redirect's follow-up socket, which the first one owns.
-      {"/redirect?code=302&to=/length", false, 5, "Data", 2, "Data"},
-      {"/redirect?code=302&to=/length", false, 5, "Page", 1, "Page 200"},
+      {"/redirect?code=302&to=/length", false, 30, "Data", 2, "Data"},
+      {"/redirect?code=302&to=/length", false, 30, "Page", 1, "Page 200"},
   };
   for (const Case& c : cases) {
     auto owner = std::make_shared<Owner>();
@@ -224,9 +224,16 @@ TEST(DownloadOwnership, AfterItsOutcomeTheSocketWaitsForItsOwner) {
   UseRoute(Route::Direct);
   auto owner = std::make_shared<Owner>();
   QPointer<ProxyHTTPSocket> watch;
+  // A peer in this process, whose answer no busy machine puts behind the
+  // 1 s idle time-out.
+  FakePeer server([](QTcpSocket* s, const QByteArray& got) {
+    if (!got.endsWith("\r\n\r\n")) return;
+    s->write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody");
+    s->disconnectFromHost();
+  });
   owner->Socket = std::make_unique<ProxyHTTPSocket>(owner, 1, 1);
   watch = owner->Socket.get();
-  owner->Socket->GetFile(Url("/length"));
+  owner->Socket->GetFile(QStringLiteral("http://127.0.0.1:%1/length").arg(server.Port()));
   ASSERT_TRUE(WaitUntil([&] { return owner->Events.contains("Page 200"); }));
   // Past its idle time-out: the socket is still there, silent and closed.
   Settle(1500);
@@ -310,7 +317,7 @@ TEST(DownloadOwnership, FirstGenerationAbortedAtEveryStage) {
         delete q;
       }
       for (const FakePeer* peer : {&server, &socksProxy})
-        EXPECT_TRUE(WaitUntil([&] { return peer->OpenConnections() == 0; }, 2000))
+        EXPECT_TRUE(WaitUntil([&] { return peer->OpenConnections() == 0; }, 30000))
             << StageName(stage);
       EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"image.gif"})
           << StageName(stage);

@@ -103,6 +103,24 @@ bool WaitUntil(const std::function<bool()>& done, int ms) {
   return done();
 }
 
+FakePeer::Handler InPieces(QByteArray body, int pieces, int gapMs) {
+  return [body, pieces, gapMs](QTcpSocket* socket, const QByteArray& received) {
+    if (!received.contains("\r\n\r\n") || socket->property("answered").toBool()) return;
+    socket->setProperty("answered", true);
+    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                  "\r\n\r\n");
+    const qsizetype piece = body.size() / pieces + 1;
+    auto* timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, piece] {
+      const qsizetype sent = socket->property("sent").toLongLong();
+      socket->write(body.mid(sent, piece));
+      socket->setProperty("sent", qlonglong(sent + piece));
+      if (sent + piece >= body.size()) timer->stop();
+    });
+    timer->start(gapMs);
+  };
+}
+
 void Settle(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);

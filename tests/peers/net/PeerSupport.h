@@ -38,7 +38,7 @@ void UseProxy(int type, int port, const QString& login = QString(),
               const QString& password = QString());
 
 // Runs the event loop until `done` holds or `ms` have passed; answers `done`.
-bool WaitUntil(const std::function<bool()>& done, int ms = 8000);
+bool WaitUntil(const std::function<bool()>& done, int ms = 30000);
 // Runs the event loop for `ms`, to see that nothing more arrives.
 void Settle(int ms);
 // Lets sockets that ended themselves go.
@@ -74,7 +74,7 @@ public:
 // Starts a ProxyHTTPSocket for `url` (into `file` when given) and waits for
 // its outcome.
 std::shared_ptr<Recorder> Fetch(const QString& url, int timeoutSeconds = 5,
-                                const QString& file = QString(), int waitMs = 8000);
+                                const QString& file = QString(), int waitMs = 30000);
 
 // A scripted peer on 127.0.0.1: keeps every byte each connection sent and
 // lets a handler answer as bytes arrive.
@@ -94,6 +94,12 @@ private:
   Handler m_handler;
   QList<QByteArray> m_received;
 };
+
+// An answer for a FakePeer: `body` after its header block, in `pieces`
+// pieces `gapMs` apart. A busy machine delays these pieces and a watchdog of
+// this process alike, where a server in another process could fall behind
+// the watchdog.
+FakePeer::Handler InPieces(QByteArray body, int pieces, int gapMs);
 
 // The fixed request the program sends for `path` to `hostHeader`.
 QByteArray ExpectedRequest(const QByteArray& target, const QByteArray& hostHeader);

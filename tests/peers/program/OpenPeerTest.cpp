@@ -70,7 +70,7 @@ TEST_F(OpenPeer, TheMoonPictureIsRequestedOnceDuringOpen) {
     city->DLExclude = true;
   };
   app().Event_Open();
-  ASSERT_TRUE(peers::WaitUntil([] { return !GlobalStuff::MoonDirty; }, 8000))
+  ASSERT_TRUE(peers::WaitUntil([] { return !GlobalStuff::MoonDirty; }, 30000))
       << testsupport::LogContents().toStdString();
   ASSERT_TRUE(peers::WaitUntil(
       [] {
@@ -78,7 +78,7 @@ TEST_F(OpenPeer, TheMoonPictureIsRequestedOnceDuringOpen) {
             ->findChildren<ProxyHTTPSocket*>(Qt::FindDirectChildrenOnly)
             .isEmpty();
       },
-      3000));
+      30000));
   EXPECT_FALSE(GlobalStuff::MoonPicture.isNull());
   // Time for a second request, had one been started.
   peers::Settle(500);

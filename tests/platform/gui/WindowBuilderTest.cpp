@@ -306,7 +306,7 @@ TEST(WindowBuilder, EventsReachTheWindowMethodsTheyAreBoundTo) {
   calls.clear();
 
   window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
   calls.clear();
   QTest::mouseClick(controls.Get<QWidget>(QStringLiteral("pb")), Qt::LeftButton);
   QTest::mouseClick(controls.Get<QWidget>(QStringLiteral("st"), 4), Qt::LeftButton, {},
@@ -432,7 +432,7 @@ TEST(WindowBuilder, TimersAreDescribedLikeControls) {
                               }}});
   EXPECT_EQ(controls.Find(QStringLiteral("ImageTimer")), timer);
   EXPECT_EQ(timer->parent(), &window);
-  for (int i = 0; i < 200 && fired == 0; ++i) QTest::qWait(10);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fired > 0; }, 30000));
   QTest::qWait(30);
   EXPECT_EQ(fired, 1); // single mode fires once
 }

@@ -206,7 +206,7 @@ TEST_F(MenuTest, ShortcutsWorkWithNoMenuEverOpened) {
   window.resize(200, 100);
   window.show();
   window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
   QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
   EXPECT_EQ(opened, QStringList({"Muskegon"}));
 

@@ -263,11 +263,8 @@ TEST_F(QuitKeepsTheWindows, ADamagedFileIsToldOfWithoutWaiting) {
   ASSERT_EQ(App::Instance().arrCity.size(), 1);
   // It comes up once the start-up has shown its windows.
   QCoreApplication::sendPostedEvents();
-  QMessageBox* box = notice();
-  for (int i = 0; i < 50 && !box; ++i) {
-    QTest::qWait(10);
-    box = notice();
-  }
+  QMessageBox* box = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (box = notice()) != nullptr; }, 30000));
   ASSERT_NE(box, nullptr);
   EXPECT_FALSE(box->isModal());
   EXPECT_EQ(box->text(), Preferences::DamageNotice());

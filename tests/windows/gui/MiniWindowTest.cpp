@@ -176,7 +176,7 @@ TEST_F(MiniWindowTest, MovesAreRecordedButOpeningIsNot) {
   EXPECT_EQ(GlobalStuff::FloatLeft, 80);
   EXPECT_FALSE(w->opening);
   w->move(300, 200);
-  EXPECT_TRUE(QTest::qWaitFor([] { return GlobalStuff::FloatLeft == 300; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([] { return GlobalStuff::FloatLeft == 300; }, 30000));
   EXPECT_EQ(GlobalStuff::FloatTop, 200);
 
   // Floating replaces the open non-floating window at the same place.

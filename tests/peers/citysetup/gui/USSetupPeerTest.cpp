@@ -69,7 +69,7 @@ TEST_F(AssistantPeerTest, AlbanySearchFillsCodesAndPositionThenAdds) {
   w->efLookup->setText("Albany, NY");
   w->PopupMenu1->setCurrentIndex(1);
   w->pbLookup_Action();
-  ASSERT_TRUE(WaitUntil([&] { return !w->efLat->text().isEmpty(); }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return !w->efLat->text().isEmpty(); }, 30000));
   EXPECT_FALSE(w->caLookup->isVisible());
   EXPECT_TRUE(WaitUntil([&] { return !w->caLatLong->isVisible(); }));
   EXPECT_EQ(w->efCondCode->text(), "KALB");
@@ -99,7 +99,7 @@ TEST_F(AssistantPeerTest, SeveralMatchesThenContinue) {
   wUSSetup* w = Window();
   w->efLookup->setText("Portland");
   w->pbLookup_Action();
-  ASSERT_TRUE(WaitUntil([&] { return w->pmAllCities->count() > 0; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return w->pmAllCities->count() > 0; }, 30000));
   EXPECT_TRUE(w->pbContinue->isVisible());
   // Site-relative links were given the place-search host, which serves the
   // single-place page for them.
@@ -109,21 +109,21 @@ TEST_F(AssistantPeerTest, SeveralMatchesThenContinue) {
   ASSERT_GE(local, 0);
   w->pmAllCities->setCurrentIndex(local);
   w->pbContinue_Action();
-  ASSERT_TRUE(WaitUntil([&] { return w->efCondCode->text() == "KALB"; }, 10000));
-  EXPECT_TRUE(WaitUntil([&] { return !w->efLong->text().isEmpty(); }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return w->efCondCode->text() == "KALB"; }, 30000));
+  EXPECT_TRUE(WaitUntil([&] { return !w->efLong->text().isEmpty(); }, 30000));
 }
 
 TEST_F(AssistantPeerTest, NonUSCountriesCitiesAndFirstPosition) {
   UseScenario("ok");
   wUSSetup::StartNewCity(true);
   wUSSetup* w = Window();
-  ASSERT_TRUE(WaitUntil([&] { return w->pmCountry->count() > 1; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return w->pmCountry->count() > 1; }, 30000));
   EXPECT_FALSE(w->caNonUS->isVisible());
   w->pmCountry->setCurrentIndex(1);
   w->pbGetNonUSCities_Action();
-  ASSERT_TRUE(WaitUntil([&] { return w->pmNonUSCity->count() > 0; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return w->pmNonUSCity->count() > 0; }, 30000));
   EXPECT_EQ(w->efCondCode->text(), w->pmNonUSCity->itemData(0).toString());
-  EXPECT_TRUE(WaitUntil([&] { return !w->efLat->text().isEmpty(); }, 10000));
+  EXPECT_TRUE(WaitUntil([&] { return !w->efLat->text().isEmpty(); }, 30000));
 
   // A failed country page gives the failure row.
   UseScenario("dropped");
