@@ -10,6 +10,7 @@
 #include "citywindow/CityWindowTexts.h"
 #include "program/gui/Menu.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
@@ -292,21 +293,27 @@ TEST_F(ConditionsPageTest, UTCClockTurnsWithTheMinute) {
   // 08:05:59 local, UTC-5: one second before the turn.
   Clock::Set(kYear, kMonth, kDay, kHour, kMinute, 59, kOffset);
   auto city = DayCity();
+  // The timer runs in real time: what has passed since it was started counts
+  // in its remaining time, however slow the machine.
+  QElapsedTimer sinceOpen;
+  sinceOpen.start();
   wNewCity* w = Open(city);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(TextOf(*w, "stUTCOnRadar").endsWith(Q("13:05")))
       << TextOf(*w, "stUTCOnRadar").toStdString();
   ASSERT_NE(w->UTCClockTimer, nullptr);
   EXPECT_TRUE(w->UTCClockTimer->isActive());
-  EXPECT_GE(w->UTCClockTimer->remainingTime(), 900);
+  EXPECT_GE(w->UTCClockTimer->remainingTime() + sinceOpen.elapsed(), 900);
   EXPECT_LE(w->UTCClockTimer->remainingTime(), 1500);
   // The minute turns; nothing else happens (no city tick): the clock follows.
   Clock::Set(kYear, kMonth, kDay, kHour, kMinute + 1, 0, kOffset);
+  QElapsedTimer sinceTurn;
+  sinceTurn.start();
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return TextOf(*w, "stUTCOnRadar").endsWith(Q("13:06")); }, 30000))
       << TextOf(*w, "stUTCOnRadar").toStdString();
   // Then once a minute, from the turn.
   EXPECT_TRUE(w->UTCClockTimer->isActive());
-  EXPECT_GT(w->UTCClockTimer->remainingTime(), 59000);
+  EXPECT_GT(w->UTCClockTimer->remainingTime() + sinceTurn.elapsed(), 59000);
   EXPECT_LE(w->UTCClockTimer->remainingTime(), 60250);
 }
