@@ -467,6 +467,10 @@ class Handler(socketserver.BaseRequestHandler):
         return data[: data.index(b"\r\n\r\n") + 4]
 
     def send(self, data):
+        # The time-out bounds the whole of sendall, and a busy machine can
+        # take long to read tens of MiB: a generous one, so that only a
+        # client that stopped reading ends an answer.
+        self.request.settimeout(300)
         try:
             self.request.sendall(data)
         except OSError:
