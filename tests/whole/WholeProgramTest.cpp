@@ -591,6 +591,8 @@ TEST_F(WholeProgramLifetime, ALockThatNoLiveCopyHoldsIsTakenOver) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writePreferences(savedFixture());
+    // The start is told by its log line: none from the case before.
+    QFile::remove(home.path() + QStringLiteral("/.local/state/Stratovane.log"));
     QFile lock(lockPath);
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
     lock.write(c.content);
