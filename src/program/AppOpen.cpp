@@ -14,6 +14,7 @@
 #include "net/ProxySettings.h"
 #include "platform/CredentialStore.h"
 #include "platform/ErrorReport.h"
+#include "platform/RepeatedFailures.h"
 #include "prefs/prefFileItem.h"
 
 #include <QCoreApplication>
@@ -125,5 +126,8 @@ void App::Event_Close() {
     // At quit the settings alone decide whether the link goes.
     DisconnectPPP();
     TheShell().ResetDockTile();
+    // What failed until now and was only counted is written before the
+    // process ends, which it does without destructors.
+    RepeatedFailures::TellAll();
   });
 }

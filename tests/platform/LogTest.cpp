@@ -6,12 +6,15 @@
 #include "TestSupport.h"
 #include "platform/RepeatedFailures.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -119,6 +122,23 @@ TEST(Log, AFailureRepeatingIsWrittenOnceAndCounted) {
          EXPECT_FALSE(r.Failed(QStringLiteral("City 4 step 10"), full));
        },
        {"City 4 step 10 failed: " + full}},
+      {"quit, then the same failure and a success",
+       [&](RepeatedFailures& r) {
+         RepeatedFailures::TellAll();
+         EXPECT_FALSE(r.Failed(subject, full));
+         r.Succeeded(subject);
+       },
+       {subject + " failed again 99 times: " + full, subject + " failed again 1 time: " + full}},
+      {"its owner goes",
+       [&](RepeatedFailures& r) {
+         // Another owner's count goes with it; this one's stays.
+         auto other = std::make_unique<RepeatedFailures>();
+         other->Failed(QStringLiteral("Image W00001"), refused);
+         other->Failed(QStringLiteral("Image W00001"), refused);
+         other.reset();
+         Q_UNUSED(r);
+       },
+       {"Image W00001 failed: " + refused, "Image W00001 failed again 1 time: " + refused}},
       {"works, then fails alike again",
        [&](RepeatedFailures& r) {
          r.Succeeded(subject);
@@ -145,4 +165,24 @@ TEST(Log, AFailureRepeatingIsWrittenOnceAndCounted) {
   once.Failed(subject, full);
   once.Succeeded(subject);
   EXPECT_TRUE(testsupport::LogContents().contains(subject + " failed again 1 time: " + full));
+
+  // A failure that lasts is told by the round, at the latest after its
+  // interval, and counted afresh from there.
+  testsupport::ClearLog();
+  RepeatedFailures::SetTellInterval(std::chrono::milliseconds(200));
+  RepeatedFailures lasting;
+  lasting.Failed(subject, full);
+  for (int i = 0; i < 5; ++i) lasting.Failed(subject, full);
+  QDeadlineTimer deadline(30000);
+  while (!testsupport::LogContents().contains(QStringLiteral("failed again")) &&
+         !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  RepeatedFailures::SetTellInterval(std::chrono::hours(1));
+  lasting.Failed(subject, full);
+  lasting.Succeeded(subject);
+  QStringList lines = testsupport::LogContents().split(u'\n', Qt::SkipEmptyParts);
+  for (QString& line : lines) line = line.mid(21);
+  EXPECT_EQ(lines,
+            (QStringList{subject + " failed: " + full, subject + " failed again 5 times: " + full,
+                         subject + " failed again 1 time: " + full}));
 }
