@@ -23,6 +23,10 @@ void UpdateManager() {
   ErrorReport::Guarded(QStringLiteral("UpdateManager"), [&] { TheShell().UpdateManager(); });
 }
 
+void UpdateManagerRow(const cCity& city) {
+  ErrorReport::Guarded(QStringLiteral("UpdateManager"), [&] { TheShell().UpdateManagerRow(city); });
+}
+
 void UpdateFloat() {
   // The shell refreshes the open mini windows, if any.
   ErrorReport::Guarded(QStringLiteral("UpdateFloat"), [&] { TheShell().UpdateFloat(); });

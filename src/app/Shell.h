@@ -37,6 +37,12 @@ public:
   virtual void ResetDockTile() = 0;
   // Rebuilds the City Manager's list (GlobalStuff::UpdateManager).
   virtual void UpdateManager() = 0;
+  // Shows `city` again in its City Manager row (GlobalStuff::UpdateManagerRow);
+  // a shell without rows to update rebuilds the list.
+  virtual void UpdateManagerRow(const cCity& city) {
+    (void)city;
+    UpdateManager();
+  }
   // Shows the mini windows' cities again (GlobalStuff::UpdateFloat).
   virtual void UpdateFloat() = 0;
   // Shows the city at GlobalStuff::FloatIndexTowCity in the open mini window

@@ -101,7 +101,7 @@ void cCity::ParseMETARData(int report) {
 
     UpdateWindow(WindowUpdate::Conditions);
     UpdateCityDock();
-    GlobalStuff::UpdateManager();
+    GlobalStuff::UpdateManagerRow(*this);
     GlobalStuff::UpdateFloat();
   });
 }
@@ -155,7 +155,7 @@ void cCity::ParseCCData() {
       UpdateWindow(WindowUpdate::Conditions);
     }
     UpdateCityDock();
-    GlobalStuff::UpdateManager();
+    GlobalStuff::UpdateManagerRow(*this);
     GlobalStuff::UpdateFloat();
   });
 }

@@ -501,7 +501,7 @@ void cCity::endRun() {
     CalcCityUpdateDate();
     UpdateCityDock();
     CheckScripts();
-    GlobalStuff::UpdateManager();
+    GlobalStuff::UpdateManagerRow(*this);
     UpdateWindow(WindowUpdate::DownloadFinished);
     if (myCityTimer) myCityTimer->SetMode(Timer::ModeMultiple);
   });

@@ -48,7 +48,9 @@ CHUNK_PIECES = [
 # and, after "~", the end of the one file name to fault, its "/" written as
 # "_" ("404~N0R_GRR_0.png"); "ok" faults nothing. Several faults are joined
 # by "+" ("errorpage~zoneid-MIZ050+404~TextType-2"); the first whose victim
-# matches applies. Faults: stall (headers and part of the body, then silence),
+# matches applies. A victim beginning with "*" matches every name that holds
+# the rest anywhere, in any letter case ("stall~*QS" faults every file of a
+# city whose codes all hold "QS"). Faults: stall (headers and part of the body, then silence),
 # 404, 500, cut (Content-Length larger than what is sent, then close), garbage
 # (200 with 2 KiB of seeded random bytes), errorpage (200 with a whole error
 # page of the weather service, errors/forecast-not-found.html), and answers
@@ -104,6 +106,13 @@ def over_answer(handler, fault):
         handler.send(b"HTTP/1.1 200 OK\r\n\r\n" + body)
 
 
+def victim_matches(name, victim):
+    flat = name.replace("/", "_")
+    if victim.startswith("*"):
+        return victim[1:].lower() in flat.lower()
+    return not victim or flat.endswith(victim)
+
+
 def city_route(handler, target):
     url = urllib.parse.urlsplit(target)
     parts = url.path.split("/", 2)
@@ -117,8 +126,7 @@ def city_route(handler, target):
         faults.append((fault, victim))
     name = city_name(urllib.parse.unquote(parts[2]), urllib.parse.unquote(url.query))
     body = city_file(name)
-    fault = next((f for f, v in faults
-                  if f != "ok" and (not v or name.replace("/", "_").endswith(v))), None)
+    fault = next((f for f, v in faults if f != "ok" and victim_matches(name, v)), None)
     if fault is not None:
         if fault == "stall":
             handler.send(b"HTTP/1.1 200 OK\r\nContent-Length: 4000\r\n\r\n" + (body or b"x")[:20])

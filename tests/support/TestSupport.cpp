@@ -8,6 +8,19 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <clocale>
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define STRATOVANE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STRATOVANE_ASAN 1
+#endif
+#endif
+#ifdef STRATOVANE_ASAN
+// The sanitizer's runtime has it; GCC ships no header that declares it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace testsupport {
 
@@ -25,6 +38,14 @@ QString TempHome() { return qEnvironmentVariable("HOME"); }
 QString LogContents() { return QString::fromUtf8(ReadFile(GlobalStuff::LogFilePath())); }
 
 void ClearLog() { QFile::remove(GlobalStuff::LogFilePath()); }
+
+size_t LiveHeapBytes() {
+#ifdef STRATOVANE_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
 
 QByteArray ReadFile(const QString& path) {
   QFile f(path);

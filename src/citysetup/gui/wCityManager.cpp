@@ -36,7 +36,12 @@ public:
   }
 };
 
-QIcon HouseIcon() { return QIcon(QPixmap::fromImage(Resources::house())); }
+// Made once for the whole run: a new pixmap per row would take a new entry
+// in the pixmap cache every time a row is shown again.
+const QIcon& HouseIcon() {
+  static const QIcon* icon = new QIcon(QPixmap::fromImage(Resources::house()));
+  return *icon;
+}
 
 } // namespace
 
@@ -109,6 +114,13 @@ void wCityManager::UpdateOpenManager() {
   if (CityManagerInterface* manager = GlobalStuff::CityManagerPTR) manager->UpdateCityManager();
 }
 
+void wCityManager::UpdateOpenManagerRow(const cCity& city) {
+  if (auto* manager = dynamic_cast<wCityManager*>(GlobalStuff::CityManagerPTR.get()))
+    manager->UpdateCityRow(city);
+  else if (CityManagerInterface* other = GlobalStuff::CityManagerPTR)
+    other->UpdateCityManager();
+}
+
 bool wCityManager::Shown() {
   CityManagerInterface* manager = GlobalStuff::CityManagerPTR;
   return manager && manager->IsVisible();
@@ -160,27 +172,56 @@ void wCityManager::Init() {
 
 void wCityManager::UpdateCityManager() {
   const QSignalBlocker block(lbCities);
-  lbCities->clear();
+  lbCities->clearSelection();
+  // The rows are kept and rewritten in list order: a refresh allocates
+  // nothing for a row whose city shows what it showed.
   const App& app = App::Instance();
+  int row = 0;
   for (int i = 0; i < app.arrCity.size(); ++i) {
     if (!app.arrCity[i]) continue;
-    const cmd::RowCells cells = cmd::CityRow(*app.arrCity[i], i);
-    auto* item = new CityRowItem(lbCities);
-    item->setFlags((item->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
-    for (int c = 0; c < cmd::kColumns; ++c) {
-      item->setText(c, cells.Text[c]);
-      if (c != 0 && c != cmd::kIndexColumn) item->setTextAlignment(c, Qt::AlignCenter);
+    QTreeWidgetItem* item = lbCities->topLevelItem(row);
+    if (!item) {
+      item = new CityRowItem(lbCities);
+      item->setFlags((item->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+      for (int c = 1; c < cmd::kColumns; ++c)
+        if (c != cmd::kIndexColumn) item->setTextAlignment(c, Qt::AlignCenter);
     }
-    QFont font = item->font(0);
-    font.setItalic(cells.Italic);
-    item->setFont(0, font);
-    if (cells.Home) {
-      item->setIcon(0, HouseIcon());
-      CurrentHomeCityRow = i;
-    }
+    showCity(item, *app.arrCity[i], i);
+    ++row;
   }
+  while (lbCities->topLevelItemCount() > row) delete lbCities->takeTopLevelItem(row);
   // Nothing stays selected, so the row buttons go off.
   setRowButtons();
+}
+
+void wCityManager::UpdateCityRow(const cCity& city) {
+  const App& app = App::Instance();
+  int index = -1;
+  for (int i = 0; i < app.arrCity.size() && index < 0; ++i)
+    if (app.arrCity[i].get() == &city) index = i;
+  if (index < 0) return;
+  for (int r = 0; r < lbCities->topLevelItemCount(); ++r) {
+    if (CityIndexOfRow(r) != index) continue;
+    const QSignalBlocker block(lbCities);
+    showCity(lbCities->topLevelItem(r), city, index);
+    return;
+  }
+  // The rows no longer match the list: show the list as it is.
+  UpdateCityManager();
+}
+
+void wCityManager::showCity(QTreeWidgetItem* item, const cCity& city, int index) {
+  const cmd::RowCells cells = cmd::CityRow(city, index);
+  for (int c = 0; c < cmd::kColumns; ++c)
+    if (item->text(c) != cells.Text[c]) item->setText(c, cells.Text[c]);
+  QFont font = item->font(0);
+  if (font.italic() != cells.Italic) {
+    font.setItalic(cells.Italic);
+    item->setFont(0, font);
+  }
+  const bool shownHome = !item->icon(0).isNull();
+  if (cells.Home != shownHome) item->setIcon(0, cells.Home ? HouseIcon() : QIcon());
+  if (cells.Home) CurrentHomeCityRow = index;
 }
 
 int wCityManager::CityIndexOfRow(int row) const {

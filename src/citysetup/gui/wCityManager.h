@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QPushButton;
+class cCity;
 
 // The list: rows only move as a whole, never into one another.
 class CityList : public QTreeWidget {
@@ -34,13 +35,20 @@ public:
   static wCityManager* Open();
   // Rebuilds the open City Manager's list, if one is open.
   static void UpdateOpenManager();
+  // Shows `city` again in its row of the open City Manager, if one is open.
+  static void UpdateOpenManagerRow(const cCity& city);
   // Whether a City Manager is open and shown.
   static bool Shown();
   // Takes the open City Manager's place again, as it stands now.
   static void NoteOpenPlace();
 
   void Init() override;
+  // One row per city in App.arrCity order; rows whose city and values are
+  // unchanged are left as they are.
   void UpdateCityManager() override;
+  // Shows `city` again in its row, wherever a sort put it; the other rows and
+  // the selection stay. A city without a row rebuilds the list.
+  void UpdateCityRow(const cCity& city);
   bool IsVisible() const override { return isVisible(); }
 
   // ---- commands -------------------------------------------------------------------
@@ -86,6 +94,8 @@ private:
   void placeButtons();
   void setRowButtons();
   void renumberRows();
+  // Writes `city`'s cells into `item`, touching only what differs.
+  void showCity(QTreeWidgetItem* item, const cCity& city, int index);
 
   Qt::SortOrder m_order = Qt::AscendingOrder;
   int m_sortColumn = -1;

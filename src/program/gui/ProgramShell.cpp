@@ -70,6 +70,8 @@ void ProgramShell::ResetDockTile() { DockTile::Instance().Reset(); }
 
 void ProgramShell::UpdateManager() { wCityManager::UpdateOpenManager(); }
 
+void ProgramShell::UpdateManagerRow(const cCity& city) { wCityManager::UpdateOpenManagerRow(city); }
+
 void ProgramShell::UpdateFloat() { MiniWindow::UpdateFloat(); }
 
 void ProgramShell::ShowFloatCity() { MiniWindow::ShowFloatCity(); }

@@ -23,6 +23,7 @@ public:
   void SetDockTile(const QImage& picture) override;
   void ResetDockTile() override;
   void UpdateManager() override;
+  void UpdateManagerRow(const cCity& city) override;
   void UpdateFloat() override;
   void ShowFloatCity() override;
   void MoonPictureChanged() override;

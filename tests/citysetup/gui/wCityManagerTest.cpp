@@ -291,3 +291,62 @@ TEST_F(ManagerTest, MakeHomeCtrlWAndButtons) {
   EXPECT_EQ(GlobalStuff::CityManagerPTR.get(), nullptr);
   EXPECT_FALSE(GlobalStuff::CMVisible);
 }
+
+TEST_F(ManagerTest, ACityShowsAgainInItsOwnRowAndTheRestStays) {
+  for (const char* t : {"A", "B", "C"}) AddCity(t);
+  app.arrCity[0]->HomeCity = true;
+  for (int i = 0; i < 3; ++i) app.arrCity[i]->CurrentTemp = 10 * (i + 1);
+  wCityManager* m = wCityManager::Open();
+  m->SortByColumn(1, Qt::DescendingOrder); // C B A
+  Select(m, 1);
+  QList<QTreeWidgetItem*> items;
+  for (int r = 0; r < 3; ++r) items << m->lbCities->topLevelItem(r);
+  const qint64 house = items[2]->icon(0).cacheKey();
+
+  // A run of B ends: its row shows the new value where the sort put it.
+  app.arrCity[1]->CurrentTemp = 99;
+  app.arrCity[1]->ImDownloading = true;
+  wCityManager::UpdateOpenManagerRow(*app.arrCity[1]);
+  EXPECT_EQ(items[1]->text(1), cmd::CityRow(*app.arrCity[1], 1).Text[1]);
+  EXPECT_TRUE(items[1]->font(0).italic());
+  EXPECT_EQ(items[0]->text(1), cmd::CityRow(*app.arrCity[2], 2).Text[1]) << "C as it was";
+  EXPECT_EQ(m->SelectedCityIndex(), 1) << "the selection stays";
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(m->lbCities->topLevelItem(r), items[r]);
+
+  // A refresh of the whole list shows it in list order, in the same rows,
+  // with the one house picture.
+  app.arrCity[1]->ImDownloading = false;
+  m->UpdateCityManager();
+  EXPECT_EQ(RowIndexes(m), (QStringList{"0", "1", "2"}));
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(m->lbCities->topLevelItem(r), items[r]);
+  EXPECT_FALSE(items[1]->font(0).italic());
+  EXPECT_EQ(items[0]->icon(0).cacheKey(), house);
+  EXPECT_TRUE(items[1]->icon(0).isNull());
+  EXPECT_EQ(m->SelectedCityIndex(), -1);
+  app.arrCity.removeLast();
+  m->UpdateCityManager();
+  EXPECT_EQ(RowIndexes(m), (QStringList{"0", "1"}));
+}
+
+TEST_F(ManagerTest, ShowingTheRowsAgainAndAgainTakesNoMemory) {
+  // Fifty cities, the first at home, refreshed and painted as an hour of
+  // runs does: the heap stays where the first refreshes left it.
+  for (int i = 0; i < 50; ++i) AddCity(QStringLiteral("City %1").arg(i));
+  app.arrCity[0]->HomeCity = true;
+  wCityManager* m = wCityManager::Open();
+  m->resize(600, 1200);
+  const auto refresh = [&](int n) {
+    for (int k = 0; k < n; ++k) {
+      for (int i = 0; i < 50; ++i) app.arrCity[i]->CurrentTemp = (k + i) % 7;
+      m->UpdateCityManager();
+      for (int i = 0; i < 50; i += 7) wCityManager::UpdateOpenManagerRow(*app.arrCity[i]);
+      (void)m->grab();
+    }
+  };
+  refresh(20);
+  const size_t warm = testsupport::LiveHeapBytes();
+  refresh(150);
+  const size_t after = testsupport::LiveHeapBytes();
+  EXPECT_LT(double(after) - double(warm), 16.0 * 1024)
+      << "from " << warm << " to " << after << " bytes";
+}

@@ -454,3 +454,38 @@ TEST_F(CityRunPeer, AFullOrReadOnlyRadarFolderIsLoggedWithTheSystemsReason) {
     city->Retire();
   }
 }
+
+TEST_F(CityRunPeer, RunsWhoseEveryStepStallsKeepNothing) {
+  // Every step of every city stalls until its time-out. A first round makes
+  // what is made once; the fifty runs after it leave the heap as it was.
+  app().TimeoutInSeconds = 1;
+  GlobalStuff::VersionChecked = true;
+  std::vector<std::shared_ptr<cCity>> cities;
+  for (int i = 0; i < 25; ++i) {
+    auto city = MakeCity(kMuskegon, i);
+    PointAt(*city, "stall");
+    cities.push_back(city);
+  }
+  const auto round = [&] {
+    for (const auto& city : cities) city->StartDownLoad();
+    const bool ended = peers::WaitUntil(
+        [&] {
+          for (const auto& city : cities)
+            if (city->ImDownloading) return false;
+          return true;
+        },
+        90000);
+    peers::FlushDeletes();
+    return ended;
+  };
+  ASSERT_TRUE(round());
+  const QString log = testsupport::LogContents();
+  EXPECT_GE(log.count(QStringLiteral("nothing received for 1 s")), 25 * 8) << log.toStdString();
+  const size_t warm = testsupport::LiveHeapBytes();
+  ASSERT_TRUE(round());
+  ASSERT_TRUE(round());
+  const size_t after = testsupport::LiveHeapBytes();
+  RecordProperty("heap_growth_bytes", std::to_string(qint64(after) - qint64(warm)));
+  EXPECT_LT(double(after) - double(warm), 8.0 * 1024)
+      << "from " << warm << " to " << after << " bytes";
+}
