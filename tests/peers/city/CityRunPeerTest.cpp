@@ -485,7 +485,6 @@ TEST_F(CityRunPeer, RunsWhoseEveryStepStallsKeepNothing) {
   ASSERT_TRUE(round());
   ASSERT_TRUE(round());
   const size_t after = testsupport::LiveHeapBytes();
-  RecordProperty("heap_growth_bytes", std::to_string(qint64(after) - qint64(warm)));
   EXPECT_LT(double(after) - double(warm), 8.0 * 1024)
       << "from " << warm << " to " << after << " bytes";
 }
