@@ -556,7 +556,16 @@ int prefFileItem::getText(const QString& name) {
     ::close(fd);
     throw Unusable(fileInfo, file.errorString(), true);
   }
-  const QByteArray bytes = file.read(kMaxFileBytes + 1);
+  // Read in blocks into a buffer the size the file says it has: asking for
+  // the whole cap at once would allocate 64 MiB for every read.
+  QByteArray bytes;
+  bytes.reserve(qsizetype(st.st_size) + 1);
+  constexpr qint64 kBlock = 64 * 1024;
+  while (bytes.size() <= kMaxFileBytes) {
+    const QByteArray block = file.read(std::min(kBlock, kMaxFileBytes + 1 - bytes.size()));
+    if (block.isEmpty()) break;
+    bytes += block;
+  }
   if (file.error() != QFileDevice::NoError) throw Unusable(fileInfo, file.errorString(), true);
   if (bytes.size() > kMaxFileBytes) throw Unusable(fileInfo, NotPreferences(), true);
   fileText = NormalizeLineEnds(DecodeKeepingBytes(bytes));

@@ -717,10 +717,11 @@ TEST_F(WholeProgramLifetime, ManyOpenCityWindowsLetAQuitEndTheStartAndLoseNoCity
     SCOPED_TRACE(afterMs < 0 ? std::string("after the start") : std::to_string(afterMs) + " ms");
     writePreferences(preferences);
     QProcess program;
-    const qint64 pid = start(program, environment(true), 10);
+    const QProcessEnvironment env = environment(true);
+    const qint64 pid = start(program, env, 10);
     ASSERT_GT(pid, 0);
     // Counted from the program's own start, once its handler is there.
-    ASSERT_TRUE(started(program, 0)) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(started(program, env)) << program.readAllStandardError().toStdString();
     if (afterMs >= 0) {
       QThread::msleep(afterMs);
     } else {
