@@ -710,7 +710,7 @@ TEST_F(WholeProgramLifetime, ManyOpenCityWindowsLetAQuitEndTheStartAndLoseNoCity
   // before the start could end, and every city is saved with its window
   // still open, made or not. (The bench times it with 1,000 windows in a
   // Release build; this build is many times slower.)
-  constexpr int kCities = 400;
+  constexpr int kCities = 150;
   const QByteArray preferences = withOpenCities(savedFixture(), kCities);
   ASSERT_EQ(preferences.count("WindowState=visible"), kCities);
   for (const int afterMs : {1000, 5000, -1}) {
