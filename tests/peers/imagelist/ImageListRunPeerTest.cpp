@@ -130,7 +130,8 @@ TEST_F(ImageListRun, StalledImageFailsAfterThePeriodAndTheNextStarts) {
   ASSERT_TRUE(ImageStuff::StartFullRun());
   ASSERT_TRUE(peers::WaitUntil([&] { return manager.started.size() == 2; }, 30000));
   const qint64 ended = clock.elapsed();
-  EXPECT_GE(ended, 2900);
+  // A coarse timer, as the time-out's is, may fire up to 5 % early.
+  EXPECT_GE(ended, 2850);
   // The server itself closes only after 20 s.
   EXPECT_LT(ended, 15000);
   ASSERT_TRUE(WaitForRunEnd());
