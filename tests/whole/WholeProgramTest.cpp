@@ -669,6 +669,27 @@ TEST_F(WholeProgramLifetime, ASigtermFromTheFirstMomentsOnEndsWithZeroAndLosesNo
   }
 }
 
+TEST_F(WholeProgramLifetime, ASigtermWhileTheLibrariesAreLoadedEndsWithZeroAndLosesNothing) {
+  // The earliest moment a signal can reach the program: its shared libraries
+  // are being set up, none of its own code has run.
+  writePreferences(savedFixture());
+  const QByteArray original = testsupport::ReadFile(preferencesPath());
+  QProcessEnvironment env = environment(true);
+  env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(STRATOVANE_TERM_AT_LOAD));
+  // A sanitized build wants its runtime first among the libraries.
+  env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                 QStringLiteral(":verify_asan_link_order=0"));
+  QProcess program;
+  ASSERT_GT(start(program, env), 0);
+  ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  expectFile(original);
+  EXPECT_TRUE(backups().isEmpty()) << backups().join(QLatin1Char(' ')).toStdString();
+  EXPECT_FALSE(
+      QFile::exists(home.path() + QStringLiteral("/.config/org.stratovane.StratovaneX.lock")));
+}
+
 namespace {
 
 // Processor time a process has used so far, in clock ticks; -1 once it is gone.
