@@ -690,6 +690,34 @@ TEST_F(WholeProgramLifetime, ASigtermWhileTheLibrariesAreLoadedEndsWithZeroAndLo
       QFile::exists(home.path() + QStringLiteral("/.config/org.stratovane.StratovaneX.lock")));
 }
 
+TEST_F(WholeProgramLifetime, ASigtermWhileTheProgramIsStillLoadingEndsWithZeroAndLosesNothing) {
+  // The signal comes as soon as the process runs the program's own binary,
+  // while its libraries are still being loaded and linked (tens of
+  // milliseconds), before any of its code has run; whatever moment it hits,
+  // the quit is the program's.
+  writePreferences(savedFixture());
+  const QByteArray original = testsupport::ReadFile(preferencesPath());
+  const QString binary = QFileInfo(QStringLiteral(STRATOVANE_PROGRAM_BINARY)).canonicalFilePath();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    QProcess program;
+    const qint64 pid = start(program, environment(true), 1);
+    ASSERT_GT(pid, 0);
+    const QString exe = QStringLiteral("/proc/%1/exe").arg(pid);
+    const QDeadlineTimer deadline(20000);
+    while (QFileInfo(exe).canonicalFilePath() != binary && !deadline.hasExpired() &&
+           program.state() == QProcess::Running)
+      QThread::usleep(100);
+    ASSERT_FALSE(deadline.hasExpired()) << "the program's binary never ran";
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    expectFile(original);
+    EXPECT_TRUE(backups().isEmpty()) << backups().join(QLatin1Char(' ')).toStdString();
+  }
+}
+
 namespace {
 
 // Processor time a process has used so far, in clock ticks; -1 once it is gone.
