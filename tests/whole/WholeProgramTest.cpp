@@ -352,6 +352,17 @@ protected:
         .entryList({QStringLiteral("org.stratovane.StratovaneX.bak*")}, QDir::Files);
   }
   static bool alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
+  // The program ends as a quit before its start ends it: status 0, the file
+  // as it was, no copy of it aside and no lock left behind.
+  void expectQuitBeforeTheStart(QProcess& program, const QByteArray& original) {
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    expectFile(original);
+    EXPECT_TRUE(backups().isEmpty()) << backups().join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(
+        QFile::exists(home.path() + QStringLiteral("/.config/org.stratovane.StratovaneX.lock")));
+  }
   // Byte for byte, told line by line.
   void expectFile(const QByteArray& expected) const {
     const QByteArray actual = testsupport::ReadFile(preferencesPath());
@@ -659,13 +670,7 @@ TEST_F(WholeProgramLifetime, ASigtermFromTheFirstMomentsOnEndsWithZeroAndLosesNo
     ASSERT_FALSE(deadline.hasExpired()) << "the platform plugin was never loaded";
     if (delayMs > 0) QThread::msleep(delayMs);
     ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
-    ASSERT_TRUE(program.waitForFinished(15000)) << "the program did not end";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    expectFile(original);
-    EXPECT_TRUE(backups().isEmpty()) << backups().join(QLatin1Char(' ')).toStdString();
-    EXPECT_FALSE(
-        QFile::exists(home.path() + QStringLiteral("/.config/org.stratovane.StratovaneX.lock")));
+    expectQuitBeforeTheStart(program, original);
   }
 }
 
@@ -681,13 +686,7 @@ TEST_F(WholeProgramLifetime, ASigtermWhileTheLibrariesAreLoadedEndsWithZeroAndLo
                                                  QStringLiteral(":verify_asan_link_order=0"));
   QProcess program;
   ASSERT_GT(start(program, env), 0);
-  ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-  expectFile(original);
-  EXPECT_TRUE(backups().isEmpty()) << backups().join(QLatin1Char(' ')).toStdString();
-  EXPECT_FALSE(
-      QFile::exists(home.path() + QStringLiteral("/.config/org.stratovane.StratovaneX.lock")));
+  expectQuitBeforeTheStart(program, original);
 }
 
 TEST_F(WholeProgramLifetime, ASigtermWhileTheProgramIsStillLoadingEndsWithZeroAndLosesNothing) {
@@ -710,11 +709,7 @@ TEST_F(WholeProgramLifetime, ASigtermWhileTheProgramIsStillLoadingEndsWithZeroAn
       QThread::usleep(100);
     ASSERT_FALSE(deadline.hasExpired()) << "the program's binary never ran";
     ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
-    ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    expectFile(original);
-    EXPECT_TRUE(backups().isEmpty()) << backups().join(QLatin1Char(' ')).toStdString();
+    expectQuitBeforeTheStart(program, original);
   }
 }
 
