@@ -8,10 +8,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+// The handler goes in before the shared libraries' own start-up code runs
+// (Qt's among them, which takes milliseconds), so that only the loader's
+// mapping of the libraries is left unguarded.
+void CatchQuitSignalsAtLoad(int, char**, char**) { Lifetime::CatchQuitSignals(); }
+[[gnu::section(".preinit_array"),
+  gnu::used]] void (*const kCatchQuitSignalsAtLoad)(int, char**, char**) = CatchQuitSignalsAtLoad;
+} // namespace
+
 int main(int argc, char** argv) {
-  // Before anything else: from here on SIGTERM and SIGINT end the program as
-  // Quit does, with status 0; one that comes before the preferences are read
-  // ends it without writing anything.
+  // Already done as the program was loaded; again here in case a library
+  // set its own handler since. From here on SIGTERM and SIGINT end the
+  // program as Quit does, with status 0; one that comes before the
+  // preferences are read ends it without writing anything.
   Lifetime::CatchQuitSignals();
   StratovaneApplication application(argc, argv);
   // One copy per preferences file, settled before anything reads or writes

@@ -54,6 +54,13 @@ void CatchQuitSignals() {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
+  // The program's front door holds both back while the program loads: one
+  // that came meanwhile is answered now, by the handler.
+  sigset_t quit;
+  sigemptyset(&quit);
+  sigaddset(&quit, SIGTERM);
+  sigaddset(&quit, SIGINT);
+  sigprocmask(SIG_UNBLOCK, &quit, nullptr);
 }
 
 bool QuitSignalled() { return g_quitSignalled != 0; }

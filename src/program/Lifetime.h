@@ -15,7 +15,8 @@ namespace Lifetime {
 // handler only notes the signal and wakes QuitSignalDescriptor, which the
 // application turns into Quit once its event loop runs. main calls it before
 // anything else, so that no moment of the start ends the program with the
-// signal's default status.
+// signal's default status. Both signals are let through from then on (the
+// program's front door holds them back while the program loads).
 void CatchQuitSignals();
 // Whether SIGTERM or SIGINT has come.
 bool QuitSignalled();

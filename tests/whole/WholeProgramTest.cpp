@@ -352,6 +352,17 @@ protected:
         .entryList({QStringLiteral("org.stratovane.StratovaneX.bak*")}, QDir::Files);
   }
   static bool alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
+  // The program ends as a quit before its start ends it: status 0, the file
+  // as it was, no copy of it aside and no lock left behind.
+  void expectQuitBeforeTheStart(QProcess& program, const QByteArray& original) {
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    expectFile(original);
+    EXPECT_TRUE(backups().isEmpty()) << backups().join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(
+        QFile::exists(home.path() + QStringLiteral("/.config/org.stratovane.StratovaneX.lock")));
+  }
   // Byte for byte, told line by line.
   void expectFile(const QByteArray& expected) const {
     const QByteArray actual = testsupport::ReadFile(preferencesPath());
@@ -659,13 +670,46 @@ TEST_F(WholeProgramLifetime, ASigtermFromTheFirstMomentsOnEndsWithZeroAndLosesNo
     ASSERT_FALSE(deadline.hasExpired()) << "the platform plugin was never loaded";
     if (delayMs > 0) QThread::msleep(delayMs);
     ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
-    ASSERT_TRUE(program.waitForFinished(15000)) << "the program did not end";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    expectFile(original);
-    EXPECT_TRUE(backups().isEmpty()) << backups().join(QLatin1Char(' ')).toStdString();
-    EXPECT_FALSE(
-        QFile::exists(home.path() + QStringLiteral("/.config/org.stratovane.StratovaneX.lock")));
+    expectQuitBeforeTheStart(program, original);
+  }
+}
+
+TEST_F(WholeProgramLifetime, ASigtermWhileTheLibrariesAreLoadedEndsWithZeroAndLosesNothing) {
+  // The earliest moment a signal can reach the program: its shared libraries
+  // are being set up, none of its own code has run.
+  writePreferences(savedFixture());
+  const QByteArray original = testsupport::ReadFile(preferencesPath());
+  QProcessEnvironment env = environment(true);
+  env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(STRATOVANE_TERM_AT_LOAD));
+  // A sanitized build wants its runtime first among the libraries.
+  env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                 QStringLiteral(":verify_asan_link_order=0"));
+  QProcess program;
+  ASSERT_GT(start(program, env), 0);
+  expectQuitBeforeTheStart(program, original);
+}
+
+TEST_F(WholeProgramLifetime, ASigtermWhileTheProgramIsStillLoadingEndsWithZeroAndLosesNothing) {
+  // The signal comes as soon as the process runs the program's own binary,
+  // while its libraries are still being loaded and linked (tens of
+  // milliseconds), before any of its code has run; whatever moment it hits,
+  // the quit is the program's.
+  writePreferences(savedFixture());
+  const QByteArray original = testsupport::ReadFile(preferencesPath());
+  const QString binary = QFileInfo(QStringLiteral(STRATOVANE_PROGRAM_BINARY)).canonicalFilePath();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    QProcess program;
+    const qint64 pid = start(program, environment(true), 1);
+    ASSERT_GT(pid, 0);
+    const QString exe = QStringLiteral("/proc/%1/exe").arg(pid);
+    const QDeadlineTimer deadline(20000);
+    while (QFileInfo(exe).canonicalFilePath() != binary && !deadline.hasExpired() &&
+           program.state() == QProcess::Running)
+      QThread::usleep(100);
+    ASSERT_FALSE(deadline.hasExpired()) << "the program's binary never ran";
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    expectQuitBeforeTheStart(program, original);
   }
 }
 

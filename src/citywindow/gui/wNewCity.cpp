@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -292,11 +293,35 @@ void wNewCity::Init() {
   });
 }
 
+namespace {
+// The last city window the start-up showed without the focus.
+QPointer<wNewCity> g_lastShownAtStart;
+} // namespace
+
 void wNewCity::Show() {
+  // Every window that takes the focus makes the toolkit walk each widget of
+  // every window already open: with the many windows a start-up may open,
+  // that walk grew with their square. They come up quietly instead.
+  const App* app = App::InstanceOrNull();
+  if (app && app->OpeningStoredWindows() && !isVisible()) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    g_lastShownAtStart = this;
+    return;
+  }
   if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
   activateWindow();
+}
+
+void wNewCity::ActivateLastShownAtStart() {
+  wNewCity* last = g_lastShownAtStart;
+  g_lastShownAtStart = nullptr;
+  if (!last || !last->isVisible() || last->isMinimized()) return;
+  last->raise();
+  last->activateWindow();
 }
 
 void wNewCity::UpdateCityDock() {}

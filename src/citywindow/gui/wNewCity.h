@@ -47,6 +47,10 @@ public:
   // A new moon picture is in GlobalStuff::MoonPicture: every open city
   // window draws it now rather than at its next minute.
   static void RedrawMoonPictures();
+  // The windows the preferences keep open are shown at start-up without
+  // taking the focus, one after another; once they are all there, the last
+  // one shown takes it, as it would have had each taken it in turn.
+  static void ActivateLastShownAtStart();
 
   // ---- state ---------------------------------------------------------------------
   // The window's city: set at construction, never changed.

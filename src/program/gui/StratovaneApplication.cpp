@@ -4,6 +4,7 @@
 #include "app/GlobalStuff.h"
 #include "app/Shell.h"
 #include "app/gui/wRTError.h"
+#include "citywindow/gui/wNewCity.h"
 #include "program/Lifetime.h"
 
 #include <QSessionManager>
@@ -38,6 +39,10 @@ void StratovaneApplication::OpenOnFirstTurn() {
     // A quit asked for before the event loop ran (a signal during the start)
     // opens nothing: nothing is read, so nothing is written.
     if (!app || app->QuitBegun || Lifetime::QuitSignalled()) return;
+    // Connected before the start makes anything else wait for the windows,
+    // so that a notice shown then stays in front of them.
+    connect(app, &App::WindowsOpened, this, &wNewCity::ActivateLastShownAtStart,
+            Qt::SingleShotConnection);
     app->Event_Open();
     m_opened = true;
     // Once the windows the preferences keep open are there.
