@@ -33,6 +33,28 @@ QString TemporaryName(const QString& path) {
   return name;
 }
 
+// Gives the unnamed file `fd` the name `name`; answers as linkat does. The
+// descriptor itself is linked where the system allows it; elsewhere its
+// /proc path is, whose first look-up in a process costs more than the rest
+// of a small download's file work.
+int LinkUnnamed(int fd, const QByteArray& name) {
+  static bool byDescriptor = true;
+  const bool tried = byDescriptor;
+  if (tried) {
+    if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) return 0;
+    // Systems that keep this to privileged callers, or do not know it, say
+    // so with these; any other failure is the link's own.
+    if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
+  }
+  const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+  const int linked =
+      ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
+  // Where the /proc path links and the descriptor did not, the system
+  // refuses the latter: it is not tried again.
+  if (tried && linked == 0) byDescriptor = false;
+  return linked;
+}
+
 } // namespace
 
 HttpExchange::HttpExchange() = default;
@@ -199,11 +221,9 @@ bool HttpExchange::FinishFile() {
   if (m_tempPath.isEmpty()) {
     // The unnamed file gets a name beside the target first; the close comes
     // after, as the file would go with it.
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
     for (int attempt = 0; attempt < 16 && m_tempPath.isEmpty(); ++attempt) {
       const QString temp = TemporaryName(m_path);
-      if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(temp).constData(),
-                   AT_SYMLINK_FOLLOW) == 0) {
+      if (LinkUnnamed(m_fd, QFile::encodeName(temp)) == 0) {
         m_tempPath = temp;
       } else if (errno != EEXIST) {
         const int error = errno;
