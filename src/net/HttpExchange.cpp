@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -25,9 +26,13 @@ QString Quoted(const QString& path) { return u'"' + path + u'"'; }
 QString TemporaryName(const QString& path) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   constexpr quint64 kCount = sizeof kChars - 1;
-  // One draw from the system's generator gives all six: the first use of the
-  // global generator seeds it, which costs more than a small download.
-  quint64 draw = QRandomGenerator::system()->generate64();
+  // One draw from the system gives all six: the first use of the global
+  // generator seeds it, which costs more than a small download, and the
+  // first use of Qt's system generator sets it up; the system's own call
+  // costs neither.
+  quint64 draw = 0;
+  if (::getrandom(&draw, sizeof draw, GRND_NONBLOCK) != ssize_t(sizeof draw))
+    draw = QRandomGenerator::system()->generate64();
   QString name = path + u'.';
   for (int i = 0; i < 6; ++i, draw /= kCount) name += QLatin1Char(kChars[draw % kCount]);
   return name;
@@ -150,14 +155,22 @@ bool HttpExchange::openFile() {
     failFile(QStringLiteral("cannot replace ") + Quoted(m_path), error);
     return false;
   }
-  const QString folder = QFileInfo(m_path).absolutePath();
+  // The folder as the system is asked for it: the target's path up to its
+  // last slash. QFileInfo's first use in a process costs more than all the
+  // file work of a small download, so only an error, which names the folder
+  // in full, asks it.
+  const qsizetype slash = target.lastIndexOf('/');
+  const QByteArray folder = slash < 0    ? QByteArrayLiteral(".")
+                            : slash == 0 ? QByteArrayLiteral("/")
+                                         : target.left(slash);
+  const auto folderText = [this] { return Quoted(QFileInfo(m_path).absolutePath()); };
   // An unnamed file in the target's folder: nothing of it is ever seen, and
   // nothing is left behind whatever ends the program. File systems without
   // them get a named one beside the target.
-  int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
     const int error = errno;
-    failFile(QStringLiteral("cannot create a file in ") + Quoted(folder), error);
+    failFile(QStringLiteral("cannot create a file in ") + folderText(), error);
     return false;
   }
   if (fd < 0) {
@@ -173,7 +186,7 @@ bool HttpExchange::openFile() {
         break;
     }
     if (fd < 0) {
-      failFile(QStringLiteral("cannot create a file in ") + Quoted(folder), error);
+      failFile(QStringLiteral("cannot create a file in ") + folderText(), error);
       return false;
     }
   }
