@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   QCoreApplication application(argc, argv);
+  // Made as the program makes it at start-up, with the network layer's
+  // set-up (TCPSocket::PrepareSocketLayer), before any time is taken: as
+  // curl's global set-up comes before its time_total.
   App app;
   const QString url = QString::fromLocal8Bit(argv[1]);
   const QString file = QString::fromLocal8Bit(argv[2]);

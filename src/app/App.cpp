@@ -3,6 +3,7 @@
 #include "app/GlobalStuff.h"
 #include "app/Shell.h"
 #include "app/VersionCheck.h"
+#include "net/TCPSocket.h"
 #include "platform/ErrorReport.h"
 
 App* App::s_instance = nullptr;
@@ -11,6 +12,8 @@ App::App() : App(NullShell::Instance()) {}
 
 App::App(class Shell& shell) : m_shell(&shell) {
   s_instance = this;
+  // The network layer is set up before anything can download.
+  TCPSocket::PrepareSocketLayer();
   // The window is made on the first failure that asks for it and then reused.
   ErrorReport::SetWindowSink(
       [this](const QString& typeText, const QString& location, const RuntimeException& ex) {

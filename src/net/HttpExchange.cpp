@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -25,12 +26,38 @@ QString Quoted(const QString& path) { return u'"' + path + u'"'; }
 QString TemporaryName(const QString& path) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   constexpr quint64 kCount = sizeof kChars - 1;
-  // One draw from the system's generator gives all six: the first use of the
-  // global generator seeds it, which costs more than a small download.
-  quint64 draw = QRandomGenerator::system()->generate64();
+  // One draw from the system gives all six: the first use of the global
+  // generator seeds it, which costs more than a small download, and the
+  // first use of Qt's system generator sets it up; the system's own call
+  // costs neither.
+  quint64 draw = 0;
+  if (::getrandom(&draw, sizeof draw, GRND_NONBLOCK) != ssize_t(sizeof draw))
+    draw = QRandomGenerator::system()->generate64();
   QString name = path + u'.';
   for (int i = 0; i < 6; ++i, draw /= kCount) name += QLatin1Char(kChars[draw % kCount]);
   return name;
+}
+
+// Gives the unnamed file `fd` the name `name`; answers as linkat does. The
+// descriptor itself is linked where the system allows it; elsewhere its
+// /proc path is, whose first look-up in a process costs more than the rest
+// of a small download's file work.
+int LinkUnnamed(int fd, const QByteArray& name) {
+  static bool byDescriptor = true;
+  const bool tried = byDescriptor;
+  if (tried) {
+    if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) return 0;
+    // Systems that keep this to privileged callers, or do not know it, say
+    // so with these; any other failure is the link's own.
+    if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
+  }
+  const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+  const int linked =
+      ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
+  // Where the /proc path links and the descriptor did not, the system
+  // refuses the latter: it is not tried again.
+  if (tried && linked == 0) byDescriptor = false;
+  return linked;
 }
 
 } // namespace
@@ -128,14 +155,22 @@ bool HttpExchange::openFile() {
     failFile(QStringLiteral("cannot replace ") + Quoted(m_path), error);
     return false;
   }
-  const QString folder = QFileInfo(m_path).absolutePath();
+  // The folder as the system is asked for it: the target's path up to its
+  // last slash. QFileInfo's first use in a process costs more than all the
+  // file work of a small download, so only an error, which names the folder
+  // in full, asks it.
+  const qsizetype slash = target.lastIndexOf('/');
+  const QByteArray folder = slash < 0    ? QByteArrayLiteral(".")
+                            : slash == 0 ? QByteArrayLiteral("/")
+                                         : target.left(slash);
+  const auto folderText = [this] { return Quoted(QFileInfo(m_path).absolutePath()); };
   // An unnamed file in the target's folder: nothing of it is ever seen, and
   // nothing is left behind whatever ends the program. File systems without
   // them get a named one beside the target.
-  int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
     const int error = errno;
-    failFile(QStringLiteral("cannot create a file in ") + Quoted(folder), error);
+    failFile(QStringLiteral("cannot create a file in ") + folderText(), error);
     return false;
   }
   if (fd < 0) {
@@ -151,7 +186,7 @@ bool HttpExchange::openFile() {
         break;
     }
     if (fd < 0) {
-      failFile(QStringLiteral("cannot create a file in ") + Quoted(folder), error);
+      failFile(QStringLiteral("cannot create a file in ") + folderText(), error);
       return false;
     }
   }
@@ -199,11 +234,9 @@ bool HttpExchange::FinishFile() {
   if (m_tempPath.isEmpty()) {
     // The unnamed file gets a name beside the target first; the close comes
     // after, as the file would go with it.
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
     for (int attempt = 0; attempt < 16 && m_tempPath.isEmpty(); ++attempt) {
       const QString temp = TemporaryName(m_path);
-      if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(temp).constData(),
-                   AT_SYMLINK_FOLLOW) == 0) {
+      if (LinkUnnamed(m_fd, QFile::encodeName(temp)) == 0) {
         m_tempPath = temp;
       } else if (errno != EEXIST) {
         const int error = errno;

@@ -1,8 +1,11 @@
 #include "net/TCPSocket.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QThread>
 #include <algorithm>
 #include <utility>
 
@@ -67,6 +70,25 @@ bool TCPSocket::connectionWasReset() const {
   socklen_t len = sizeof(info);
   if (::getsockopt(m_watchFd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return false;
   return info.tcpi_state == TCP_CLOSE;
+}
+
+void TCPSocket::PrepareSocketLayer() {
+  static bool prepared = false;
+  if (prepared) return;
+  const QCoreApplication* application = QCoreApplication::instance();
+  if (!application || application->thread() != QThread::currentThread() ||
+      !QAbstractEventDispatcher::instance())
+    return;
+  prepared = true;
+  // A socket made and handed a descriptor as a download's would be: the
+  // framework sets up its engine and the event loop's watch on it, and both
+  // are gone again at the close. The descriptor is never connected.
+  TCPSocket socket;
+  socket.makeSocket();
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && !socket.m_socket->setSocketDescriptor(fd, QAbstractSocket::UnconnectedState))
+    ::close(fd);
+  socket.Close();
 }
 
 void TCPSocket::makeSocket() {

@@ -28,6 +28,14 @@ public:
   explicit TCPSocket(QObject* parent = nullptr);
   ~TCPSocket() override;
 
+  // Sets up, once per process, what the framework builds on a process's
+  // first socket: its socket engine, the proxy-free route and the event
+  // loop's watch on a socket. The program calls it as it starts, so that its
+  // first download costs what every later one does. It opens no connection
+  // and sends nothing; without an application object or an event loop in
+  // this thread it does nothing.
+  static void PrepareSocketLayer();
+
   // Where Connect goes; set before Connect. A host name is resolved by the
   // socket without blocking.
   QString Address;
