@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtMath>
+#include <utility>
+#include <vector>
 
 using namespace WindowDescription;
 
@@ -131,29 +133,35 @@ private:
 // The window methods bound to one control, and the Qt events that raise them.
 class ControlHooks : public QObject {
 public:
-  explicit ControlHooks(QObject* control) : QObject(control), m_control(control) {
-    setObjectName(QStringLiteral("stratovaneHooks"));
-  }
+  explicit ControlHooks(QObject* control) : QObject(control), m_control(control) {}
 
-  void Bind(const QString& event, const EventHandler& handler) { m_handlers[event] = handler; }
-  bool Has(const QString& event) const { return m_handlers.contains(event); }
+  void Bind(const QString& event, const EventHandler& handler) {
+    if (Handler* h = Find(event))
+      h->second = handler;
+    else
+      m_handlers.emplace_back(event, handler);
+  }
+  bool Has(const QString& event) const { return Find(event) != nullptr; }
 
   bool Raise(const QString& event, ControlEvent& e) {
-    auto it = m_handlers.constFind(event);
-    if (it == m_handlers.constEnd()) return false;
+    const Handler* h = Find(event);
+    if (!h) return false;
     e.Control = m_control;
     e.Index = IndexOf(m_control);
-    return (*it)(e);
+    return h->second(e);
   }
   bool Raise(const QString& event) {
     ControlEvent e;
     return Raise(event, e);
   }
 
+  // Found by its type rather than by a name: an object name costs every
+  // hooked control of every window a block of its own.
   static ControlHooks* Of(const QObject* control) {
-    return control ? control->findChild<ControlHooks*>(QStringLiteral("stratovaneHooks"),
-                                                       Qt::FindDirectChildrenOnly)
-                   : nullptr;
+    if (!control) return nullptr;
+    for (QObject* child : control->children())
+      if (auto* h = dynamic_cast<ControlHooks*>(child)) return h;
+    return nullptr;
   }
 
 protected:
@@ -205,8 +213,20 @@ protected:
   }
 
 private:
+  using Handler = std::pair<QString, EventHandler>;
+  Handler* Find(const QString& event) {
+    for (Handler& h : m_handlers)
+      if (h.first == event) return &h;
+    return nullptr;
+  }
+  const Handler* Find(const QString& event) const {
+    return const_cast<ControlHooks*>(this)->Find(event);
+  }
+
   QObject* m_control;
-  QHash<QString, EventHandler> m_handlers;
+  // A control binds one to three events: a hash's first block of 48 entries
+  // made this 2.7 kB per control, a quarter of a city window's heap.
+  std::vector<Handler> m_handlers;
 };
 
 ControlHooks* HooksFor(QObject* control) {
@@ -712,7 +732,9 @@ QObject* Create(QWidget* window, Controls& controls, const ControlDescription& d
   QObject* object = MakeDeclared(window, d, index);
   if (!object) object = MakeObject(d.Class, r, window);
   object->setObjectName(name);
-  object->setProperty(kIndexProperty, index);
+  // Only array members carry their index: a dynamic property on every
+  // control costs each its own block, and IndexOf reads none as no index.
+  if (index != kNotInArray) object->setProperty(kIndexProperty, index);
   try {
     controls.Register(name, index, object);
   } catch (...) {
