@@ -73,6 +73,11 @@ public:
     return ControlAs<W>(Control(name, index), name);
   }
   WindowBuilder::TabPanel* Tabs() const;
+  // Whether the controls of a page (CityWindowTable::Page) are made. The
+  // forecast pages are made when they first show, or when one of their
+  // controls is asked for by name; until then an update of their content
+  // waits and is applied as they are made.
+  bool PageMade(int page) const;
 
   // ---- CityWindowInterface --------------------------------------------------------
   void Init() override;
@@ -289,8 +294,18 @@ private:
   void FeedRadarViewer(const QImage& picture);
   void RaiseRadarViewer();
 
+  // Makes the controls of a page not made yet and brings it up to date.
+  void MakePage(int page);
+  // True (and the page's content marked as due) when the page is not made:
+  // its update then waits until it is.
+  bool UpdateWaits(int page);
+
   std::shared_ptr<cCity> m_keepCity;
   WindowBuilder::Controls m_controls;
+  // Pages whose controls are not made yet, and of those the ones whose
+  // content was updated meanwhile (one bit per page).
+  unsigned m_pagesToMake = 0;
+  unsigned m_pagesDue = 0;
   bool m_closing = false;
   // The trend list's rows by the row number the list gave each when it was
   // added (what CompareRows names), whatever the sort has done since.

@@ -955,6 +955,14 @@ bool Build(QWidget* window, const Description& description, Controls& controls,
   return visible;
 }
 
+void BuildControls(QWidget* window, const Description& description, Controls& controls,
+                   const EventHandlers& handlers, const ControlPick& which) {
+  QList<QObject*> made;
+  for (const ControlDescription& d : description.Controls)
+    if (which(d)) made.append(CreateControl(window, controls, d, handlers));
+  for (QObject* c : made) RaiseOpen(c);
+}
+
 QRect WindowBounds(const QWidget* control) {
   const QWidget* window = control->window();
   const QWidget* parent = control->parentWidget();
@@ -1111,6 +1119,7 @@ void TabPanel::placeParts() {
 }
 
 void TabPanel::showPage() {
+  if (m_value >= 0 && m_value < m_pages.size()) Q_EMIT showing(m_value);
   for (int i = 0; i < m_pages.size(); ++i) m_pages.at(i)->setVisible(i == m_value);
   if (m_bar) m_bar->raise();
 }

@@ -8,6 +8,7 @@
 #include "city/CityRequests.h"
 #include "city/RadarProducts.h"
 #include "city/TrendData.h"
+#include "citywindow/CityWindowTable.h"
 #include "citywindow/gui/wNewCity.h"
 #include "platform/gui/WindowBuilder.h"
 
@@ -738,6 +739,54 @@ TEST_F(CityWindowPages, PicturesOfEveryPage) {
       EXPECT_TRUE(shot.save(file)) << file.toStdString();
     }
     w->close();
+  }
+}
+
+// The forecast pages are made when they first show: each page of such a
+// window looks as it does in a window whose pages were all made at once,
+// after the same updates.
+TEST_F(CityWindowPages, PagesMadeWhenShownLookAsPagesMadeAtOnce) {
+  struct Look {
+    const char* name;
+    std::shared_ptr<ObservedCity> whole, lazy;
+  };
+  const Look looks[] = {{"day", DayCity(), DayCity()},
+                        {"night", NightCity(), NightCity()},
+                        {"long", LongCity(), LongCity()},
+                        {"missing", MissingCity(), MissingCity()}};
+  for (const Look& look : looks) {
+    for (const auto& city : {look.whole, look.lazy}) {
+      FillPages(*city, QString::fromLatin1(look.name), m_radar.path());
+      city->CurrentDownloadNumber = 5;
+    }
+    wNewCity* whole = Open(look.whole);
+    wNewCity* lazy = Open(look.lazy);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(lazy, nullptr);
+    // Asking for a control makes its page.
+    whole->Control(S("stFT"), 0);
+    whole->Control(S("efFFullDesc2"));
+    for (int page : {CityWindowTable::Forecast, CityWindowTable::ExtForecast}) {
+      EXPECT_TRUE(whole->PageMade(page)) << look.name;
+      EXPECT_FALSE(lazy->PageMade(page)) << look.name;
+    }
+    for (wNewCity* w : {whole, lazy}) {
+      for (WindowUpdate code : {WindowUpdate::Forecasts, WindowUpdate::Alerts,
+                                WindowUpdate::DownloadFinished, WindowUpdate::Forecasts})
+        w->UpdateTab(code);
+      w->hide();
+    }
+    EXPECT_FALSE(lazy->PageMade(CityWindowTable::Forecast)) << look.name;
+    for (int page = 0; page < 6; ++page) {
+      whole->Tabs()->SetValue(page);
+      lazy->Tabs()->SetValue(page);
+      EXPECT_TRUE(lazy->PageMade(page)) << look.name << " " << page;
+      EXPECT_EQ(lazy->grab().toImage(), whole->grab().toImage()) << look.name << " " << page;
+    }
+    for (const char* array : {"stFT", "stFDesc", "stFTemp1", "stFTemp2"})
+      for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(TextOf(lazy, array, i), TextOf(whole, array, i)) << look.name << array << i;
+    EXPECT_EQ(TextOf(lazy, "efFFullDesc2"), TextOf(whole, "efFFullDesc2")) << look.name;
   }
 }
 
