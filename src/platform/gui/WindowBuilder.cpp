@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,6 +37,33 @@ namespace {
 PictureLookup& Lookup() {
   static PictureLookup lookup;
   return lookup;
+}
+
+// Button icons by picture and size: every window of a kind shows the same
+// ones, and a shared icon is one pixmap instead of one per window. Emptied
+// when the lookup changes.
+QHash<QString, QIcon>& IconCache() {
+  static QHash<QString, QIcon> icons;
+  // Pixmaps go with the application, not after it.
+  static const bool cleared = [] {
+    qAddPostRoutine([] { icons.clear(); });
+    return true;
+  }();
+  (void)cleared;
+  return icons;
+}
+
+QIcon IconFor(const QString& picture, const QSize& size) {
+  const QString key = picture + QLatin1Char('@') + QString::number(size.width()) +
+                      QLatin1Char('x') + QString::number(size.height());
+  QHash<QString, QIcon>& icons = IconCache();
+  auto it = icons.constFind(key);
+  if (it != icons.constEnd()) return *it;
+  const QImage image = Picture(picture, size);
+  const QIcon icon(QPixmap::fromImage(image));
+  // A picture that is not there is asked for again next time.
+  if (!image.isNull()) icons.insert(key, icon);
+  return icon;
 }
 
 const char* const kIndexProperty = "stratovaneIndex";
@@ -562,7 +590,7 @@ void SetPictures(QObject* object, const ControlDescription& d, const QSize& size
       auto* b = qobject_cast<QToolButton*>(object);
       if (!b) throw RuntimeException(d.Name + QStringLiteral(" has no Icon"));
       const QSize iconSize = IconSizeFor(size);
-      b->setIcon(QIcon(QPixmap::fromImage(Picture(pa.Picture, iconSize))));
+      b->setIcon(IconFor(pa.Picture, iconSize));
       b->setIconSize(iconSize);
     } else {
       throw RuntimeException(d.Name + QStringLiteral(" has no picture ") + pa.Property);
@@ -823,7 +851,10 @@ void SetEscapeCloses(QWidget* window) {
   if (window) WindowKeys::Of(window)->EscapeCloses = true;
 }
 
-void SetPictureLookup(PictureLookup lookup) { Lookup() = std::move(lookup); }
+void SetPictureLookup(PictureLookup lookup) {
+  Lookup() = std::move(lookup);
+  IconCache().clear();
+}
 
 QImage Picture(const QString& name, const QSize& size) {
   const PictureLookup& lookup = Lookup();
