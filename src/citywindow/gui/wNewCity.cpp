@@ -74,10 +74,12 @@ wNewCity::wNewCity(cCity& city, QWidget* parent) : QWidget(parent, Qt::Window) {
   m_keepCity = city.weak_from_this().lock();
   MyCity = &city;
   // A window shows one page at a time, and most windows never show their
-  // forecast pages: their fifty cells are made when a page first shows.
+  // Trend and forecast pages: their controls (the list, fifty cells) are made
+  // when a page first shows.
   const WindowDescription::Description& description = CityWindowTable::Description();
   ApplyLayoutBlob(this, description.LayoutBlob());
-  m_pagesToMake = 1u << CityWindowTable::Forecast | 1u << CityWindowTable::ExtForecast;
+  m_pagesToMake = 1u << CityWindowTable::Trend | 1u << CityWindowTable::Forecast |
+                  1u << CityWindowTable::ExtForecast;
   BuildControls(this, description, m_controls, Handlers(),
                 [this](const WindowDescription::ControlDescription& d) {
                   const int page = CityWindowTable::PageOf(d);
@@ -138,8 +140,10 @@ void wNewCity::MakePage(int page) {
                 [page](const WindowDescription::ControlDescription& d) {
                   return CityWindowTable::PageOf(d) == page;
                 });
-  if (!(m_pagesDue & 1u << page)) return;
+  const bool due = m_pagesDue & 1u << page;
   m_pagesDue &= ~(1u << page);
+  if (page == CityWindowTable::Trend) TrendPageMade(due);
+  if (!due) return;
   // The content its last update would have given it, had it been made.
   if (page == CityWindowTable::Forecast)
     ErrorReport::Guarded(S("wNewCity:UpdateFCSTTab"),
@@ -302,12 +306,7 @@ void wNewCity::Init() {
       button->setProperty("MenuValue", 0);
     }
 
-    // Radio buttons of one page exclude each other: checking one clears the
-    // other.
-    if (txt::Equals(MyCity->TrendUnit, S("E")))
-      Get<QRadioButton>(S("rbEnglish"))->setChecked(true);
-    else
-      Get<QRadioButton>(S("rbMetric"))->setChecked(true);
+    if (PageMade(CityWindowTable::Trend)) SetTrendUnitButtons();
 
     UpdateStatusDate();
 

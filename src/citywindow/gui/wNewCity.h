@@ -15,6 +15,7 @@
 // test can watch the calls.
 
 #include "city/CityWindowInterface.h"
+#include "city/TrendData.h"
 #include "platform/Date.h"
 #include "platform/WindowDescription.h"
 #include "platform/gui/WindowBuilder.h"
@@ -74,9 +75,9 @@ public:
   }
   WindowBuilder::TabPanel* Tabs() const;
   // Whether the controls of a page (CityWindowTable::Page) are made. The
-  // forecast pages are made when they first show, or when one of their
-  // controls is asked for by name; until then an update of their content
-  // waits and is applied as they are made.
+  // Trend and forecast pages are made when they first show, or when one of
+  // their controls is asked for by name; until then an update of their
+  // content waits and is applied as they are made.
   bool PageMade(int page) const;
 
   // ---- CityWindowInterface --------------------------------------------------------
@@ -294,6 +295,16 @@ private:
   void FeedRadarViewer(const QImage& picture);
   void RaiseRadarViewer();
 
+  // ---- Trend page helpers (wNewCityTrend.cpp) ----------------------------------------
+  void SetTrendColumns();
+  // Replaces the list's rows by the table's, with their English texts.
+  void FillTrendRows(const QList<TrendEntry>& table);
+  // Each row in the city's trend unit, through its entry of `table`.
+  void RefreshTrendRows(const QList<TrendEntry>& table);
+  void SetTrendUnitButtons();
+  // The Trend page has just been made; `due`: an update waited for it.
+  void TrendPageMade(bool due);
+
   // Makes the controls of a page not made yet and brings it up to date.
   void MakePage(int page);
   // True (and the page's content marked as due) when the page is not made:
@@ -306,6 +317,9 @@ private:
   // content was updated meanwhile (one bit per page).
   unsigned m_pagesToMake = 0;
   unsigned m_pagesDue = 0;
+  // The last table with rows that an update gave the Trend page before it
+  // was made (shared with the city's while that keeps it).
+  QList<TrendEntry> m_trendTableDue;
   bool m_closing = false;
   // The trend list's rows by the row number the list gave each when it was
   // added (what CompareRows names), whatever the sort has done since.

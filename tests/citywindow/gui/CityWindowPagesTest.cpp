@@ -742,9 +742,10 @@ TEST_F(CityWindowPages, PicturesOfEveryPage) {
   }
 }
 
-// The forecast pages are made when they first show: each page of such a
-// window looks as it does in a window whose pages were all made at once,
-// after the same updates.
+// The Trend and forecast pages are made when they first show: each page of
+// such a window looks as it does in a window whose pages were all made at
+// once, after the same updates (a trend table emptied in place among them:
+// a made list keeps the rows it had).
 TEST_F(CityWindowPages, PagesMadeWhenShownLookAsPagesMadeAtOnce) {
   struct Look {
     const char* name;
@@ -758,6 +759,7 @@ TEST_F(CityWindowPages, PagesMadeWhenShownLookAsPagesMadeAtOnce) {
     for (const auto& city : {look.whole, look.lazy}) {
       FillPages(*city, QString::fromLatin1(look.name), m_radar.path());
       city->CurrentDownloadNumber = 5;
+      if (QLatin1String(look.name) == QLatin1String("night")) city->TrendUnit = S("M");
     }
     wNewCity* whole = Open(look.whole);
     wNewCity* lazy = Open(look.lazy);
@@ -766,17 +768,25 @@ TEST_F(CityWindowPages, PagesMadeWhenShownLookAsPagesMadeAtOnce) {
     // Asking for a control makes its page.
     whole->Control(S("stFT"), 0);
     whole->Control(S("efFFullDesc2"));
-    for (int page : {CityWindowTable::Forecast, CityWindowTable::ExtForecast}) {
+    whole->Control(S("lbTrendData"));
+    for (int page :
+         {CityWindowTable::Trend, CityWindowTable::Forecast, CityWindowTable::ExtForecast}) {
       EXPECT_TRUE(whole->PageMade(page)) << look.name;
       EXPECT_FALSE(lazy->PageMade(page)) << look.name;
     }
+    const bool emptied = QLatin1String(look.name) == QLatin1String("night");
     for (wNewCity* w : {whole, lazy}) {
-      for (WindowUpdate code : {WindowUpdate::Forecasts, WindowUpdate::Alerts,
+      for (WindowUpdate code : {WindowUpdate::Forecasts, WindowUpdate::Trend, WindowUpdate::Alerts,
                                 WindowUpdate::DownloadFinished, WindowUpdate::Forecasts})
         w->UpdateTab(code);
+      if (emptied && w->MyCity->MyTrendData) {
+        w->MyCity->MyTrendData->TrendTable.clear();
+        w->UpdateTab(WindowUpdate::Trend);
+      }
       w->hide();
     }
     EXPECT_FALSE(lazy->PageMade(CityWindowTable::Forecast)) << look.name;
+    EXPECT_FALSE(lazy->PageMade(CityWindowTable::Trend)) << look.name;
     for (int page = 0; page < 6; ++page) {
       whole->Tabs()->SetValue(page);
       lazy->Tabs()->SetValue(page);
@@ -787,6 +797,12 @@ TEST_F(CityWindowPages, PagesMadeWhenShownLookAsPagesMadeAtOnce) {
       for (int i = 0; i < 10; ++i)
         EXPECT_EQ(TextOf(lazy, array, i), TextOf(whole, array, i)) << look.name << array << i;
     EXPECT_EQ(TextOf(lazy, "efFFullDesc2"), TextOf(whole, "efFFullDesc2")) << look.name;
+    auto* lazyList = lazy->Get<QTreeWidget>(S("lbTrendData"));
+    auto* wholeList = whole->Get<QTreeWidget>(S("lbTrendData"));
+    ASSERT_EQ(lazyList->topLevelItemCount(), wholeList->topLevelItemCount()) << look.name;
+    EXPECT_EQ(lazyList->topLevelItemCount() > 0, QLatin1String(look.name) != "missing");
+    for (int column = 0; column < 7; ++column)
+      EXPECT_EQ(Column(lazyList, column), Column(wholeList, column)) << look.name << column;
   }
 }
 
