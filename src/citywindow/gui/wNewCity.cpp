@@ -74,12 +74,12 @@ wNewCity::wNewCity(cCity& city, QWidget* parent) : QWidget(parent, Qt::Window) {
   m_keepCity = city.weak_from_this().lock();
   MyCity = &city;
   // A window shows one page at a time, and most windows never show their
-  // Trend and forecast pages: their controls (the list, fifty cells) are made
-  // when a page first shows.
+  // Trend, forecast and Alerts pages: their controls (the list, fifty cells,
+  // the statement buttons and text) are made when a page first shows.
   const WindowDescription::Description& description = CityWindowTable::Description();
   ApplyLayoutBlob(this, description.LayoutBlob());
   m_pagesToMake = 1u << CityWindowTable::Trend | 1u << CityWindowTable::Forecast |
-                  1u << CityWindowTable::ExtForecast;
+                  1u << CityWindowTable::ExtForecast | 1u << CityWindowTable::Alerts;
   BuildControls(this, description, m_controls, Handlers(),
                 [this](const WindowDescription::ControlDescription& d) {
                   const int page = CityWindowTable::PageOf(d);
@@ -143,6 +143,7 @@ void wNewCity::MakePage(int page) {
   const bool due = m_pagesDue & 1u << page;
   m_pagesDue &= ~(1u << page);
   if (page == CityWindowTable::Trend) TrendPageMade(due);
+  if (page == CityWindowTable::Alerts) AlertsPageMade(due);
   if (!due) return;
   // The content its last update would have given it, had it been made.
   if (page == CityWindowTable::Forecast)
@@ -292,20 +293,7 @@ void wNewCity::Init() {
       Get<QWidget>(S("pbRadarRefresh"))->setEnabled(false);
     }
 
-    const std::pair<const char*, const char*> menus[] = {
-        {"bbSpecialStmts", "No Special Weather Statements"},
-        {"bbTornado", "No Tornado Warnings"},
-        {"bbThunderstorm", "No Thunderstorm Warnings"},
-        {"bbFlood", "No Flood Statements."}};
-    for (const auto& [name, row] : menus) {
-      auto* button = Get<QToolButton>(S(name));
-      QMenu* menu = button->menu();
-      if (!menu) throw NilObjectException(S(name) + S(" has no menu"));
-      menu->clear();
-      menu->addAction(S(row));
-      button->setProperty("MenuValue", 0);
-    }
-
+    if (PageMade(CityWindowTable::Alerts)) SetOpeningMenus();
     if (PageMade(CityWindowTable::Trend)) SetTrendUnitButtons();
 
     UpdateStatusDate();

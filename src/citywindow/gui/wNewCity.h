@@ -75,9 +75,9 @@ public:
   }
   WindowBuilder::TabPanel* Tabs() const;
   // Whether the controls of a page (CityWindowTable::Page) are made. The
-  // Trend and forecast pages are made when they first show, or when one of
-  // their controls is asked for by name; until then an update of their
-  // content waits and is applied as they are made.
+  // Trend, forecast and Alerts pages are made when they first show, or when
+  // one of their controls is asked for by name; until then an update of
+  // their content waits and is applied as they are made.
   bool PageMade(int page) const;
 
   // ---- CityWindowInterface --------------------------------------------------------
@@ -305,6 +305,16 @@ private:
   // The Trend page has just been made; `due`: an update waited for it.
   void TrendPageMade(bool due);
 
+  // ---- Alerts page helpers (wNewCityAlerts.cpp) --------------------------------------
+  // The statement menus as a window opens: one "No ..." entry each.
+  void SetOpeningMenus();
+  // Fills the statement menus, counts and kind icons from the city, as
+  // converted times (`converted`) allow; raises `badge` when it is given
+  // and an alert is listed.
+  void FillAlerts(bool converted, QWidget* badge);
+  // The Alerts page has just been made; `due`: an update waited for it.
+  void AlertsPageMade(bool due);
+
   // Makes the controls of a page not made yet and brings it up to date.
   void MakePage(int page);
   // True (and the page's content marked as due) when the page is not made:
@@ -320,6 +330,10 @@ private:
   // The last table with rows that an update gave the Trend page before it
   // was made (shared with the city's while that keeps it).
   QList<TrendEntry> m_trendTableDue;
+  // The Alerts page's waiting update: whether times were converted at the
+  // last one, and whether any of them had the counts filled.
+  bool m_alertsConvertedDue = false;
+  bool m_alertsCountedDue = false;
   bool m_closing = false;
   // The trend list's rows by the row number the list gave each when it was
   // added (what CompareRows names), whatever the sort has done since.

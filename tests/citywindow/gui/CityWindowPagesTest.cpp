@@ -742,10 +742,11 @@ TEST_F(CityWindowPages, PicturesOfEveryPage) {
   }
 }
 
-// The Trend and forecast pages are made when they first show: each page of
-// such a window looks as it does in a window whose pages were all made at
-// once, after the same updates (a trend table emptied in place among them:
-// a made list keeps the rows it had).
+// The Trend, forecast and Alerts pages are made when they first show: each
+// page of such a window looks as it does in a window whose pages were all
+// made at once, after the same updates (among them a trend table emptied in
+// place, as a made list keeps the rows it had, and statements listed while
+// times are not converted, which keep the counts of the update before).
 TEST_F(CityWindowPages, PagesMadeWhenShownLookAsPagesMadeAtOnce) {
   struct Look {
     const char* name;
@@ -769,8 +770,9 @@ TEST_F(CityWindowPages, PagesMadeWhenShownLookAsPagesMadeAtOnce) {
     whole->Control(S("stFT"), 0);
     whole->Control(S("efFFullDesc2"));
     whole->Control(S("lbTrendData"));
-    for (int page :
-         {CityWindowTable::Trend, CityWindowTable::Forecast, CityWindowTable::ExtForecast}) {
+    whole->Control(S("eWW"));
+    for (int page : {CityWindowTable::Trend, CityWindowTable::Forecast,
+                     CityWindowTable::ExtForecast, CityWindowTable::Alerts}) {
       EXPECT_TRUE(whole->PageMade(page)) << look.name;
       EXPECT_FALSE(lazy->PageMade(page)) << look.name;
     }
@@ -783,8 +785,14 @@ TEST_F(CityWindowPages, PagesMadeWhenShownLookAsPagesMadeAtOnce) {
         w->MyCity->MyTrendData->TrendTable.clear();
         w->UpdateTab(WindowUpdate::Trend);
       }
+      if (QLatin1String(look.name) == QLatin1String("day")) {
+        GlobalStuff::UTCConvertOK = false;
+        w->UpdateTab(WindowUpdate::Alerts);
+        GlobalStuff::UTCConvertOK = true;
+      }
       w->hide();
     }
+    EXPECT_FALSE(lazy->PageMade(CityWindowTable::Alerts)) << look.name;
     EXPECT_FALSE(lazy->PageMade(CityWindowTable::Forecast)) << look.name;
     EXPECT_FALSE(lazy->PageMade(CityWindowTable::Trend)) << look.name;
     for (int page = 0; page < 6; ++page) {
@@ -803,6 +811,10 @@ TEST_F(CityWindowPages, PagesMadeWhenShownLookAsPagesMadeAtOnce) {
     EXPECT_EQ(lazyList->topLevelItemCount() > 0, QLatin1String(look.name) != "missing");
     for (int column = 0; column < 7; ++column)
       EXPECT_EQ(Column(lazyList, column), Column(wholeList, column)) << look.name << column;
+    for (const char* button : {"bbSpecialStmts", "bbThunderstorm", "bbTornado", "bbFlood"})
+      EXPECT_EQ(MenuTexts(lazy, button), MenuTexts(whole, button)) << look.name << button;
+    for (const char* count : {"stSpecialCount", "stTStormCount", "stTornadoCount", "stFloodCount"})
+      EXPECT_EQ(TextOf(lazy, count), TextOf(whole, count)) << look.name << count;
   }
 }
 
