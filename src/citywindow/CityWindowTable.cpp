@@ -433,4 +433,17 @@ const WindowDescription::Description& Description() {
   return description;
 }
 
+int PageOf(const ControlDescription& control) {
+  const Value* parent = Find(control.Values, QStringLiteral("InitialParent"));
+  const Value* page = Find(control.Values, QStringLiteral("TabPanelIndex"));
+  if (!parent || parent->Text() != kPanel || !page) return -1;
+  return page->Int() - 1;
+}
+
+int PageOf(const QString& name, qint32 index) {
+  for (const ControlDescription& d : Description().Controls)
+    if (d.Name == name && d.Index == index) return PageOf(d);
+  return -1;
+}
+
 } // namespace CityWindowTable

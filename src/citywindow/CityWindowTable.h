@@ -13,4 +13,9 @@ enum Page { Conditions = 0, Trend = 1, Forecast = 2, ExtForecast = 3, Alerts = 4
 // The whole description, built once.
 const WindowDescription::Description& Description();
 
+// The page a control of the description stands on; -1 for the frame and for
+// a name the description does not hold.
+int PageOf(const WindowDescription::ControlDescription& control);
+int PageOf(const QString& name, qint32 index = WindowDescription::kNotInArray);
+
 } // namespace CityWindowTable

@@ -11,6 +11,7 @@
 #include "city/gui/CWE.h"
 #include "citywindow/CityWindowTable.h"
 #include "citywindow/CityWindowTexts.h"
+#include "citywindow/ForecastTexts.h"
 #include "parse/MetarDecoder.h"
 #include "platform/Date.h"
 #include "platform/ErrorReport.h"
@@ -73,7 +74,21 @@ wNewCity::wNewCity(cCity& city, QWidget* parent) : QWidget(parent, Qt::Window) {
   setAttribute(Qt::WA_DeleteOnClose);
   m_keepCity = city.weak_from_this().lock();
   MyCity = &city;
-  Build(this, CityWindowTable::Description(), m_controls, Handlers());
+  // A window shows one page at a time, and most windows never show their
+  // Trend, forecast and Alerts pages: their controls (the list, fifty cells,
+  // the statement buttons and text) are made when a page first shows.
+  const WindowDescription::Description& description = CityWindowTable::Description();
+  ApplyLayoutBlob(this, description.LayoutBlob());
+  m_pagesToMake = 1u << CityWindowTable::Trend | 1u << CityWindowTable::Forecast |
+                  1u << CityWindowTable::ExtForecast | 1u << CityWindowTable::Alerts;
+  BuildControls(this, description, m_controls, Handlers(),
+                [this](const WindowDescription::ControlDescription& d) {
+                  const int page = CityWindowTable::PageOf(d);
+                  return page < 0 || !(m_pagesToMake & 1u << page);
+                });
+  connect(Tabs(), &TabPanel::showing, this, [this](int page) {
+    ErrorReport::Guarded(S("wNewCity:MakePage"), [&] { MakePage(page); });
+  });
   UTCClockTimer = new QTimer(this);
   UTCClockTimer->setSingleShot(true);
   UTCClockTimer->setTimerType(Qt::PreciseTimer);
@@ -98,8 +113,46 @@ wNewCity::~wNewCity() {
 
 QObject* wNewCity::Control(const QString& name, qint32 index) const {
   QObject* c = m_controls.Find(name, index);
+  if (!c && m_pagesToMake) {
+    const int page = CityWindowTable::PageOf(name, index);
+    if (page >= 0 && !PageMade(page)) {
+      const_cast<wNewCity*>(this)->MakePage(page);
+      c = m_controls.Find(name, index);
+    }
+  }
   if (!c) throw NilObjectException(QStringLiteral("no control ") + name);
   return c;
+}
+
+bool wNewCity::PageMade(int page) const {
+  return page < 0 || page >= 32 || !(m_pagesToMake & 1u << page);
+}
+
+bool wNewCity::UpdateWaits(int page) {
+  if (PageMade(page)) return false;
+  m_pagesDue |= 1u << page;
+  return true;
+}
+
+void wNewCity::MakePage(int page) {
+  if (PageMade(page)) return;
+  m_pagesToMake &= ~(1u << page);
+  BuildControls(this, CityWindowTable::Description(), m_controls, Handlers(),
+                [page](const WindowDescription::ControlDescription& d) {
+                  return CityWindowTable::PageOf(d) == page;
+                });
+  const bool due = m_pagesDue & 1u << page;
+  m_pagesDue &= ~(1u << page);
+  if (page == CityWindowTable::Trend) TrendPageMade(due);
+  if (page == CityWindowTable::Alerts) AlertsPageMade(due);
+  if (!due) return;
+  // The content its last update would have given it, had it been made.
+  if (page == CityWindowTable::Forecast)
+    ErrorReport::Guarded(S("wNewCity:UpdateFCSTTab"),
+                         [&] { FillForecastPage(0, S("efFFullDesc")); });
+  else if (page == CityWindowTable::ExtForecast)
+    ErrorReport::Guarded(S("wNewCity:UpdateFCSTExtTab"),
+                         [&] { FillForecastPage(ForecastTexts::kPerPage, S("efFFullDesc2")); });
 }
 
 void wNewCity::ThrowWrongKind(const QString& name) {
@@ -241,26 +294,8 @@ void wNewCity::Init() {
       Get<QWidget>(S("pbRadarRefresh"))->setEnabled(false);
     }
 
-    const std::pair<const char*, const char*> menus[] = {
-        {"bbSpecialStmts", "No Special Weather Statements"},
-        {"bbTornado", "No Tornado Warnings"},
-        {"bbThunderstorm", "No Thunderstorm Warnings"},
-        {"bbFlood", "No Flood Statements."}};
-    for (const auto& [name, row] : menus) {
-      auto* button = Get<QToolButton>(S(name));
-      QMenu* menu = button->menu();
-      if (!menu) throw NilObjectException(S(name) + S(" has no menu"));
-      menu->clear();
-      menu->addAction(S(row));
-      button->setProperty("MenuValue", 0);
-    }
-
-    // Radio buttons of one page exclude each other: checking one clears the
-    // other.
-    if (txt::Equals(MyCity->TrendUnit, S("E")))
-      Get<QRadioButton>(S("rbEnglish"))->setChecked(true);
-    else
-      Get<QRadioButton>(S("rbMetric"))->setChecked(true);
+    if (PageMade(CityWindowTable::Alerts)) SetOpeningMenus();
+    if (PageMade(CityWindowTable::Trend)) SetTrendUnitButtons();
 
     UpdateStatusDate();
 

@@ -15,6 +15,7 @@
 // test can watch the calls.
 
 #include "city/CityWindowInterface.h"
+#include "city/TrendData.h"
 #include "platform/Date.h"
 #include "platform/WindowDescription.h"
 #include "platform/gui/WindowBuilder.h"
@@ -77,6 +78,11 @@ public:
     return ControlAs<W>(Control(name, index), name);
   }
   WindowBuilder::TabPanel* Tabs() const;
+  // Whether the controls of a page (CityWindowTable::Page) are made. The
+  // Trend, forecast and Alerts pages are made when they first show, or when
+  // one of their controls is asked for by name; until then an update of
+  // their content waits and is applied as they are made.
+  bool PageMade(int page) const;
 
   // ---- CityWindowInterface --------------------------------------------------------
   void Init() override;
@@ -293,8 +299,45 @@ private:
   void FeedRadarViewer(const QImage& picture);
   void RaiseRadarViewer();
 
+  // ---- Trend page helpers (wNewCityTrend.cpp) ----------------------------------------
+  void SetTrendColumns();
+  // Replaces the list's rows by the table's, with their English texts.
+  void FillTrendRows(const QList<TrendEntry>& table);
+  // Each row in the city's trend unit, through its entry of `table`.
+  void RefreshTrendRows(const QList<TrendEntry>& table);
+  void SetTrendUnitButtons();
+  // The Trend page has just been made; `due`: an update waited for it.
+  void TrendPageMade(bool due);
+
+  // ---- Alerts page helpers (wNewCityAlerts.cpp) --------------------------------------
+  // The statement menus as a window opens: one "No ..." entry each.
+  void SetOpeningMenus();
+  // Fills the statement menus, counts and kind icons from the city, as
+  // converted times (`converted`) allow; raises `badge` when it is given
+  // and an alert is listed.
+  void FillAlerts(bool converted, QWidget* badge);
+  // The Alerts page has just been made; `due`: an update waited for it.
+  void AlertsPageMade(bool due);
+
+  // Makes the controls of a page not made yet and brings it up to date.
+  void MakePage(int page);
+  // True (and the page's content marked as due) when the page is not made:
+  // its update then waits until it is.
+  bool UpdateWaits(int page);
+
   std::shared_ptr<cCity> m_keepCity;
   WindowBuilder::Controls m_controls;
+  // Pages whose controls are not made yet, and of those the ones whose
+  // content was updated meanwhile (one bit per page).
+  unsigned m_pagesToMake = 0;
+  unsigned m_pagesDue = 0;
+  // The last table with rows that an update gave the Trend page before it
+  // was made (shared with the city's while that keeps it).
+  QList<TrendEntry> m_trendTableDue;
+  // The Alerts page's waiting update: whether times were converted at the
+  // last one, and whether any of them had the counts filled.
+  bool m_alertsConvertedDue = false;
+  bool m_alertsCountedDue = false;
   bool m_closing = false;
   // The trend list's rows by the row number the list gave each when it was
   // added (what CompareRows names), whatever the sort has done since.

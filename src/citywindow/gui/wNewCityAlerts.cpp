@@ -5,6 +5,7 @@
 
 #include "app/GlobalStuff.h"
 #include "city/cCity.h"
+#include "citywindow/CityWindowTable.h"
 #include "citywindow/StatementTexts.h"
 #include "platform/ErrorReport.h"
 #include "platform/Exceptions.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <utility>
 
 using StatementTexts::Kind;
 
@@ -53,41 +55,91 @@ QToolButton* wNewCity::StatementButton(const QString& name) const {
 void wNewCity::UpdateAlerts() {
   ErrorReport::Guarded(S("wNewCity:UpdateAlerts"), [&] {
     QWidget* badge = Get<QWidget>(S("cAlertPicture"));
+    const bool converted = GlobalStuff::UTCConvertOK;
+    if (!UpdateWaits(CityWindowTable::Alerts)) {
+      FillAlerts(converted, badge);
+      return;
+    }
+    // The frame's badge follows at once; the menus wait for the page.
+    m_alertsConvertedDue = converted;
+    m_alertsCountedDue = m_alertsCountedDue || converted;
     badge->hide();
-    const char* order[] = {"bbSpecialStmts", "bbTornado", "bbThunderstorm", "bbFlood"};
-    for (const char* name : order) Require(StatementButton(S(name))->menu()).clear();
-    for (const char* name : order) StatementButton(S(name))->setEnabled(true);
-    if (!GlobalStuff::UTCConvertOK) return;
-
+    if (!converted) return;
     const cCity& city = Require(MyCity);
     for (const KindControls& k : kKinds) {
-      QMenu& menu = Require(StatementButton(S(k.Button))->menu());
-      int count = 0;
       const QList<StatementTexts::Source> sources = StatementTexts::SourcesOf(city, k.K);
-      for (qsizetype s = 0; s < sources.size(); ++s) {
-        // The non-alert statements are listed with the special ones, but
-        // never raise the badge.
-        const bool alerts = !(k.K == Kind::Special && s == 1);
-        for (const QString& entry : Require(sources[s].Statements)) {
-          QAction* a = menu.addAction(MenuText(StatementTexts::Heading(entry)));
-          a->setData(StatementTexts::Heading(entry));
-          if (alerts) badge->show();
-          ++count;
-        }
-      }
-      QWidget* countLabel = Get<QWidget>(S(k.Count));
-      QWidget* icon = Get<QWidget>(S(k.Icon));
-      if (count == 0) {
-        const QString none = StatementTexts::EmptyMenuEntry(k.K);
-        menu.addAction(MenuText(none))->setData(none);
-        countLabel->hide();
-        icon->hide();
-      } else {
-        WindowBuilder::SetText(countLabel, QString::number(count));
-        countLabel->show();
-        icon->show();
+      for (qsizetype s = 0; s < sources.size(); ++s)
+        if (!(k.K == Kind::Special && s == 1) && !Require(sources[s].Statements).isEmpty())
+          badge->show();
+    }
+  });
+}
+
+void wNewCity::FillAlerts(bool converted, QWidget* badge) {
+  if (badge) badge->hide();
+  const char* order[] = {"bbSpecialStmts", "bbTornado", "bbThunderstorm", "bbFlood"};
+  for (const char* name : order) Require(StatementButton(S(name))->menu()).clear();
+  for (const char* name : order) StatementButton(S(name))->setEnabled(true);
+  if (!converted) return;
+
+  const cCity& city = Require(MyCity);
+  for (const KindControls& k : kKinds) {
+    QMenu& menu = Require(StatementButton(S(k.Button))->menu());
+    int count = 0;
+    const QList<StatementTexts::Source> sources = StatementTexts::SourcesOf(city, k.K);
+    for (qsizetype s = 0; s < sources.size(); ++s) {
+      // The non-alert statements are listed with the special ones, but
+      // never raise the badge.
+      const bool alerts = !(k.K == Kind::Special && s == 1);
+      for (const QString& entry : Require(sources[s].Statements)) {
+        QAction* a = menu.addAction(MenuText(StatementTexts::Heading(entry)));
+        a->setData(StatementTexts::Heading(entry));
+        if (alerts && badge) badge->show();
+        ++count;
       }
     }
+    QWidget* countLabel = Get<QWidget>(S(k.Count));
+    QWidget* icon = Get<QWidget>(S(k.Icon));
+    if (count == 0) {
+      const QString none = StatementTexts::EmptyMenuEntry(k.K);
+      menu.addAction(MenuText(none))->setData(none);
+      countLabel->hide();
+      icon->hide();
+    } else {
+      WindowBuilder::SetText(countLabel, QString::number(count));
+      countLabel->show();
+      icon->show();
+    }
+  }
+}
+
+void wNewCity::SetOpeningMenus() {
+  const std::pair<const char*, const char*> menus[] = {
+      {"bbSpecialStmts", "No Special Weather Statements"},
+      {"bbTornado", "No Tornado Warnings"},
+      {"bbThunderstorm", "No Thunderstorm Warnings"},
+      {"bbFlood", "No Flood Statements."}};
+  for (const auto& [name, row] : menus) {
+    auto* button = Get<QToolButton>(S(name));
+    QMenu* menu = button->menu();
+    if (!menu) throw NilObjectException(S(name) + S(" has no menu"));
+    menu->clear();
+    menu->addAction(S(row));
+    button->setProperty("MenuValue", 0);
+  }
+}
+
+void wNewCity::AlertsPageMade(bool due) {
+  ErrorReport::Guarded(S("wNewCity:UpdateAlerts"), [&] {
+    SetOpeningMenus();
+    if (!due) return;
+    // What the updates it missed would have left, the frame's badge aside
+    // (it followed them): the counts of the last converted one, then the
+    // menus of the last one.
+    const bool converted = std::exchange(m_alertsConvertedDue, false);
+    const bool counted = std::exchange(m_alertsCountedDue, false);
+    if (counted && !converted) FillAlerts(true, nullptr);
+    FillAlerts(converted, nullptr);
   });
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/Resources.h"
 #include "city/cCity.h"
+#include "citywindow/CityWindowTable.h"
 #include "citywindow/ForecastTexts.h"
 #include "platform/ErrorReport.h"
 #include "platform/Exceptions.h"
@@ -72,10 +73,12 @@ void wNewCity::FillForecastPage(int first, const QString& field) {
 }
 
 void wNewCity::UpdateFCSTTab() {
+  if (UpdateWaits(CityWindowTable::Forecast)) return;
   ErrorReport::Guarded(S("wNewCity:UpdateFCSTTab"), [&] { FillForecastPage(0, S("efFFullDesc")); });
 }
 
 void wNewCity::UpdateFCSTExtTab() {
+  if (UpdateWaits(CityWindowTable::ExtForecast)) return;
   ErrorReport::Guarded(S("wNewCity:UpdateFCSTExtTab"),
                        [&] { FillForecastPage(ForecastTexts::kPerPage, S("efFFullDesc2")); });
 }
@@ -83,6 +86,10 @@ void wNewCity::UpdateFCSTExtTab() {
 void wNewCity::UpdateFCSTGraphic(int i, QPainter* g) {
   ErrorReport::Guarded(S("wNewCity:UpdateFCSTGraphic"), [&] {
     if (!g) {
+      // A page not made yet draws its icons when it is.
+      const int page =
+          i < ForecastTexts::kPerPage ? CityWindowTable::Forecast : CityWindowTable::ExtForecast;
+      if (i >= 0 && i < ForecastTexts::kCells && !PageMade(page)) return;
       Get<QWidget>(S("FIcon"), i)->update();
       return;
     }

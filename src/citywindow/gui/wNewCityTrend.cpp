@@ -5,9 +5,11 @@
 
 #include "city/TrendData.h"
 #include "city/cCity.h"
+#include "citywindow/CityWindowTable.h"
 #include "citywindow/TrendTexts.h"
 #include "platform/ErrorReport.h"
 #include "platform/Exceptions.h"
+#include "platform/Text.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -15,6 +17,7 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <array>
+#include <utility>
 
 using WindowBuilder::Listbox;
 
@@ -93,12 +96,12 @@ const TrendData& TrendOf(const cCity& city) {
 
 // The entry of the current table that a row's Index cell names, or nullptr
 // for a row left from an earlier table.
-const TrendEntry* EntryOfRow(const QTreeWidgetItem* row, const TrendData& data) {
+const TrendEntry* EntryOfRow(const QTreeWidgetItem* row, const QList<TrendEntry>& table) {
   if (!row) return nullptr;
   bool ok = false;
   const int index = row->text(TrendTexts::Index).toInt(&ok);
-  if (!ok || index < 0 || index >= data.TrendTable.size()) return nullptr;
-  return &data.TrendTable[index];
+  if (!ok || index < 0 || index >= table.size()) return nullptr;
+  return &table[index];
 }
 
 } // namespace
@@ -135,8 +138,8 @@ bool wNewCity::lbTrendData_CompareRows(int row1, int row2, int column, int& resu
   return ErrorReport::Guarded(S("wNewCity:lbTrendData:CompareRows"), false, [&] {
     if (column > TrendTexts::Baro) return false;
     const TrendData& data = TrendOf(Require(MyCity));
-    const TrendEntry* a = EntryOfRow(m_trendRows.value(row1), data);
-    const TrendEntry* b = EntryOfRow(m_trendRows.value(row2), data);
+    const TrendEntry* a = EntryOfRow(m_trendRows.value(row1), data.TrendTable);
+    const TrendEntry* b = EntryOfRow(m_trendRows.value(row2), data.TrendTable);
     // A row whose entry is gone sorts by its texts.
     if (!a || !b) return false;
     const std::optional<int> order = TrendTexts::Compare(*a, *b, column);
@@ -148,56 +151,100 @@ bool wNewCity::lbTrendData_CompareRows(int row1, int row2, int column, int& resu
 
 void wNewCity::UpdateTrendTab() {
   ErrorReport::Guarded(S("wNewCity:UpdateTrendTab"), [&] {
-    auto* list = Get<Listbox>(S("lbTrendData"));
-    TrendCellDelegate* cells = CellsOf(list);
-    cells->Columns[TrendTexts::Temp] = {Qt::AlignRight, 10};
-    cells->Columns[TrendTexts::Dew] = {Qt::AlignRight, 10};
-    cells->Columns[TrendTexts::Wind] = {Qt::AlignHCenter, 0};
-    cells->Columns[TrendTexts::Weather] = {Qt::AlignHCenter, 0};
-    AlignPressure(list, TrendTexts::IsEnglish(MyCity->TrendUnit));
-    FillInTrendFields();
-
     const TrendData& data = TrendOf(Require(MyCity));
-    if (data.TrendTable.isEmpty()) return;
-    list->clear();
-    m_trendRows.clear();
-    // The rows come in table order, newest first, whatever the last sort was.
-    list->header()->setSortIndicatorShown(false);
-    list->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    list->setProperty(kSortedColumn, 0);
-    m_trendRows.reserve(data.TrendTable.size());
-    for (qsizetype i = 0; i < data.TrendTable.size(); ++i) {
-      const TrendEntry& e = data.TrendTable[i];
-      const TrendTexts::UnitCells english = TrendTexts::Cells(e, true);
-      const int row = list->AddRow({e.TrendTime ? TrendTexts::TimeText(*e.TrendTime) : QString(),
-                                    english.Temp, english.Dew, english.Baro, e.TrendWind,
-                                    e.TrendWeather, QString::number(i)});
-      m_trendRows.append(list->topLevelItem(row));
+    if (UpdateWaits(CityWindowTable::Trend)) {
+      // The Conditions page's line follows at once; the rows wait for the
+      // page, from the last table that had any, as a made page keeps them.
+      UpdateMinMax();
+      if (!data.TrendTable.isEmpty()) m_trendTableDue = data.TrendTable;
+      return;
     }
+    SetTrendColumns();
+    FillInTrendFields();
+    if (data.TrendTable.isEmpty()) return;
+    FillTrendRows(data.TrendTable);
     RefreshTrendTab();
   });
+}
+
+void wNewCity::SetTrendColumns() {
+  auto* list = Get<Listbox>(S("lbTrendData"));
+  TrendCellDelegate* cells = CellsOf(list);
+  cells->Columns[TrendTexts::Temp] = {Qt::AlignRight, 10};
+  cells->Columns[TrendTexts::Dew] = {Qt::AlignRight, 10};
+  cells->Columns[TrendTexts::Wind] = {Qt::AlignHCenter, 0};
+  cells->Columns[TrendTexts::Weather] = {Qt::AlignHCenter, 0};
+  AlignPressure(list, TrendTexts::IsEnglish(MyCity->TrendUnit));
+}
+
+void wNewCity::FillTrendRows(const QList<TrendEntry>& table) {
+  auto* list = Get<Listbox>(S("lbTrendData"));
+  list->clear();
+  m_trendRows.clear();
+  // The rows come in table order, newest first, whatever the last sort was.
+  list->header()->setSortIndicatorShown(false);
+  list->header()->setSortIndicator(-1, Qt::AscendingOrder);
+  list->setProperty(kSortedColumn, 0);
+  m_trendRows.reserve(table.size());
+  for (qsizetype i = 0; i < table.size(); ++i) {
+    const TrendEntry& e = table[i];
+    const TrendTexts::UnitCells english = TrendTexts::Cells(e, true);
+    const int row =
+        list->AddRow({e.TrendTime ? TrendTexts::TimeText(*e.TrendTime) : QString(), english.Temp,
+                      english.Dew, english.Baro, e.TrendWind, e.TrendWeather, QString::number(i)});
+    m_trendRows.append(list->topLevelItem(row));
+  }
+}
+
+void wNewCity::RefreshTrendRows(const QList<TrendEntry>& table) {
+  auto* list = Get<Listbox>(S("lbTrendData"));
+  const bool english = TrendTexts::IsEnglish(MyCity->TrendUnit);
+  for (int r = 0; r < list->topLevelItemCount(); ++r) {
+    QTreeWidgetItem* row = list->topLevelItem(r);
+    // Each row goes through its own entry; a row left from an earlier
+    // table keeps the texts it has.
+    const TrendEntry* entry = EntryOfRow(row, table);
+    if (!entry) continue;
+    const TrendTexts::UnitCells c = TrendTexts::Cells(*entry, english);
+    row->setText(TrendTexts::Temp, c.Temp);
+    row->setText(TrendTexts::Dew, c.Dew);
+    row->setText(TrendTexts::Baro, c.Baro);
+    row->setText(TrendTexts::Wind, c.Wind);
+  }
 }
 
 void wNewCity::RefreshTrendTab() {
   ErrorReport::Guarded(S("wNewCity:RefreshTrendTab"), [&] {
     auto* list = Get<Listbox>(S("lbTrendData"));
-    const bool english = TrendTexts::IsEnglish(MyCity->TrendUnit);
-    AlignPressure(list, english);
+    AlignPressure(list, TrendTexts::IsEnglish(MyCity->TrendUnit));
     FillInTrendFields();
     const TrendData& data = TrendOf(Require(MyCity));
     if (data.TrendTable.isEmpty()) return;
-    for (int r = 0; r < list->topLevelItemCount(); ++r) {
-      QTreeWidgetItem* row = list->topLevelItem(r);
-      // Each row goes through its own entry; a row left from an earlier
-      // table keeps the texts it has.
-      const TrendEntry* entry = EntryOfRow(row, data);
-      if (!entry) continue;
-      const TrendTexts::UnitCells c = TrendTexts::Cells(*entry, english);
-      row->setText(TrendTexts::Temp, c.Temp);
-      row->setText(TrendTexts::Dew, c.Dew);
-      row->setText(TrendTexts::Baro, c.Baro);
-      row->setText(TrendTexts::Wind, c.Wind);
-    }
+    RefreshTrendRows(data.TrendTable);
+  });
+}
+
+void wNewCity::SetTrendUnitButtons() {
+  // Radio buttons of one page exclude each other: checking one clears the
+  // other.
+  if (txt::Equals(Require(MyCity).TrendUnit, S("E")))
+    Get<QRadioButton>(S("rbEnglish"))->setChecked(true);
+  else
+    Get<QRadioButton>(S("rbMetric"))->setChecked(true);
+}
+
+void wNewCity::TrendPageMade(bool due) {
+  ErrorReport::Guarded(S("wNewCity:UpdateTrendTab"), [&] {
+    SetTrendUnitButtons();
+    if (!due) return;
+    // What the updates it missed would have left: the rows of the last
+    // table that had any, in the city's unit, and the summary lines of now.
+    const QList<TrendEntry> table = std::exchange(m_trendTableDue, {});
+    SetTrendColumns();
+    FillInTrendFields();
+    if (table.isEmpty()) return;
+    FillTrendRows(table);
+    RefreshTrendRows(table);
   });
 }
 

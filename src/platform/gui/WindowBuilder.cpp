@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtMath>
+#include <utility>
+#include <vector>
 
 using namespace WindowDescription;
 
@@ -34,6 +37,33 @@ namespace {
 PictureLookup& Lookup() {
   static PictureLookup lookup;
   return lookup;
+}
+
+// Button icons by picture and size: every window of a kind shows the same
+// ones, and a shared icon is one pixmap instead of one per window. Emptied
+// when the lookup changes.
+QHash<QString, QIcon>& IconCache() {
+  static QHash<QString, QIcon> icons;
+  // Pixmaps go with the application, not after it.
+  static const bool cleared = [] {
+    qAddPostRoutine([] { icons.clear(); });
+    return true;
+  }();
+  (void)cleared;
+  return icons;
+}
+
+QIcon IconFor(const QString& picture, const QSize& size) {
+  const QString key = picture + QLatin1Char('@') + QString::number(size.width()) +
+                      QLatin1Char('x') + QString::number(size.height());
+  QHash<QString, QIcon>& icons = IconCache();
+  auto it = icons.constFind(key);
+  if (it != icons.constEnd()) return *it;
+  const QImage image = Picture(picture, size);
+  const QIcon icon(QPixmap::fromImage(image));
+  // A picture that is not there is asked for again next time.
+  if (!image.isNull()) icons.insert(key, icon);
+  return icon;
 }
 
 const char* const kIndexProperty = "stratovaneIndex";
@@ -131,29 +161,35 @@ private:
 // The window methods bound to one control, and the Qt events that raise them.
 class ControlHooks : public QObject {
 public:
-  explicit ControlHooks(QObject* control) : QObject(control), m_control(control) {
-    setObjectName(QStringLiteral("stratovaneHooks"));
-  }
+  explicit ControlHooks(QObject* control) : QObject(control), m_control(control) {}
 
-  void Bind(const QString& event, const EventHandler& handler) { m_handlers[event] = handler; }
-  bool Has(const QString& event) const { return m_handlers.contains(event); }
+  void Bind(const QString& event, const EventHandler& handler) {
+    if (Handler* h = Find(event))
+      h->second = handler;
+    else
+      m_handlers.emplace_back(event, handler);
+  }
+  bool Has(const QString& event) const { return Find(event) != nullptr; }
 
   bool Raise(const QString& event, ControlEvent& e) {
-    auto it = m_handlers.constFind(event);
-    if (it == m_handlers.constEnd()) return false;
+    const Handler* h = Find(event);
+    if (!h) return false;
     e.Control = m_control;
     e.Index = IndexOf(m_control);
-    return (*it)(e);
+    return h->second(e);
   }
   bool Raise(const QString& event) {
     ControlEvent e;
     return Raise(event, e);
   }
 
+  // Found by its type rather than by a name: an object name costs every
+  // hooked control of every window a block of its own.
   static ControlHooks* Of(const QObject* control) {
-    return control ? control->findChild<ControlHooks*>(QStringLiteral("stratovaneHooks"),
-                                                       Qt::FindDirectChildrenOnly)
-                   : nullptr;
+    if (!control) return nullptr;
+    for (QObject* child : control->children())
+      if (auto* h = dynamic_cast<ControlHooks*>(child)) return h;
+    return nullptr;
   }
 
 protected:
@@ -205,8 +241,20 @@ protected:
   }
 
 private:
+  using Handler = std::pair<QString, EventHandler>;
+  Handler* Find(const QString& event) {
+    for (Handler& h : m_handlers)
+      if (h.first == event) return &h;
+    return nullptr;
+  }
+  const Handler* Find(const QString& event) const {
+    return const_cast<ControlHooks*>(this)->Find(event);
+  }
+
   QObject* m_control;
-  QHash<QString, EventHandler> m_handlers;
+  // A control binds one to three events: a hash's first block of 48 entries
+  // made this 2.7 kB per control, a quarter of a city window's heap.
+  std::vector<Handler> m_handlers;
 };
 
 ControlHooks* HooksFor(QObject* control) {
@@ -542,7 +590,7 @@ void SetPictures(QObject* object, const ControlDescription& d, const QSize& size
       auto* b = qobject_cast<QToolButton*>(object);
       if (!b) throw RuntimeException(d.Name + QStringLiteral(" has no Icon"));
       const QSize iconSize = IconSizeFor(size);
-      b->setIcon(QIcon(QPixmap::fromImage(Picture(pa.Picture, iconSize))));
+      b->setIcon(IconFor(pa.Picture, iconSize));
       b->setIconSize(iconSize);
     } else {
       throw RuntimeException(d.Name + QStringLiteral(" has no picture ") + pa.Property);
@@ -712,7 +760,9 @@ QObject* Create(QWidget* window, Controls& controls, const ControlDescription& d
   QObject* object = MakeDeclared(window, d, index);
   if (!object) object = MakeObject(d.Class, r, window);
   object->setObjectName(name);
-  object->setProperty(kIndexProperty, index);
+  // Only array members carry their index: a dynamic property on every
+  // control costs each its own block, and IndexOf reads none as no index.
+  if (index != kNotInArray) object->setProperty(kIndexProperty, index);
   try {
     controls.Register(name, index, object);
   } catch (...) {
@@ -801,7 +851,10 @@ void SetEscapeCloses(QWidget* window) {
   if (window) WindowKeys::Of(window)->EscapeCloses = true;
 }
 
-void SetPictureLookup(PictureLookup lookup) { Lookup() = std::move(lookup); }
+void SetPictureLookup(PictureLookup lookup) {
+  Lookup() = std::move(lookup);
+  IconCache().clear();
+}
 
 QImage Picture(const QString& name, const QSize& size) {
   const PictureLookup& lookup = Lookup();
@@ -931,6 +984,14 @@ bool Build(QWidget* window, const Description& description, Controls& controls,
     CreateControl(window, controls, d, handlers);
   for (QObject* c : controls.All()) RaiseOpen(c);
   return visible;
+}
+
+void BuildControls(QWidget* window, const Description& description, Controls& controls,
+                   const EventHandlers& handlers, const ControlPick& which) {
+  QList<QObject*> made;
+  for (const ControlDescription& d : description.Controls)
+    if (which(d)) made.append(CreateControl(window, controls, d, handlers));
+  for (QObject* c : made) RaiseOpen(c);
 }
 
 QRect WindowBounds(const QWidget* control) {
@@ -1089,6 +1150,7 @@ void TabPanel::placeParts() {
 }
 
 void TabPanel::showPage() {
+  if (m_value >= 0 && m_value < m_pages.size()) Q_EMIT showing(m_value);
   for (int i = 0; i < m_pages.size(); ++i) m_pages.at(i)->setVisible(i == m_value);
   if (m_bar) m_bar->raise();
 }

@@ -146,6 +146,13 @@ QObject* CreateControlFromBlob(QWidget* window, Controls& controls,
 bool Build(QWidget* window, const WindowDescription::Description& description, Controls& controls,
            const EventHandlers& handlers);
 
+// Builds the controls of `description` that `which` picks, in order, then
+// raises their "Open" events; the layout is left as it is. A window may make
+// the controls of a page it does not show yet with a later call.
+using ControlPick = std::function<bool(const WindowDescription::ControlDescription&)>;
+void BuildControls(QWidget* window, const WindowDescription::Description& description,
+                   Controls& controls, const EventHandlers& handlers, const ControlPick& which);
+
 // A control's bounds in its window's content, wherever its parent is.
 QRect WindowBounds(const QWidget* control);
 void SetWindowBounds(QWidget* control, const QRect& bounds);
@@ -199,6 +206,9 @@ public:
 
 Q_SIGNALS:
   void changed();
+  // The page `value` is about to show (also when it shows already): its
+  // window may make its controls now.
+  void showing(int value);
 
 protected:
   void resizeEvent(QResizeEvent*) override;

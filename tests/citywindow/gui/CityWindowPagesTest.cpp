@@ -8,6 +8,7 @@
 #include "city/CityRequests.h"
 #include "city/RadarProducts.h"
 #include "city/TrendData.h"
+#include "citywindow/CityWindowTable.h"
 #include "citywindow/gui/wNewCity.h"
 #include "platform/gui/WindowBuilder.h"
 
@@ -738,6 +739,82 @@ TEST_F(CityWindowPages, PicturesOfEveryPage) {
       EXPECT_TRUE(shot.save(file)) << file.toStdString();
     }
     w->close();
+  }
+}
+
+// The Trend, forecast and Alerts pages are made when they first show: each
+// page of such a window looks as it does in a window whose pages were all
+// made at once, after the same updates (among them a trend table emptied in
+// place, as a made list keeps the rows it had, and statements listed while
+// times are not converted, which keep the counts of the update before).
+TEST_F(CityWindowPages, PagesMadeWhenShownLookAsPagesMadeAtOnce) {
+  struct Look {
+    const char* name;
+    std::shared_ptr<ObservedCity> whole, lazy;
+  };
+  const Look looks[] = {{"day", DayCity(), DayCity()},
+                        {"night", NightCity(), NightCity()},
+                        {"long", LongCity(), LongCity()},
+                        {"missing", MissingCity(), MissingCity()}};
+  for (const Look& look : looks) {
+    for (const auto& city : {look.whole, look.lazy}) {
+      FillPages(*city, QString::fromLatin1(look.name), m_radar.path());
+      city->CurrentDownloadNumber = 5;
+      if (QLatin1String(look.name) == QLatin1String("night")) city->TrendUnit = S("M");
+    }
+    wNewCity* whole = Open(look.whole);
+    wNewCity* lazy = Open(look.lazy);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(lazy, nullptr);
+    // Asking for a control makes its page.
+    whole->Control(S("stFT"), 0);
+    whole->Control(S("efFFullDesc2"));
+    whole->Control(S("lbTrendData"));
+    whole->Control(S("eWW"));
+    for (int page : {CityWindowTable::Trend, CityWindowTable::Forecast,
+                     CityWindowTable::ExtForecast, CityWindowTable::Alerts}) {
+      EXPECT_TRUE(whole->PageMade(page)) << look.name;
+      EXPECT_FALSE(lazy->PageMade(page)) << look.name;
+    }
+    const bool emptied = QLatin1String(look.name) == QLatin1String("night");
+    for (wNewCity* w : {whole, lazy}) {
+      for (WindowUpdate code : {WindowUpdate::Forecasts, WindowUpdate::Trend, WindowUpdate::Alerts,
+                                WindowUpdate::DownloadFinished, WindowUpdate::Forecasts})
+        w->UpdateTab(code);
+      if (emptied && w->MyCity->MyTrendData) {
+        w->MyCity->MyTrendData->TrendTable.clear();
+        w->UpdateTab(WindowUpdate::Trend);
+      }
+      if (QLatin1String(look.name) == QLatin1String("day")) {
+        GlobalStuff::UTCConvertOK = false;
+        w->UpdateTab(WindowUpdate::Alerts);
+        GlobalStuff::UTCConvertOK = true;
+      }
+      w->hide();
+    }
+    EXPECT_FALSE(lazy->PageMade(CityWindowTable::Alerts)) << look.name;
+    EXPECT_FALSE(lazy->PageMade(CityWindowTable::Forecast)) << look.name;
+    EXPECT_FALSE(lazy->PageMade(CityWindowTable::Trend)) << look.name;
+    for (int page = 0; page < 6; ++page) {
+      whole->Tabs()->SetValue(page);
+      lazy->Tabs()->SetValue(page);
+      EXPECT_TRUE(lazy->PageMade(page)) << look.name << " " << page;
+      EXPECT_EQ(lazy->grab().toImage(), whole->grab().toImage()) << look.name << " " << page;
+    }
+    for (const char* array : {"stFT", "stFDesc", "stFTemp1", "stFTemp2"})
+      for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(TextOf(lazy, array, i), TextOf(whole, array, i)) << look.name << array << i;
+    EXPECT_EQ(TextOf(lazy, "efFFullDesc2"), TextOf(whole, "efFFullDesc2")) << look.name;
+    auto* lazyList = lazy->Get<QTreeWidget>(S("lbTrendData"));
+    auto* wholeList = whole->Get<QTreeWidget>(S("lbTrendData"));
+    ASSERT_EQ(lazyList->topLevelItemCount(), wholeList->topLevelItemCount()) << look.name;
+    EXPECT_EQ(lazyList->topLevelItemCount() > 0, QLatin1String(look.name) != "missing");
+    for (int column = 0; column < 7; ++column)
+      EXPECT_EQ(Column(lazyList, column), Column(wholeList, column)) << look.name << column;
+    for (const char* button : {"bbSpecialStmts", "bbThunderstorm", "bbTornado", "bbFlood"})
+      EXPECT_EQ(MenuTexts(lazy, button), MenuTexts(whole, button)) << look.name << button;
+    for (const char* count : {"stSpecialCount", "stTStormCount", "stTornadoCount", "stFloodCount"})
+      EXPECT_EQ(TextOf(lazy, count), TextOf(whole, count)) << look.name << count;
   }
 }
 
