@@ -250,6 +250,11 @@ void Menu::InstallIn(QWidget* window) {
     bar = new QMenuBar(window);
     bar->setObjectName(QStringLiteral("StratovaneMenuBar"));
   }
+  // Measured at the window's own size: a bar measured at its default size,
+  // too narrow for the menus, files them in an overflow menu of its own, and
+  // every such menu stays linked to the menus all windows share, so that
+  // each new window's bar took longer than the last one's.
+  if (!qobject_cast<QMainWindow*>(window)) bar->resize(window->size());
   for (QMenu* menu : m_menus) bar->addMenu(menu);
   if (!qobject_cast<QMainWindow*>(window)) {
     // The controls keep the places their tables give them, under the bar.

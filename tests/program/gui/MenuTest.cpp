@@ -243,6 +243,9 @@ TEST_F(MenuTest, InstallingPutsTheBarAboveTheContent) {
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(child->y(), 20 + bar->height());
   EXPECT_EQ(window.height(), 200 + bar->height());
+  // Every menu fits the window's width: none goes to an overflow menu, which
+  // would stay linked to the menus every window shares.
+  EXPECT_TRUE(bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).isEmpty());
   menu.InstallIn(&window);
   EXPECT_EQ(child->y(), 20 + bar->height());
 }
