@@ -98,6 +98,52 @@ Display& display() {
   return d;
 }
 
+// A second Xvfb, managed by openbox, as a desktop is: a window manager gives
+// a new window the focus, which the first one never does. Empty name when
+// either is missing.
+struct ManagedDisplay : Display {
+  pid_t manager = -1;
+  bool StartManaged() {
+    if (!Start()) return false;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("DISPLAY=" + name);
+    manager = spawn({"openbox"}, env);
+    if (manager < 0) return false;
+    // Managed once openbox has named itself on the root window.
+    xcb_connection_t* c = xcb_connect(name.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) return false;
+    const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kCheck - 1, kCheck), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    bool managed = false;
+    for (const double until = bootSeconds() + 20; atom && !managed && bootSeconds() < until;) {
+      xcb_get_property_reply_t* p = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+      managed = p && xcb_get_property_value_length(p) > 0;
+      free(p);
+      if (!managed) usleep(20000);
+    }
+    free(atom);
+    xcb_disconnect(c);
+    return managed;
+  }
+  ~ManagedDisplay() {
+    if (manager > 0) {
+      kill(manager, SIGTERM);
+      waitpid(manager, nullptr, 0);
+    }
+  }
+};
+
+ManagedDisplay& managedDisplay() {
+  static ManagedDisplay d;
+  static const bool started = d.StartManaged();
+  if (!started) d.name.clear();
+  return d;
+}
+
 struct Outcome {
   double firstWindowMs = -1;
   double peakRssMb = -1;
@@ -304,10 +350,11 @@ struct StartUp {
   QByteArray saved;
 };
 
-// Starts the program offscreen in the sandbox on `preferences`. With
-// `termAfterMs` >= 0 the SIGTERM comes that long after the process started;
-// otherwise once its start-up has gone idle (no processor time for a second).
-StartUp startOffscreen(const QByteArray& preferences, int termAfterMs) {
+// Starts the program in the sandbox on `preferences`, offscreen, or on the X
+// display `x` when one is named. With `termAfterMs` >= 0 the SIGTERM comes
+// that long after the process started; otherwise once its start-up has gone
+// idle (no processor time for a second).
+StartUp startProgram(const QByteArray& preferences, int termAfterMs, const std::string& x = {}) {
   StartUp out;
   QTemporaryDir home(QDir::tempPath() + QStringLiteral("/stratovane-bench-XXXXXX"));
   const std::string h = home.path().toStdString();
@@ -320,16 +367,17 @@ StartUp startOffscreen(const QByteArray& preferences, int termAfterMs) {
     if (!f.open(QIODevice::WriteOnly) || f.write(preferences) != preferences.size()) return out;
   }
   const std::string pidFile = h + "/program.pid";
-  const std::vector<std::string> env = {"HOME=" + h,
-                                        "XDG_CONFIG_HOME=" + h + "/.config",
-                                        "XDG_STATE_HOME=" + h + "/.local/state",
-                                        "XDG_DATA_HOME=" + h + "/.local/share",
-                                        "XDG_CACHE_HOME=" + h + "/.cache",
-                                        "XDG_RUNTIME_DIR=" + h + "/runtime",
-                                        "QT_QPA_PLATFORM=offscreen",
-                                        "STRATOVANE_PIDFILE=" + pidFile,
-                                        "PATH=" +
-                                            std::string(getenv("PATH") ? getenv("PATH") : "")};
+  const std::vector<std::string> env = {
+      "HOME=" + h,
+      "XDG_CONFIG_HOME=" + h + "/.config",
+      "XDG_STATE_HOME=" + h + "/.local/state",
+      "XDG_DATA_HOME=" + h + "/.local/share",
+      "XDG_CACHE_HOME=" + h + "/.cache",
+      "XDG_RUNTIME_DIR=" + h + "/runtime",
+      x.empty() ? "QT_QPA_PLATFORM=offscreen" : "QT_QPA_PLATFORM=xcb",
+      "DISPLAY=" + x,
+      "STRATOVANE_PIDFILE=" + pidFile,
+      "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "")};
   // STRATOVANE_BENCH_PROGRAM runs another build of the program (an older
   // one, to compare).
   const char* other = getenv("STRATOVANE_BENCH_PROGRAM");
@@ -379,15 +427,15 @@ StartUp startOffscreen(const QByteArray& preferences, int termAfterMs) {
 
 int citiesIn(const QByteArray& saved) { return int(saved.count("\rWindowState=")); }
 
-void manyWindows(benchmark::State& state) {
+void manyWindowsOn(benchmark::State& state, const std::string& x) {
   const int n = int(state.range(0));
   const QByteArray visible = manyCities(n, true), hidden = manyCities(n, false);
   double perWindowMs = 0, perWindowMb = 0, quitMs = 0, quitEarlyMs = 0;
   int runs = 0;
   for (auto _ : state) {
-    const StartUp shown = startOffscreen(visible, -1);
-    const StartUp none = startOffscreen(hidden, -1);
-    const StartUp early = startOffscreen(visible, 1000);
+    const StartUp shown = startProgram(visible, -1, x);
+    const StartUp none = startProgram(hidden, -1, x);
+    const StartUp early = startProgram(visible, 1000, x);
     if (shown.processorMs < 0 || none.processorMs < 0 || shown.exitStatus != 0 ||
         early.exitStatus != 0) {
       state.SkipWithError("the program did not start or end as it should");
@@ -412,8 +460,29 @@ void manyWindows(benchmark::State& state) {
   state.counters["quit_1s_into_start_ms"] = quitEarlyMs;
 }
 
+void manyWindows(benchmark::State& state) { manyWindowsOn(state, {}); }
+
+// The same on an X server with a window manager: there the offscreen
+// platform's activation of every window it shows, whose cost grows with all
+// the widgets already made, does not happen.
+void manyWindowsUnderOpenbox(benchmark::State& state) {
+  const std::string x = managedDisplay().name;
+  if (x.empty()) {
+    state.SkipWithError("Xvfb or openbox is missing");
+    return;
+  }
+  manyWindowsOn(state, x);
+}
+
 } // namespace
 
+BENCHMARK(manyWindowsUnderOpenbox)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 BENCHMARK(manyWindows)
     ->Arg(10)
     ->Arg(100)
