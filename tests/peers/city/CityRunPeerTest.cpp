@@ -66,8 +66,9 @@ protected:
   QString Base(const QString& scenario) const {
     return QStringLiteral("127.0.0.1:") + QString::number(peers::Get().Http) + u'/' + scenario;
   }
-  void PointAt(cCity& city, const QString& scenario) {
-    const QString base = Base(scenario);
+  void PointAt(cCity& city, const QString& scenario) { PointAtBase(city, Base(scenario)); }
+  // `base`: host and port, then the scenario.
+  void PointAtBase(cCity& city, const QString& base) {
     GlobalStuff::ObservationHost = GlobalStuff::RegionalHost = GlobalStuff::IntlForecastHost =
         GlobalStuff::ZoneForecastHost = GlobalStuff::HazardHost = base;
     GlobalStuff::VerCheckSites = QStringList{base + "/ver.txt", base + "/ver.txt"};
@@ -481,9 +482,78 @@ TEST_F(CityRunPeer, RunsWhoseEveryStepStallsKeepNothing) {
   ASSERT_TRUE(round());
   const QString log = testsupport::LogContents();
   EXPECT_GE(log.count(QStringLiteral("nothing received for 1 s")), 25 * 8) << log.toStdString();
+  // The fake shell keeps the name of every call; that is the test's own.
+  shell.Calls = QStringList();
   const size_t warm = testsupport::LiveHeapBytes();
   ASSERT_TRUE(round());
   ASSERT_TRUE(round());
+  shell.Calls = QStringList();
+  const size_t after = testsupport::LiveHeapBytes();
+  EXPECT_LT(double(after) - double(warm), 8.0 * 1024)
+      << "from " << warm << " to " << after << " bytes";
+}
+
+TEST_F(CityRunPeer, RunsOfEveryOutcomeKeepNothing) {
+  // Each round gives every step of every city an answer of its own kind, in
+  // turn: served well, stalling, cut off mid-answer, garbage, HTTP 500 and
+  // the service's error page, each kind at another step every round. Two
+  // rounds whose every connection is refused then fail alike (logged, then
+  // counted), and a round served well throughout tells the counts. A first
+  // turn makes what is made once; the turn after it leaves the heap as it
+  // was.
+  app().TimeoutInSeconds = 1;
+  int closedPort = 0;
+  {
+    QTcpServer s;
+    ASSERT_TRUE(s.listen(QHostAddress::LocalHost, 0));
+    closedPort = s.serverPort();
+  }
+  const QStringList kinds{"ok", "stall", "cut", "garbage", "500", "errorpage"};
+  QStringList bases;
+  for (qsizetype shift = 0; shift < kinds.size(); ++shift) {
+    QStringList faults;
+    for (qsizetype i = 0; i < kUsSteps.size(); ++i) {
+      const int step = kUsSteps[i];
+      const QString& kind = kinds[(i + shift) % kinds.size()];
+      if (step > 0 && kind != "ok") faults << kind + u'~' + VictimOf(step);
+    }
+    bases << Base(faults.join(u'+'));
+  }
+  const QString refused = QStringLiteral("127.0.0.1:%1/ok").arg(closedPort);
+  bases << refused << refused << Base("ok");
+
+  std::vector<std::shared_ptr<cCity>> cities;
+  for (int i = 0; i < 20; ++i) cities.push_back(MakeCity(kMuskegon, i));
+  const auto round = [&](const QString& base) {
+    GlobalStuff::VersionChecked = true;
+    for (const auto& city : cities) {
+      PointAtBase(*city, base);
+      city->StartDownLoad();
+    }
+    const bool ended = peers::WaitUntil(
+        [&] {
+          for (const auto& city : cities)
+            if (city->ImDownloading) return false;
+          return true;
+        },
+        90000);
+    peers::FlushDeletes();
+    return ended;
+  };
+  const auto turn = [&] {
+    for (const QString& base : bases)
+      if (!round(base)) return false;
+    return true;
+  };
+  ASSERT_TRUE(turn());
+  const QString log = testsupport::LogContents();
+  EXPECT_TRUE(log.contains(QStringLiteral("nothing received for 1 s"))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("failed again 1 time: "))) << log.toStdString();
+  // The fake shell keeps the name of every call; that is the test's own.
+  shell.Calls = QStringList();
+  const size_t warm = testsupport::LiveHeapBytes();
+  ASSERT_TRUE(turn());
+  shell.Calls = QStringList();
   const size_t after = testsupport::LiveHeapBytes();
   EXPECT_LT(double(after) - double(warm), 8.0 * 1024)
       << "from " << warm << " to " << after << " bytes";
