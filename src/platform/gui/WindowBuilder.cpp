@@ -67,6 +67,7 @@ QIcon IconFor(const QString& picture, const QSize& size) {
 }
 
 const char* const kIndexProperty = "stratovaneIndex";
+const char* const kContentTopProperty = "stratovaneContentTop";
 const char* const kWindowKeysName = "stratovaneWindowKeys";
 
 // The dialog keys of one window: it watches the window's key presses, which
@@ -775,7 +776,9 @@ QObject* Create(QWidget* window, Controls& controls, const ControlDescription& d
     SetPictures(object, d, size);
     if (widget) {
       if (parent != window) widget->setParent(parent);
-      SetWindowBounds(widget, QRect(r.Int("Left"), r.Int("Top"), size.width(), size.height()));
+      const int top = window->property(kContentTopProperty).toInt();
+      SetWindowBounds(widget,
+                      QRect(r.Int("Left"), r.Int("Top") + top, size.width(), size.height()));
       widget->setToolTip(r.Text("HelpTag"));
       // A tab panel has its own Enabled, which its description sets.
       widget->setEnabled(r.Bool("Enabled", true));
@@ -992,6 +995,10 @@ void BuildControls(QWidget* window, const Description& description, Controls& co
   for (const ControlDescription& d : description.Controls)
     if (which(d)) made.append(CreateControl(window, controls, d, handlers));
   for (QObject* c : made) RaiseOpen(c);
+}
+
+void SetContentTop(QWidget* window, int top) {
+  if (window) window->setProperty(kContentTopProperty, top);
 }
 
 QRect WindowBounds(const QWidget* control) {

@@ -153,6 +153,11 @@ using ControlPick = std::function<bool(const WindowDescription::ControlDescripti
 void BuildControls(QWidget* window, const WindowDescription::Description& description,
                    Controls& controls, const EventHandlers& handlers, const ControlPick& which);
 
+// The controls of `window` lie `top` pixels lower than their descriptions
+// place them (a menu bar put above them once they were made); controls made
+// from now on, a page made when it first shows, go there too.
+void SetContentTop(QWidget* window, int top);
+
 // A control's bounds in its window's content, wherever its parent is.
 QRect WindowBounds(const QWidget* control);
 void SetWindowBounds(QWidget* control, const QRect& bounds);

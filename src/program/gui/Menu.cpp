@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "platform/ErrorReport.h"
+#include "platform/gui/WindowBuilder.h"
 #include "program/MenuState.h"
 
 #include <QAction>
@@ -264,6 +265,8 @@ void Menu::InstallIn(QWidget* window) {
       if (!widget || widget == bar || widget->isWindow()) continue;
       widget->move(widget->x(), widget->y() + height);
     }
+    // And so do those the window makes later.
+    WindowBuilder::SetContentTop(window, height);
     const QSize size = window->size();
     if (window->minimumHeight() == window->maximumHeight())
       window->setFixedHeight(size.height() + height);

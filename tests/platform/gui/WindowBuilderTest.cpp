@@ -356,6 +356,40 @@ TEST(WindowBuilder, PagesShowOnlyTheSelectedPagesControls) {
   EXPECT_EQ(WindowBounds(static_cast<QWidget*>(second)), QRect(70, 80, 10, 10));
 }
 
+TEST(WindowBuilder, APageMadeLaterLiesWhereItWouldHaveBeenMadeAtOnce) {
+  // A window's controls moved down together (under a menu bar): a page made
+  // afterwards lands with them, not where its description alone says.
+  const ControlDescription panel =
+      Control(ControlClass::TabPanel, "tp",
+              Bounds(10, 20, 280, 170) + Settings{{"TabDefinition", "One\rTwo"}, {"Value", 0}});
+  const ControlDescription onPage =
+      Control(ControlClass::Canvas, "cLater",
+              Bounds(50, 60, 10, 10) + Settings{{"TabPanelIndex", 2}, {"InitialParent", "tp"}});
+  Description d;
+  d.Layout = kFixedLayout;
+  d.Controls = {panel, onPage};
+  const auto moveDown = [](QWidget& window, int by) {
+    for (QObject* child : window.children())
+      if (auto* w = qobject_cast<QWidget*>(child)) w->move(w->x(), w->y() + by);
+    SetContentTop(&window, by);
+  };
+  const auto pick = [](const char* name) {
+    return [name](const ControlDescription& c) { return c.Name == QLatin1String(name); };
+  };
+  QWidget atOnce, later;
+  Controls atOnceControls, laterControls;
+  BuildControls(&atOnce, d, atOnceControls, {}, [](const ControlDescription&) { return true; });
+  moveDown(atOnce, 22);
+  BuildControls(&later, d, laterControls, {}, pick("tp"));
+  moveDown(later, 22);
+  BuildControls(&later, d, laterControls, {}, pick("cLater"));
+  const auto bounds = [](Controls& c) {
+    return WindowBounds(c.Get<QWidget>(QStringLiteral("cLater")));
+  };
+  EXPECT_EQ(bounds(atOnceControls), QRect(50, 82, 10, 10));
+  EXPECT_EQ(bounds(laterControls), bounds(atOnceControls));
+}
+
 TEST(WindowBuilder, PicturesComeFromTheInstalledLookup) {
   QStringList asked;
   SetPictureLookup([&asked](const QString& name, const QSize& size) {
