@@ -83,10 +83,11 @@ struct Display {
     name.append(number);
     return true;
   }
-  ~Display() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
+  ~Display() { end(pid); }
+  static void end(pid_t process) {
+    if (process > 0) {
+      kill(process, SIGTERM);
+      waitpid(process, nullptr, 0);
     }
   }
 };
@@ -129,12 +130,7 @@ struct ManagedDisplay : Display {
     xcb_disconnect(c);
     return managed;
   }
-  ~ManagedDisplay() {
-    if (manager > 0) {
-      kill(manager, SIGTERM);
-      waitpid(manager, nullptr, 0);
-    }
-  }
+  ~ManagedDisplay() { end(manager); }
 };
 
 ManagedDisplay& managedDisplay() {

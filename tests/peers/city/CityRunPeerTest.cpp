@@ -456,6 +456,22 @@ TEST_F(CityRunPeer, AFullOrReadOnlyRadarFolderIsLoggedWithTheSystemsReason) {
   }
 }
 
+namespace {
+// Waits until no city of `cities` is downloading any more, then lets the
+// objects they left for deletion go.
+bool allRunsEnd(const std::vector<std::shared_ptr<cCity>>& cities) {
+  const bool ended = peers::WaitUntil(
+      [&] {
+        for (const auto& city : cities)
+          if (city->ImDownloading) return false;
+        return true;
+      },
+      90000);
+  peers::FlushDeletes();
+  return ended;
+}
+} // namespace
+
 TEST_F(CityRunPeer, RunsWhoseEveryStepStallsKeepNothing) {
   // Every step of every city stalls until its time-out. A first round makes
   // what is made once; the fifty runs after it leave the heap as it was.
@@ -469,15 +485,7 @@ TEST_F(CityRunPeer, RunsWhoseEveryStepStallsKeepNothing) {
   }
   const auto round = [&] {
     for (const auto& city : cities) city->StartDownLoad();
-    const bool ended = peers::WaitUntil(
-        [&] {
-          for (const auto& city : cities)
-            if (city->ImDownloading) return false;
-          return true;
-        },
-        90000);
-    peers::FlushDeletes();
-    return ended;
+    return allRunsEnd(cities);
   };
   ASSERT_TRUE(round());
   const QString log = testsupport::LogContents();
@@ -530,15 +538,7 @@ TEST_F(CityRunPeer, RunsOfEveryOutcomeKeepNothing) {
       PointAtBase(*city, base);
       city->StartDownLoad();
     }
-    const bool ended = peers::WaitUntil(
-        [&] {
-          for (const auto& city : cities)
-            if (city->ImDownloading) return false;
-          return true;
-        },
-        90000);
-    peers::FlushDeletes();
-    return ended;
+    return allRunsEnd(cities);
   };
   const auto turn = [&] {
     for (const QString& base : bases)
