@@ -145,23 +145,30 @@ struct Outcome {
   double peakRssMb = -1;
 };
 
-std::optional<double> processStartSeconds(pid_t pid) {
+// The fields of /proc/PID/stat after the process's name; empty once it is gone.
+QList<QByteArray> statFields(pid_t pid) {
   QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (!f.open(QIODevice::ReadOnly)) return {};
   const QByteArray stat = f.readAll();
-  const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-  if (fields.size() < 20) return std::nullopt;
-  // Field 22 of the whole line (20 after the name): start time in ticks.
-  return double(fields.at(19).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+  return stat.mid(stat.lastIndexOf(')') + 2).split(' ');
 }
 
-double vmHwmMb(pid_t pid) {
+// A "Vm…:" line of /proc/PID/status (`key` with its colon), in MB; -1 when
+// there is none.
+double statusMb(pid_t pid, const QByteArray& key) {
   QFile f(QStringLiteral("/proc/%1/status").arg(pid));
   if (!f.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith("VmHWM:"))
-      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    if (line.startsWith(key))
+      return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024;
   return -1;
+}
+
+std::optional<double> processStartSeconds(pid_t pid) {
+  const QList<QByteArray> fields = statFields(pid);
+  if (fields.size() < 20) return std::nullopt;
+  // Field 22 of the whole line (20 after the name): start time in ticks.
+  return double(fields.at(19).toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 const QString kPrefsName = QStringLiteral("/.config/org.stratovane.StratovaneX");
@@ -226,7 +233,7 @@ Outcome runOnce(const std::string& program, const QByteArray& preferences,
     if (mapped > 0)
       if (const auto started = processStartSeconds(pid))
         out.firstWindowMs = (mapped - *started) * 1000;
-    out.peakRssMb = vmHwmMb(pid);
+    out.peakRssMb = statusMb(pid, "VmHWM:");
     kill(pid, SIGTERM);
   }
   int status = 0;
@@ -279,23 +286,11 @@ namespace {
 
 // Processor time (user and system) of a process, in milliseconds.
 std::optional<double> processorMs(pid_t pid) {
-  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray stat = f.readAll();
-  const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+  const QList<QByteArray> fields = statFields(pid);
   if (fields.size() < 13) return std::nullopt;
   // Fields 14 and 15 of the whole line (12 and 13 after the name).
   const double ticks = double(fields.at(11).toLongLong() + fields.at(12).toLongLong());
   return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
-double vmRssMb(pid_t pid) {
-  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith("VmRSS:"))
-      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-  return -1;
 }
 
 // The quit fixture with `count` cities, each a copy of its one city, their
@@ -407,7 +402,7 @@ StartUp startProgram(const QByteArray& preferences, int termAfterMs, const std::
       }
       out.processorMs = last;
     }
-    out.rssMb = vmRssMb(pid);
+    out.rssMb = statusMb(pid, "VmRSS:");
     const double term = bootSeconds();
     kill(pid, SIGTERM);
     while (kill(pid, 0) == 0 && bootSeconds() < term + 120) usleep(2000);
