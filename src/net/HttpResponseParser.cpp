@@ -75,13 +75,6 @@ void HttpResponseParser::Feed(QByteArrayView data) {
   }
 }
 
-void HttpResponseParser::FeedShared(const QByteArray& data) {
-  if (m_state == State::Body)
-    feedBody(data, &data);
-  else
-    Feed(QByteArrayView(data));
-}
-
 bool HttpResponseParser::FinishAtClose() {
   if (m_state == State::Headers) {
     scanHeaders(true);
@@ -336,18 +329,14 @@ bool HoldsHtmlEnd(QByteArrayView v) {
 
 } // namespace
 
-bool HttpResponseParser::appendBody(QByteArrayView data, const QByteArray* whole) {
+bool HttpResponseParser::appendBody(QByteArrayView data) {
   if (data.isEmpty()) return true;
   if (m_bodyBytes + data.size() > m_limits.MaxBodyBytes) {
     failTooLarge(m_bodyBytes + data.size(), true);
     return false;
   }
-  // A read taken whole into an empty body is shared, not copied.
   if (m_sink)
     m_sink(data);
-  else if (m_body.isEmpty() && whole && whole->constData() == data.data() &&
-           whole->size() == data.size())
-    m_body = *whole;
   else
     m_body.append(data);
   m_bodyBytes += data.size();
@@ -365,13 +354,13 @@ bool HttpResponseParser::appendBody(QByteArrayView data, const QByteArray* whole
   return true;
 }
 
-void HttpResponseParser::feedBody(QByteArrayView data, const QByteArray* whole) {
+void HttpResponseParser::feedBody(QByteArrayView data) {
   if (data.isEmpty() || m_state != State::Body) return;
   switch (m_framing) {
   case Framing::Length: {
     const qint64 need = m_contentLength - m_bodyBytes;
     const qsizetype take = qsizetype(std::min<qint64>(need, data.size()));
-    if (!appendBody(data.first(take), whole)) return;
+    if (!appendBody(data.first(take))) return;
     if (m_bodyBytes >= m_contentLength) complete();
     break;
   }
@@ -380,7 +369,7 @@ void HttpResponseParser::feedBody(QByteArrayView data, const QByteArray* whole) 
     break;
   case Framing::ToClose:
   case Framing::None:
-    appendBody(data, whole);
+    appendBody(data);
     break;
   }
 }

@@ -41,8 +41,6 @@ public:
   // Takes the next bytes received. Bytes that follow a complete response, and
   // everything after a failure, are dropped.
   void Feed(QByteArrayView data);
-  // The same; a body taken whole shares the array instead of copying it.
-  void FeedShared(const QByteArray& data);
   // The peer closed the connection: a body that runs to the close completes;
   // any other unfinished response fails. Answers IsComplete().
   bool FinishAtClose();
@@ -88,9 +86,9 @@ private:
 
   void scanHeaders(bool atClose);
   void parseHeaderBlock();
-  void feedBody(QByteArrayView data, const QByteArray* whole = nullptr);
+  void feedBody(QByteArrayView data);
   void feedChunked(QByteArrayView data);
-  bool appendBody(QByteArrayView data, const QByteArray* whole = nullptr);
+  bool appendBody(QByteArrayView data);
   // The first header field of that name; its trimmed value into `value`.
   bool findHeader(QByteArrayView name, QByteArray* value) const;
   void fail(const QString& reason);
