@@ -195,6 +195,31 @@ bool SameFrames() {
          peer.Play(canvas, keep(movie)) == kFrames && ours == movie;
 }
 
+// Plays ours and QMovie in turn, the order swapping from pair to pair, two
+// pairs to warm up and kWarmPairs measured; false once a side misses frames.
+bool RaceInTurns(benchmark::State& state, Pairs& pairs, const std::function<int()>& playOurs,
+                 const std::function<int()>& playMovie) {
+  for (int i = -2; i < kWarmPairs; ++i) {
+    int a = 0, b = 0;
+    double tOurs = 0, tMovie = 0;
+    auto runOurs = [&] { tOurs = Milliseconds(playOurs, a); };
+    auto runMovie = [&] { tMovie = Milliseconds(playMovie, b); };
+    if (i % 2) {
+      runMovie();
+      runOurs();
+    } else {
+      runOurs();
+      runMovie();
+    }
+    if (a != kFrames || b != kFrames) {
+      state.SkipWithError("frames missing");
+      return false;
+    }
+    if (i >= 0) pairs.Add(tOurs, tMovie);
+  }
+  return true;
+}
+
 void BM_LoopVsQMovieWarm(benchmark::State& state) {
   if (!SameFrames()) {
     state.SkipWithError("ours and QMovie give different frames");
@@ -204,66 +229,29 @@ void BM_LoopVsQMovieWarm(benchmark::State& state) {
   OursPlayer ours;
   MoviePlayer movie(Loop());
   Pairs pairs;
-  for (auto _ : state) {
-    for (int i = -2; i < kWarmPairs; ++i) { // two rounds to warm up
-      int a = 0, b = 0;
-      double tOurs = 0, tMovie = 0;
-      auto runOurs = [&] { tOurs = Milliseconds([&] { return ours.Play(Loop(), canvas); }, a); };
-      auto runMovie = [&] { tMovie = Milliseconds([&] { return movie.Play(canvas); }, b); };
-      if (i % 2) {
-        runMovie();
-        runOurs();
-      } else {
-        runOurs();
-        runMovie();
-      }
-      if (a != kFrames || b != kFrames) {
-        state.SkipWithError("frames missing");
-        return;
-      }
-      if (i >= 0) pairs.Add(tOurs, tMovie);
-    }
-  }
+  for (auto _ : state)
+    if (!RaceInTurns(
+            state, pairs, [&] { return ours.Play(Loop(), canvas); },
+            [&] { return movie.Play(canvas); }))
+      return;
   pairs.Report(state);
 }
 BENCHMARK(BM_LoopVsQMovieWarm)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoopVsQMovieAnew(benchmark::State& state) {
   Pairs pairs;
-  for (auto _ : state) {
-    for (int i = -2; i < kWarmPairs; ++i) {
-      int a = 0, b = 0;
-      double tOurs = 0, tMovie = 0;
-      auto runOurs = [&] {
-        tOurs = Milliseconds(
-            [&] {
+  for (auto _ : state)
+    if (!RaceInTurns(
+            state, pairs,
+            [] {
               Canvas canvas;
               return OursPlayer().Play(Loop(), canvas);
             },
-            a);
-      };
-      auto runMovie = [&] {
-        tMovie = Milliseconds(
-            [&] {
+            [] {
               Canvas canvas;
               return MoviePlayer(Loop()).Play(canvas);
-            },
-            b);
-      };
-      if (i % 2) {
-        runMovie();
-        runOurs();
-      } else {
-        runOurs();
-        runMovie();
-      }
-      if (a != kFrames || b != kFrames) {
-        state.SkipWithError("frames missing");
-        return;
-      }
-      if (i >= 0) pairs.Add(tOurs, tMovie);
-    }
-  }
+            }))
+      return;
   pairs.Report(state);
 }
 BENCHMARK(BM_LoopVsQMovieAnew)->Iterations(1)->Unit(benchmark::kMillisecond);

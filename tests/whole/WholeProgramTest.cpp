@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
@@ -102,8 +103,12 @@ protected:
   // (its object answers on its session bus; see sandbox.sh), or has ended.
   static bool up(QProcess& program, const QProcessEnvironment& env) {
     const QString upFile = env.value(QStringLiteral("STRATOVANE_PIDFILE")) + QStringLiteral(".up");
-    return waitFor([&] { return QFile::exists(upFile) || program.state() == QProcess::NotRunning; },
-                   60000) &&
+    return runningWhen(program, [&] { return QFile::exists(upFile); });
+  }
+  // Waits until `ready` holds with the program still running; false when the
+  // program ended first.
+  static bool runningWhen(QProcess& program, const std::function<bool()>& ready) {
+    return waitFor([&] { return ready() || program.state() == QProcess::NotRunning; }, 60000) &&
            program.state() == QProcess::Running;
   }
 
@@ -338,13 +343,8 @@ protected:
   // its start (it has taken the lock then).
   bool started(QProcess& program, const QProcessEnvironment& env) {
     if (env.contains(QStringLiteral("STRATOVANE_NOBUS")))
-      return waitFor(
-                 [&] {
-                   return logText().contains(QStringLiteral("StratovaneX started")) ||
-                          program.state() == QProcess::NotRunning;
-                 },
-                 60000) &&
-             program.state() == QProcess::Running;
+      return runningWhen(program,
+                         [&] { return logText().contains(QStringLiteral("StratovaneX started")); });
     return up(program, env);
   }
   QStringList backups() const {
