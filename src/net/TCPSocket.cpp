@@ -2,75 +2,138 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QNetworkProxy>
+#include <QHostInfo>
 #include <QPointer>
-#include <QTcpSocket>
+#include <QSocketNotifier>
 #include <QThread>
+#include <QTimerEvent>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
-#include <fcntl.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-// The QTcpSocket is made by Connect: one per connection, and none while
-// there is no connection.
-TCPSocket::TCPSocket(QObject* parent) : QObject(parent) {}
+namespace {
 
-TCPSocket::~TCPSocket() {
-  closeWatch();
-  if (!m_socket) return;
-  m_socket->disconnect(this);
-  m_socket->abort();
-  if (m_inSocketEvent > 0) {
-    // Destroyed by an owner from inside one of this socket's events: the
-    // QTcpSocket is still inside its own signal, so it goes once that returns.
-    m_socket->setParent(nullptr);
-    m_socket->deleteLater();
+// A host name that resolves to more addresses than this is tried on the
+// first ones only.
+constexpr qsizetype kMaxAddresses = 16;
+
+// 0 stands for the peer's orderly close.
+int CodeOf(int error) {
+  switch (error) {
+  case 0:
+  case ECONNRESET:
+  case EPIPE:
+  case ECONNREFUSED:
+  case ECONNABORTED:
+  case ETIMEDOUT:
+  case ENETUNREACH:
+  case ENETDOWN:
+  case ENETRESET:
+  case EHOSTUNREACH:
+  case EHOSTDOWN:
+    return TCPSocket::kLostConnection;
+  case EADDRINUSE:
+  case EADDRNOTAVAIL:
+    return TCPSocket::kAddressInUse;
+  default:
+    return TCPSocket::kOtherError;
   }
 }
 
-// Counts the events of the QTcpSocket running on the stack, for the
-// destructor's sake, and tells whether the object outlived the event.
-class TCPSocket::InEvent {
-public:
-  explicit InEvent(TCPSocket* socket) : m_socket(socket) { ++socket->m_inSocketEvent; }
-  ~InEvent() {
-    if (m_socket) --m_socket->m_inSocketEvent;
+// The framework's words for what ended a connection.
+QString TextOf(int error) {
+  switch (error) {
+  case 0:
+  case ECONNRESET:
+  case EPIPE:
+    return QStringLiteral("The remote host closed the connection");
+  case ECONNREFUSED:
+    return QStringLiteral("Connection refused");
+  case ETIMEDOUT:
+    return QStringLiteral("Connection timed out");
+  case ENETUNREACH:
+    return QStringLiteral("Network unreachable");
+  case EHOSTUNREACH:
+    return QStringLiteral("Host unreachable");
+  default:
+    return QString::fromLocal8Bit(std::strerror(error));
   }
-  InEvent(const InEvent&) = delete;
-  InEvent& operator=(const InEvent&) = delete;
-  bool Alive() const { return !m_socket.isNull(); }
+}
+
+// An address written out as one (IPv4 or IPv6), without a lookup.
+bool ParseLiteral(const QString& text, QHostAddress* address) {
+  const QByteArray bytes = text.toLatin1();
+  in_addr v4{};
+  if (::inet_pton(AF_INET, bytes.constData(), &v4) == 1) {
+    *address = QHostAddress(ntohl(v4.s_addr));
+    return true;
+  }
+  in6_addr v6{};
+  if (::inet_pton(AF_INET6, bytes.constData(), &v6) == 1) {
+    *address = QHostAddress(v6.s6_addr);
+    return true;
+  }
+  return false;
+}
+
+void DropWatch(QSocketNotifier*& watch) {
+  // A watch may go from inside its own event: it guards itself, and the event
+  // loop's dispatch tolerates it.
+  delete std::exchange(watch, nullptr);
+}
+
+// Sends what a disconnected socket still had to write, then closes it; it
+// gives up when the peer stops taking data for kConnectMs.
+class Drain : public QObject {
+public:
+  Drain(int fd, QByteArray rest) : m_fd(fd), m_rest(std::move(rest)), m_watch(fd, QSocketNotifier::Write) {
+    connect(&m_watch, &QSocketNotifier::activated, this, &Drain::send);
+    m_timer.start(TCPSocket::kConnectMs, this);
+  }
+  ~Drain() override { ::close(m_fd); }
+
+protected:
+  void timerEvent(QTimerEvent*) override { finish(); }
 
 private:
-  QPointer<TCPSocket> m_socket;
+  void send() {
+    while (!m_rest.isEmpty()) {
+      const ssize_t n = ::send(m_fd, m_rest.constData(), size_t(m_rest.size()), MSG_NOSIGNAL);
+      if (n > 0) {
+        m_rest.remove(0, n);
+        m_timer.start(TCPSocket::kConnectMs, this);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return;
+      } else {
+        break;
+      }
+    }
+    finish();
+  }
+  void finish() {
+    m_watch.setEnabled(false);
+    m_timer.stop();
+    deleteLater();
+  }
+  int m_fd;
+  QByteArray m_rest;
+  QSocketNotifier m_watch;
+  QBasicTimer m_timer;
 };
 
-void TCPSocket::watchConnection() {
-  closeWatch();
-  // A second descriptor of the connection keeps it from being released when
-  // QTcpSocket closes its own at the peer's close, so that its TCP state can
-  // still be read then: a reset leaves it closed, an orderly close from the
-  // peer leaves it waiting for our close. QTcpSocket reports both as
-  // RemoteHostClosedError.
-  const qintptr fd = m_socket->socketDescriptor();
-  if (fd >= 0) m_watchFd = ::fcntl(int(fd), F_DUPFD_CLOEXEC, 0);
-}
+} // namespace
 
-void TCPSocket::closeWatch() {
-  if (m_watchFd >= 0) ::close(m_watchFd);
-  m_watchFd = -1;
-}
+TCPSocket::TCPSocket(QObject* parent) : QObject(parent) {}
 
-bool TCPSocket::connectionWasReset() const {
-  if (m_watchFd < 0) return false;
-  tcp_info info{};
-  socklen_t len = sizeof(info);
-  if (::getsockopt(m_watchFd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return false;
-  return info.tcpi_state == TCP_CLOSE;
-}
+TCPSocket::~TCPSocket() { release(); }
 
 void TCPSocket::PrepareSocketLayer() {
   static bool prepared = false;
@@ -80,188 +143,344 @@ void TCPSocket::PrepareSocketLayer() {
       !QAbstractEventDispatcher::instance())
     return;
   prepared = true;
-  // A socket made and handed a descriptor as a download's would be: the
-  // framework sets up its engine and the event loop's watch on it, and both
-  // are gone again at the close. The descriptor is never connected.
-  TCPSocket socket;
-  socket.makeSocket();
+  // A descriptor watched as a connection's would be, and let go again; it is
+  // never connected.
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd >= 0 && !socket.m_socket->setSocketDescriptor(fd, QAbstractSocket::UnconnectedState))
-    ::close(fd);
-  socket.Close();
-}
-
-void TCPSocket::makeSocket() {
-  m_socket = new QTcpSocket(this);
-  // The program reaches its proxies itself: no application-wide proxy of the
-  // framework may stand between, and none is looked for at each connection.
-  m_socket->setProxy(QNetworkProxy::NoProxy);
-  // While the socket holds a block, it takes nothing more from the system,
-  // whose window then holds the sender back; reading the block lets the next
-  // one in.
-  m_socket->setReadBufferSize(m_readBlock);
-  connect(m_socket, &QTcpSocket::connected, this, &TCPSocket::onConnected);
-  connect(m_socket, &QTcpSocket::readyRead, this, &TCPSocket::onReadyRead);
-  connect(m_socket, &QTcpSocket::errorOccurred, this, &TCPSocket::onError);
-}
-
-void TCPSocket::dropSocket() {
-  QTcpSocket* old = m_socket;
-  m_socket = nullptr;
-  old->disconnect(this);
-  old->abort();
-  // Inside one of its own signals it must outlive the signal; otherwise it
-  // goes at once, so that no socket object outlives its connection.
-  if (m_inSocketEvent > 0) {
-    old->setParent(nullptr);
-    old->deleteLater();
-  } else {
-    delete old;
+  if (fd < 0) return;
+  {
+    QSocketNotifier watch(fd, QSocketNotifier::Read);
+    watch.setEnabled(false);
   }
+  ::close(fd);
+}
+
+void TCPSocket::release() {
+  if (m_lookupId >= 0) QHostInfo::abortHostLookup(std::exchange(m_lookupId, -1));
+  m_attemptTimer.stop();
+  DropWatch(m_readWatch);
+  DropWatch(m_writeWatch);
+  if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+  m_out.clear();
+  m_outSent = 0;
+  m_writeError = 0;
+  m_state = State::Idle;
 }
 
 void TCPSocket::Connect() {
-  // A fresh QTcpSocket per connection: no event of an earlier connection can
-  // reach the new one.
-  if (m_socket) dropSocket();
-  closeWatch();
-  makeSocket();
+  release();
+  m_in.clear();
   ++m_serial;
   m_errorRaised = false;
   m_peerClosed = false;
   m_lastErrorCode = 0;
   m_lastErrorText.clear();
+  m_addresses.clear();
+  m_nextAddress = 0;
+  m_attemptError = 0;
   m_connecting = true;
-  m_socket->connectToHost(Address, quint16(Port));
+  QHostAddress literal;
+  if (ParseLiteral(Address, &literal)) {
+    m_addresses.append(literal);
+    tryNextAddress();
+  } else if (Address.isEmpty()) {
+    raiseErrorLater(kHostNotFound, QStringLiteral("Host not found"));
+  } else {
+    m_state = State::LookingUp;
+    m_lookupId = QHostInfo::lookupHost(Address, this, &TCPSocket::lookedUp);
+  }
   m_connecting = false;
 }
 
+void TCPSocket::lookedUp(const QHostInfo& info) {
+  if (m_state != State::LookingUp || info.lookupId() != m_lookupId) return;
+  m_lookupId = -1;
+  if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+    m_state = State::Idle;
+    raiseError(kHostNotFound, info.error() != QHostInfo::NoError ? info.errorString()
+                                                                   : QStringLiteral("Host not found"));
+    return;
+  }
+  m_addresses = info.addresses().first(std::min(info.addresses().size(), kMaxAddresses));
+  tryNextAddress();
+}
+
+void TCPSocket::tryNextAddress() {
+  while (m_nextAddress < m_addresses.size()) {
+    const QHostAddress address = m_addresses.at(m_nextAddress++);
+    sockaddr_storage peer{};
+    socklen_t length = 0;
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+      auto* in4 = reinterpret_cast<sockaddr_in*>(&peer);
+      in4->sin_family = AF_INET;
+      in4->sin_port = htons(quint16(Port));
+      in4->sin_addr.s_addr = htonl(address.toIPv4Address());
+      length = sizeof(sockaddr_in);
+    } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+      auto* in6 = reinterpret_cast<sockaddr_in6*>(&peer);
+      in6->sin6_family = AF_INET6;
+      in6->sin6_port = htons(quint16(Port));
+      const Q_IPV6ADDR bytes = address.toIPv6Address();
+      std::memcpy(&in6->sin6_addr, &bytes, sizeof bytes);
+      in6->sin6_scope_id = address.scopeId().toUInt();
+      length = sizeof(sockaddr_in6);
+    } else {
+      continue;
+    }
+    const int fd = ::socket(peer.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+      m_attemptError = errno;
+      continue;
+    }
+    int r;
+    do r = ::connect(fd, reinterpret_cast<const sockaddr*>(&peer), length);
+    while (r < 0 && errno == EINTR);
+    if (r < 0 && errno != EINPROGRESS) {
+      m_attemptError = errno;
+      ::close(fd);
+      continue;
+    }
+    // Even a connection made at once is reported from the event loop, when
+    // the socket shows itself writable.
+    m_fd = fd;
+    m_state = State::Connecting;
+    watchWrites(true);
+    m_attemptTimer.start(kConnectMs, this);
+    return;
+  }
+  m_state = State::Idle;
+  const int error = m_attemptError ? m_attemptError : ECONNREFUSED;
+  if (m_connecting)
+    raiseErrorLater(CodeOf(error), TextOf(error));
+  else
+    raiseError(CodeOf(error), TextOf(error));
+}
+
+void TCPSocket::attemptFailed(int error) {
+  m_attemptTimer.stop();
+  DropWatch(m_writeWatch);
+  if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+  m_attemptError = error;
+  tryNextAddress();
+}
+
+void TCPSocket::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != m_attemptTimer.timerId()) {
+    QObject::timerEvent(event);
+    return;
+  }
+  if (m_state == State::Connecting) attemptFailed(ETIMEDOUT);
+}
+
+void TCPSocket::watchReads(bool on) {
+  watch(m_readWatch, QSocketNotifier::Read, &TCPSocket::onReadable, on);
+}
+
+void TCPSocket::watchWrites(bool on) {
+  watch(m_writeWatch, QSocketNotifier::Write, &TCPSocket::onWritable, on);
+}
+
+void TCPSocket::watch(QSocketNotifier*& watch, int type, void (TCPSocket::*handler)(), bool on) {
+  if (!watch) {
+    // Made on first need, enabled as it is made.
+    if (!on || m_fd < 0) return;
+    watch = new QSocketNotifier(qintptr(m_fd), QSocketNotifier::Type(type), this);
+    connect(watch, &QSocketNotifier::activated, this, handler);
+    return;
+  }
+  if (watch->isEnabled() != on) watch->setEnabled(on);
+}
+
+void TCPSocket::onWritable() {
+  if (m_state == State::Connected) {
+    flushOutput();
+    return;
+  }
+  if (m_state != State::Connecting) return;
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+  if (error == EINPROGRESS || error == EALREADY || error == EINTR) return;
+  if (error != 0) {
+    attemptFailed(error);
+    return;
+  }
+  connectionMade();
+}
+
+void TCPSocket::connectionMade() {
+  m_attemptTimer.stop();
+  m_state = State::Connected;
+  watchWrites(false);
+  watchReads(true);
+  const QPointer<TCPSocket> alive(this);
+  SocketConnected();
+  if (alive) Q_EMIT connected();
+}
+
 void TCPSocket::Write(const QByteArray& data) {
-  if (!IsConnected()) return;
-  m_socket->write(data);
+  if (!IsConnected() || m_writeError) return;
+  m_out.append(data);
   // Out at once, in one piece, rather than on the next turn of the event
   // loop: the peer's answer to it is what the connection waits for. A
-  // failure found here is reported from the event loop, as one found while
-  // connecting, so that the caller of Write finishes first.
-  m_writing = true;
-  m_socket->flush();
-  m_writing = false;
+  // failure found here is reported from the event loop, so that the caller
+  // of Write finishes first.
+  flushOutput();
 }
 
-QByteArray TCPSocket::Read(qint64 count) { return m_socket ? m_socket->read(count) : QByteArray(); }
-
-void TCPSocket::SetReadBlock(qint64 bytes) {
-  m_readBlock = std::max<qint64>(bytes, 512);
-  if (m_socket) m_socket->setReadBufferSize(m_readBlock);
-}
-
-QByteArray TCPSocket::ReadAll() {
-  // Asking for all the socket holds lets the framework pass its buffer over
-  // instead of copying it into another.
-  const qint64 n = std::min(BytesAvailable(), m_readBlock);
-  if (n <= 0) return QByteArray();
-  return m_socket->read(n);
-}
-
-QByteArray TCPSocket::Lookahead() const {
-  return m_socket ? m_socket->peek(m_socket->bytesAvailable()) : QByteArray();
-}
-
-qint64 TCPSocket::BytesAvailable() const { return m_socket ? m_socket->bytesAvailable() : 0; }
-
-void TCPSocket::Close() {
-  closeWatch();
-  if (m_socket) dropSocket();
-  ++m_serial;
-}
-
-void TCPSocket::Disconnect() {
-  closeWatch();
-  ++m_serial;
-  if (!m_socket) return;
-  QTcpSocket* old = std::exchange(m_socket, nullptr);
-  old->disconnect(this);
-  // The old socket sends what is still queued and goes once it is closed.
-  connect(old, &QAbstractSocket::disconnected, old, &QObject::deleteLater);
-  old->disconnectFromHost();
-  if (old->state() == QAbstractSocket::UnconnectedState) old->deleteLater();
-}
-
-bool TCPSocket::IsConnected() const {
-  return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
-}
-
-// Each handler runs the subclass's event and then its signal; the subclass's
-// owner may destroy this object inside the event, so nothing of it is touched
-// once it is gone.
-
-void TCPSocket::onConnected() {
-  InEvent in(this);
-  watchConnection();
-  SocketConnected();
-  if (in.Alive()) Q_EMIT connected();
-}
-
-void TCPSocket::onReadyRead() {
-  if (m_socket->bytesAvailable() <= 0) return;
-  InEvent in(this);
-  SocketDataAvailable();
-  if (in.Alive()) Q_EMIT dataAvailable();
-}
-
-void TCPSocket::onError() {
-  if (m_errorRaised) return;
-  InEvent in(this);
-  QTcpSocket* socket = m_socket;
-  if (m_connecting || m_writing) {
-    // An error found inside Connect or Write is reported from the event
-    // loop, so that no event reaches the owner while it is still starting the
-    // request or writing.
+bool TCPSocket::flushOutput() {
+  while (m_outSent < m_out.size()) {
+    const ssize_t n = ::send(m_fd, m_out.constData() + m_outSent, size_t(m_out.size() - m_outSent),
+                             MSG_NOSIGNAL);
+    if (n > 0) {
+      m_outSent += n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      watchWrites(true);
+      return true;
+    }
+    // The connection is gone. What came in before the failure is still read
+    // out and handed over before the error, from the event loop.
+    m_writeError = n < 0 ? errno : EPIPE;
+    m_out.clear();
+    m_outSent = 0;
+    watchWrites(false);
     const quint64 serial = m_serial;
     QMetaObject::invokeMethod(
         this,
         [this, serial] {
-          if (serial == m_serial) onError();
+          if (serial == m_serial && m_state == State::Connected) onReadable();
         },
         Qt::QueuedConnection);
+    return false;
+  }
+  m_out.clear();
+  m_outSent = 0;
+  watchWrites(false);
+  return true;
+}
+
+void TCPSocket::onReadable() {
+  if (m_state != State::Connected) return;
+  const qsizetype held = m_in.size();
+  const qsizetype room = qsizetype(m_readBlock) - held;
+  if (room <= 0) {
+    watchReads(false);
     return;
   }
-  // Data that came in with the close is handed over before the error, so that
-  // a response ended by the close is whole when the error arrives. A handler
-  // takes a block at a time; one that takes nothing waits for more, which
-  // will not come.
-  for (qint64 left = socket->bytesAvailable(); left > 0;) {
+  // Straight into the block, which keeps its memory from read to read; the
+  // block is reserved at its exact size (a resize alone would round it up).
+  m_in.reserve(qsizetype(m_readBlock));
+  m_in.resize(held + room);
+  ssize_t n;
+  do n = ::recv(m_fd, m_in.data() + held, size_t(room), 0);
+  while (n < 0 && errno == EINTR);
+  const int error = n < 0 ? errno : 0;
+  m_in.resize(held + std::max<qsizetype>(n, 0));
+  if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
+    if (m_writeError) connectionEnded(m_writeError);
+    return;
+  }
+  if (n <= 0) {
+    connectionEnded(error);
+    return;
+  }
+  if (m_in.size() >= m_readBlock) watchReads(false);
+  const QPointer<TCPSocket> alive(this);
+  SocketDataAvailable();
+  if (alive) Q_EMIT dataAvailable();
+}
+
+void TCPSocket::connectionEnded(int error) {
+  if (m_errorRaised) return;
+  const QPointer<TCPSocket> alive(this);
+  const quint64 serial = m_serial;
+  // Data that came in before the end is handed over before the error, so
+  // that a response ended by the close is whole when the error arrives. A
+  // handler takes a block at a time; one that takes nothing waits for more,
+  // which will not come.
+  for (qsizetype left = m_in.size(); left > 0;) {
     SocketDataAvailable();
-    if (!in.Alive()) return;
+    if (!alive) return;
     Q_EMIT dataAvailable();
     // The handler may have closed or reconnected the socket, or its owner
     // destroyed it.
-    if (!in.Alive() || socket != m_socket) return;
-    const qint64 now = socket->bytesAvailable();
+    if (!alive || serial != m_serial) return;
+    const qsizetype now = m_in.size();
     if (now >= left) break;
     left = now;
   }
-  m_peerClosed = socket->error() == QAbstractSocket::RemoteHostClosedError && !connectionWasReset();
-  closeWatch();
-  switch (socket->error()) {
-  case QAbstractSocket::RemoteHostClosedError:
-  case QAbstractSocket::ConnectionRefusedError:
-  case QAbstractSocket::NetworkError:
-  case QAbstractSocket::SocketTimeoutError:
-    m_lastErrorCode = kLostConnection;
-    break;
-  case QAbstractSocket::HostNotFoundError:
-    m_lastErrorCode = kHostNotFound;
-    break;
-  case QAbstractSocket::AddressInUseError:
-    m_lastErrorCode = kAddressInUse;
-    break;
-  default:
-    m_lastErrorCode = kOtherError;
-    break;
-  }
-  m_lastErrorText = socket->errorString();
+  m_peerClosed = error == 0;
+  release();
+  raiseError(CodeOf(error), TextOf(error));
+}
+
+void TCPSocket::raiseError(int code, const QString& text) {
+  if (m_errorRaised) return;
+  const QPointer<TCPSocket> alive(this);
+  m_lastErrorCode = code;
+  m_lastErrorText = text;
   m_errorRaised = true;
   SocketError();
-  if (in.Alive()) Q_EMIT error(m_lastErrorCode);
+  if (alive) Q_EMIT error(m_lastErrorCode);
 }
+
+void TCPSocket::raiseErrorLater(int code, const QString& text) {
+  // Found inside Connect: no event reaches the owner while it is still
+  // starting the request.
+  const quint64 serial = m_serial;
+  QMetaObject::invokeMethod(
+      this,
+      [this, serial, code, text] {
+        if (serial == m_serial) raiseError(code, text);
+      },
+      Qt::QueuedConnection);
+}
+
+QByteArray TCPSocket::Read(qint64 count) {
+  const qsizetype n = qsizetype(std::clamp<qint64>(count, 0, m_in.size()));
+  QByteArray out = m_in.first(n);
+  m_in.remove(0, n);
+  if (m_state == State::Connected) watchReads(true);
+  return out;
+}
+
+void TCPSocket::SetReadBlock(qint64 bytes) { m_readBlock = std::max<qint64>(bytes, 512); }
+
+QByteArray TCPSocket::ReadAll() {
+  if (m_in.isEmpty()) return QByteArray();
+  QByteArray out;
+  if (m_in.size() * 4 < m_in.capacity()) {
+    // A small read is copied out, and the block stays for the next one.
+    out = QByteArray(m_in.constData(), m_in.size());
+    m_in.resize(0);
+  } else {
+    // A full one is handed over as it is.
+    out = std::exchange(m_in, QByteArray());
+  }
+  if (m_state == State::Connected) watchReads(true);
+  return out;
+}
+
+QByteArray TCPSocket::Lookahead() const { return m_in; }
+
+qint64 TCPSocket::BytesAvailable() const { return m_in.size(); }
+
+void TCPSocket::Close() {
+  release();
+  m_in.clear();
+  ++m_serial;
+}
+
+void TCPSocket::Disconnect() {
+  ++m_serial;
+  if (m_state == State::Connected && m_outSent < m_out.size() && m_fd >= 0) {
+    // What is still queued goes out before the close, without this object.
+    new Drain(std::exchange(m_fd, -1), m_out.sliced(m_outSent));
+  }
+  release();
+  m_in.clear();
+}
+
+bool TCPSocket::IsConnected() const { return m_state == State::Connected; }

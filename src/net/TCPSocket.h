@@ -1,9 +1,10 @@
 #pragma once
-// The framework's TCP client over QTcpSocket. Subclasses handle the three
-// socket events by overriding SocketConnected, SocketDataAvailable and
-// SocketError (the framework's Connected, DataAvailable and Error events; the
-// HTTP clients above re-raise events of those very names, so the socket-level
-// ones carry the "Socket" prefix). Received data stays bytes.
+// The framework's TCP client: a non-blocking socket of the system's, watched
+// by the event loop. Subclasses handle the three socket events by overriding
+// SocketConnected, SocketDataAvailable and SocketError (the framework's
+// Connected, DataAvailable and Error events; the HTTP clients above re-raise
+// events of those very names, so the socket-level ones carry the "Socket"
+// prefix). Received data stays bytes.
 //
 // An owner may destroy the object from inside any of its events.
 //
@@ -11,11 +12,15 @@
 // refused, 103 when the host name does not resolve, 105 when the address is in
 // use, 100 for any other socket failure.
 
+#include <QBasicTimer>
 #include <QByteArray>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 
-class QTcpSocket;
+class QHostInfo;
+class QSocketNotifier;
 
 class TCPSocket : public QObject {
   Q_OBJECT
@@ -28,12 +33,10 @@ public:
   explicit TCPSocket(QObject* parent = nullptr);
   ~TCPSocket() override;
 
-  // Sets up, once per process, what the framework builds on a process's
-  // first socket: its socket engine, the proxy-free route and the event
-  // loop's watch on a socket. The program calls it as it starts, so that its
-  // first download costs what every later one does. It opens no connection
-  // and sends nothing; without an application object or an event loop in
-  // this thread it does nothing.
+  // Sets up, once per process, the event loop's watch on a socket, which the
+  // framework builds on a process's first watched descriptor. The program
+  // calls it as it starts. It opens no connection and sends nothing; without
+  // an application object or an event loop in this thread it does nothing.
   static void PrepareSocketLayer();
 
   // Where Connect goes; set before Connect. A host name is resolved by the
@@ -48,7 +51,10 @@ public:
   const QString& LastErrorText() const { return m_lastErrorText; }
 
   // Starts connecting to Address:Port; an earlier connection is dropped first.
+  // A host name is looked up first, and each of its addresses is tried in
+  // turn, each for at most kConnectMs.
   void Connect();
+  static constexpr int kConnectMs = 30000;
   void Write(const QByteArray& data);
   // The most one read takes, and the most the socket holds unread: a body of
   // any size streams through one buffer of this size, and a reader slower
@@ -66,9 +72,8 @@ public:
   QByteArray Read(qint64 count);
   // Removes and answers every waiting byte: at most one block, as the socket
   // holds no more. Data beyond it comes with the next dataAvailable event.
-  // The block the socket read into is handed over as it is, not copied: once
-  // the caller lets it go, the next read reuses its memory, so a download
-  // keeps touching the same pages from its first block to its last.
+  // A read that filled most of the block is handed over as it is, not
+  // copied; a small one is copied out and the block kept for the next read.
   QByteArray ReadAll();
   // Every waiting byte, left in place.
   QByteArray Lookahead() const;
@@ -102,19 +107,42 @@ protected:
   // For errors the program itself decides (-999, refusals) so that handlers
   // reading LastErrorCode see them.
   void SetLastErrorCode(int code) { m_lastErrorCode = code; }
+  void timerEvent(QTimerEvent* event) override;
 
 private:
-  void onConnected();
-  void onReadyRead();
-  void onError();
-  class InEvent;
-  void makeSocket();
-  void dropSocket();
-  void watchConnection();
-  void closeWatch();
-  bool connectionWasReset() const;
+  enum class State { Idle, LookingUp, Connecting, Connected };
 
-  QTcpSocket* m_socket = nullptr;
+  void lookedUp(const QHostInfo& info);
+  void tryNextAddress();
+  void attemptFailed(int error);
+  void onWritable();
+  void onReadable();
+  void connectionMade();
+  void connectionEnded(int error);
+  void raiseError(int code, const QString& text);
+  void raiseErrorLater(int code, const QString& text);
+  bool flushOutput();
+  void watchReads(bool on);
+  void watchWrites(bool on);
+  void watch(QSocketNotifier*& watch, int type, void (TCPSocket::*handler)(), bool on);
+  void release();
+
+  State m_state = State::Idle;
+  int m_fd = -1;
+  QSocketNotifier* m_readWatch = nullptr;
+  QSocketNotifier* m_writeWatch = nullptr;
+  // Received and not yet taken: at most m_readBlock bytes.
+  QByteArray m_in;
+  // Written by the owner; the system has taken its first m_outSent bytes.
+  QByteArray m_out;
+  qsizetype m_outSent = 0;
+  // The error a write met, while what came before it is read out.
+  int m_writeError = 0;
+  QList<QHostAddress> m_addresses;
+  qsizetype m_nextAddress = 0;
+  int m_lookupId = -1;
+  int m_attemptError = 0;
+  QBasicTimer m_attemptTimer;
   qint64 m_readBlock = kReadBlock;
   int m_lastErrorCode = 0;
   QString m_lastErrorText;
@@ -122,10 +150,5 @@ private:
   bool m_errorRaised = false;
   bool m_peerClosed = false;
   bool m_connecting = false;
-  bool m_writing = false;
   quint64 m_serial = 0;
-  // A second descriptor of the open connection, for telling a reset from an
-  // orderly close; -1 when there is none.
-  int m_watchFd = -1;
-  int m_inSocketEvent = 0;
 };
