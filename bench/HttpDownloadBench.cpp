@@ -17,6 +17,10 @@
 //   compared too.
 // - Peak memory: ours the helper's VmHWM after its first download and after
 //   all, curl's ru_maxrss from wait4.
+// - A floor, on the direct route: bench_download_floor, the least a Qt
+//   program does for the same first download (a bare socket, the body written
+//   as it comes, no checks), in the same rounds; its ratio to curl is what
+//   the framework and the process leave for any program built on them.
 // The ratios are curl's time over ours (above 1: ours is faster), per round;
 // min / median / max over the rounds. Aims: the first download at least 1.0x
 // curl directly and 0.9x through danted at the median, later downloads no
@@ -37,6 +41,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sched.h>
 #include <string>
@@ -158,6 +163,21 @@ struct Curl {
   double PeakMB = 0;
 };
 
+// The floor's first download; its figures come as curl's do.
+Curl RunFloor(qint64 size) {
+  const Ran ran = Spawn({QCoreApplication::applicationDirPath().toStdString() +
+                             "/bench_download_floor",
+                         Url(size), Target("floor.bin")},
+                        g_cores.Client);
+  const QList<QByteArray> f = ran.Out.trimmed().split(' ');
+  Curl floor;
+  if (!ran.Ok || f.size() != 4 || f[1] != "200" || f[2].toLongLong() != size) return floor;
+  floor.Ns = f[0].toDouble();
+  floor.PeakMB = f[3].toDouble() / 1024.0;
+  floor.Ok = true;
+  return floor;
+}
+
 Curl RunCurl(qint64 size, bool viaSocks) {
   const std::string file = Target("curl.bin");
   ::unlink(file.c_str());
@@ -201,7 +221,7 @@ Spread Of(const std::vector<double>& v) {
 }
 
 struct Result {
-  std::vector<double> FirstVsCurl, LaterVsCurl, LaterVsFirst;
+  std::vector<double> FirstVsCurl, LaterVsCurl, LaterVsFirst, FloorVsCurl, FirstVsFloor;
   std::vector<double> OursFirstMBps, CurlMBps;
   std::vector<double> OursFirstPeak, OursAllPeak, CurlPeak;
 };
@@ -214,17 +234,23 @@ void Case(benchmark::State& state, qint64 size, bool viaSocks, const std::string
   int round = 0;
   for (auto _ : state) {
     Ours ours;
-    Curl curl;
-    if (round++ % 2 == 0) {
-      ours = RunOurs(size, viaSocks);
-      curl = RunCurl(size, viaSocks);
-    } else {
-      curl = RunCurl(size, viaSocks);
-      ours = RunOurs(size, viaSocks);
-    }
-    if (!ours.Ok || !curl.Ok) {
-      state.SkipWithError(ours.Ok ? "curl failed" : "our download failed");
+    Curl curl, floor;
+    floor.Ok = viaSocks;
+    // Each takes each place in turn.
+    const std::function<void()> runs[] = {[&] { ours = RunOurs(size, viaSocks); },
+                                          [&] { curl = RunCurl(size, viaSocks); },
+                                          [&] {
+                                            if (!viaSocks) floor = RunFloor(size);
+                                          }};
+    for (int i = 0; i < 3; ++i) runs[(round + i) % 3]();
+    ++round;
+    if (!ours.Ok || !curl.Ok || !floor.Ok) {
+      state.SkipWithError(!ours.Ok ? "our download failed" : !curl.Ok ? "curl failed" : "the floor failed");
       break;
+    }
+    if (!viaSocks) {
+      r.FloorVsCurl.push_back(curl.Ns / floor.Ns);
+      r.FirstVsFloor.push_back(floor.Ns / ours.FirstNs);
     }
     state.SetIterationTime(ours.FirstNs / 1e9);
     const double later = Median(ours.LaterNs);
@@ -241,6 +267,7 @@ void Case(benchmark::State& state, qint64 size, bool viaSocks, const std::string
   state.counters["later_vs_curl"] = Median(r.LaterVsCurl);
   state.counters["peak_MB"] = Median(r.OursFirstPeak);
   state.counters["curl_peak_MB"] = Median(r.CurlPeak);
+  if (!r.FloorVsCurl.empty()) state.counters["floor_vs_curl"] = Median(r.FloorVsCurl);
 }
 
 void Register() {
@@ -273,6 +300,10 @@ void PrintSummary() {
     line("first vs curl", r.FirstVsCurl, "x");
     line("later vs curl", r.LaterVsCurl, "x");
     line("later vs first", r.LaterVsFirst, "x");
+    if (!r.FloorVsCurl.empty()) {
+      line("floor first vs curl", r.FloorVsCurl, "x");
+      line("first vs floor", r.FirstVsFloor, "x");
+    }
     line("ours first", r.OursFirstMBps, "MB/s");
     line("curl", r.CurlMBps, "MB/s");
     line("ours peak, first", r.OursFirstPeak, "MB");

@@ -12,6 +12,7 @@
 //
 //   bench_download_once URL FILE COUNT [SOCKS5_PORT]
 
+#include "Measure.h"
 #include "app/App.h"
 #include "app/GlobalStuff.h"
 #include "net/ProxyHTTPSocket.h"
@@ -28,24 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-long long NowNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
-}
-
-// VmHWM of this process, in KiB.
-long PeakKiB() {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  long kib = -1;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtol(line + 6, nullptr, 10);
-  std::fclose(f);
-  return kib;
-}
 
 class Outcome : public ProxyHTTPSocketCallbacks {
 public:
