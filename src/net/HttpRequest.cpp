@@ -9,12 +9,26 @@ namespace {
 
 bool IsForbidden(uint c) { return c < 0x21 || c == 0x7F; }
 
+// "http://" in any case. No character outside ASCII folds to one of these
+// letters, so an ASCII comparison answers as a Unicode one would, without
+// reaching for the Unicode case tables.
+bool StartsWithHttpScheme(const QString& url) {
+  static constexpr char16_t kScheme[] = u"http://";
+  if (url.size() < 7) return false;
+  for (qsizetype i = 0; i < 7; ++i) {
+    char16_t c = url.at(i).unicode();
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
+    if (c != kScheme[i]) return false;
+  }
+  return true;
+}
+
 } // namespace
 
 HttpTarget SplitUrl(const QString& url) {
   HttpTarget t;
   t.Url = url;
-  if (!url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+  if (!StartsWithHttpScheme(url))
     t.Url = QStringLiteral("http://") + url;
 
   const qsizetype hostStart = t.Url.indexOf(QLatin1String("//")) + 2;
@@ -38,7 +52,9 @@ HttpTarget SplitUrl(const QString& url) {
   if (colon >= 0) {
     port = 0;
     for (qsizetype i = colon + 1; i < host.size() && host.at(i).isDigit(); ++i) {
-      port = port * 10 + host.at(i).digitValue();
+      // An ASCII digit, the usual one, is read without the Unicode tables.
+      const char16_t c = host.at(i).unicode();
+      port = port * 10 + (c >= u'0' && c <= u'9' ? c - u'0' : host.at(i).digitValue());
       if (port > 65535) break;
     }
     host = host.left(colon);

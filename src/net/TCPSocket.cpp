@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QHostInfo>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -66,20 +67,67 @@ QString TextOf(int error) {
   }
 }
 
-// An address written out as one (IPv4 or IPv6), without a lookup.
-bool ParseLiteral(const QString& text, QHostAddress* address) {
-  const QByteArray bytes = text.toLatin1();
-  in_addr v4{};
-  if (::inet_pton(AF_INET, bytes.constData(), &v4) == 1) {
-    *address = QHostAddress(ntohl(v4.s_addr));
+// A dotted IPv4 address as the system reads one: four decimal parts of at
+// most 255, none with a leading zero.
+bool ParseIPv4(QStringView text, quint32* address) {
+  quint32 value = 0;
+  int parts = 0;
+  qsizetype i = 0;
+  while (parts < 4) {
+    const qsizetype first = i;
+    quint32 part = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && i - first < 3; ++i)
+      part = part * 10 + quint32(text[i].unicode() - u'0');
+    const qsizetype digits = i - first;
+    if (digits == 0 || part > 255 || (digits > 1 && text[first] == u'0')) return false;
+    value = value << 8 | part;
+    if (++parts < 4) {
+      if (i >= text.size() || text[i] != u'.') return false;
+      ++i;
+    }
+  }
+  if (i != text.size()) return false;
+  *address = value;
+  return true;
+}
+
+// The address to connect to for `address`:`port`.
+sockaddr_storage PeerOf(const QHostAddress& address, int port) {
+  sockaddr_storage peer{};
+  if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+    auto* in4 = reinterpret_cast<sockaddr_in*>(&peer);
+    in4->sin_family = AF_INET;
+    in4->sin_port = htons(quint16(port));
+    in4->sin_addr.s_addr = htonl(address.toIPv4Address());
+  } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&peer);
+    in6->sin6_family = AF_INET6;
+    in6->sin6_port = htons(quint16(port));
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    std::memcpy(&in6->sin6_addr, &bytes, sizeof bytes);
+    in6->sin6_scope_id = address.scopeId().toUInt();
+  }
+  return peer;
+}
+
+// An address written out as one (IPv4 or IPv6), without a lookup. An IPv4
+// one, what the program mostly meets, is read here without the framework's
+// address class.
+bool ParseLiteral(const QString& text, int port, sockaddr_storage* peer) {
+  quint32 v4 = 0;
+  if (ParseIPv4(text, &v4)) {
+    *peer = sockaddr_storage{};
+    auto* in4 = reinterpret_cast<sockaddr_in*>(peer);
+    in4->sin_family = AF_INET;
+    in4->sin_port = htons(quint16(port));
+    in4->sin_addr.s_addr = htonl(v4);
     return true;
   }
   in6_addr v6{};
-  if (::inet_pton(AF_INET6, bytes.constData(), &v6) == 1) {
-    *address = QHostAddress(v6.s6_addr);
-    return true;
-  }
-  return false;
+  if (!text.contains(u':') || ::inet_pton(AF_INET6, text.toLatin1().constData(), &v6) != 1)
+    return false;
+  *peer = PeerOf(QHostAddress(v6.s6_addr), port);
+  return true;
 }
 
 void DropWatch(QSocketNotifier*& watch) {
@@ -178,9 +226,9 @@ void TCPSocket::Connect() {
   m_nextAddress = 0;
   m_attemptError = 0;
   m_connecting = true;
-  QHostAddress literal;
-  if (ParseLiteral(Address, &literal)) {
-    m_addresses.append(literal);
+  sockaddr_storage literal{};
+  if (ParseLiteral(Address, Port, &literal)) {
+    m_addresses.push_back(literal);
     tryNextAddress();
   } else if (Address.isEmpty()) {
     raiseErrorLater(kHostNotFound, QStringLiteral("Host not found"));
@@ -200,32 +248,18 @@ void TCPSocket::lookedUp(const QHostInfo& info) {
                                                                    : QStringLiteral("Host not found"));
     return;
   }
-  m_addresses = info.addresses().first(std::min(info.addresses().size(), kMaxAddresses));
+  for (const QHostAddress& address : info.addresses()) {
+    if (qsizetype(m_addresses.size()) >= kMaxAddresses) break;
+    const sockaddr_storage peer = PeerOf(address, Port);
+    if (peer.ss_family != AF_UNSPEC) m_addresses.push_back(peer);
+  }
   tryNextAddress();
 }
 
 void TCPSocket::tryNextAddress() {
-  while (m_nextAddress < m_addresses.size()) {
-    const QHostAddress address = m_addresses.at(m_nextAddress++);
-    sockaddr_storage peer{};
-    socklen_t length = 0;
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-      auto* in4 = reinterpret_cast<sockaddr_in*>(&peer);
-      in4->sin_family = AF_INET;
-      in4->sin_port = htons(quint16(Port));
-      in4->sin_addr.s_addr = htonl(address.toIPv4Address());
-      length = sizeof(sockaddr_in);
-    } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
-      auto* in6 = reinterpret_cast<sockaddr_in6*>(&peer);
-      in6->sin6_family = AF_INET6;
-      in6->sin6_port = htons(quint16(Port));
-      const Q_IPV6ADDR bytes = address.toIPv6Address();
-      std::memcpy(&in6->sin6_addr, &bytes, sizeof bytes);
-      in6->sin6_scope_id = address.scopeId().toUInt();
-      length = sizeof(sockaddr_in6);
-    } else {
-      continue;
-    }
+  while (m_nextAddress < qsizetype(m_addresses.size())) {
+    const sockaddr_storage& peer = m_addresses[size_t(m_nextAddress++)];
+    const socklen_t length = peer.ss_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
     const int fd = ::socket(peer.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
       m_attemptError = errno;

@@ -14,10 +14,11 @@
 
 #include <QBasicTimer>
 #include <QByteArray>
-#include <QHostAddress>
-#include <QList>
 #include <QObject>
 #include <QString>
+#include <vector>
+
+#include <sys/socket.h>
 
 class QHostInfo;
 class QSocketNotifier;
@@ -138,7 +139,7 @@ private:
   qsizetype m_outSent = 0;
   // The error a write met, while what came before it is read out.
   int m_writeError = 0;
-  QList<QHostAddress> m_addresses;
+  std::vector<sockaddr_storage> m_addresses;
   qsizetype m_nextAddress = 0;
   int m_lookupId = -1;
   int m_attemptError = 0;

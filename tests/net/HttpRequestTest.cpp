@@ -17,6 +17,7 @@ TEST(HttpRequest, SplitsUrls) {
       {"www.example.com/data/file.txt", "www.example.com", 80, "/data/file.txt"},
       {"http://example.com", "example.com", 80, "/"},
       {"HTTP://example.com:8080/x?a=1&b=2", "example.com", 8080, "/x?a=1&b=2"},
+      {"hTtP://example.com/a", "example.com", 80, "/a"},
       {"http://example.com?q=1", "example.com", 80, "/?q=1"},
       {"http://example.com/caf\u00e9", "example.com", 80, "/caf%C3%A9"},
   };
@@ -27,6 +28,10 @@ TEST(HttpRequest, SplitsUrls) {
     EXPECT_EQ(t.Port, c.port);
     EXPECT_EQ(t.Path, c.path);
     EXPECT_TRUE(t.Url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive));
+    // A scheme in any case is kept, not put in front a second time.
+    if (c.url.contains(QLatin1String("://"))) {
+      EXPECT_EQ(t.Url, c.url);
+    }
   }
 }
 

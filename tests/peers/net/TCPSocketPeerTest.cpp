@@ -68,6 +68,25 @@ TEST(TCPSocket, AHostNameConnectsOnWhicheverOfItsAddressesListens) {
   }
 }
 
+TEST(TCPSocket, AnAddressConnectsInEveryFormTheSystemReads) {
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  // The plain dotted form is read by the socket itself; the short and the
+  // zero-led ones go to the lookup, which reads them as the system does.
+  for (const char* address : {"127.0.0.1", "127.1", "127.0.0.01"}) {
+    SCOPED_TRACE(address);
+    TCPSocket socket;
+    Watched watched(socket);
+    socket.Address = QString::fromLatin1(address);
+    socket.Port = server.serverPort();
+    socket.Connect();
+    ASSERT_TRUE(WaitUntil([&] { return !watched.Events.isEmpty(); }));
+    EXPECT_EQ(watched.Events, QStringList{QStringLiteral("connected")});
+    ASSERT_TRUE(WaitUntil([&] { return server.hasPendingConnections(); }));
+    delete server.nextPendingConnection();
+  }
+}
+
 TEST(TCPSocket, AFailureWhileConnectingArrivesFromTheEventLoop) {
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
