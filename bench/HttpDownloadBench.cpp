@@ -165,10 +165,10 @@ struct Curl {
 
 // The floor's first download; its figures come as curl's do.
 Curl RunFloor(qint64 size) {
-  const Ran ran = Spawn({QCoreApplication::applicationDirPath().toStdString() +
-                             "/bench_download_floor",
-                         Url(size), Target("floor.bin")},
-                        g_cores.Client);
+  const Ran ran =
+      Spawn({QCoreApplication::applicationDirPath().toStdString() + "/bench_download_floor",
+             Url(size), Target("floor.bin")},
+            g_cores.Client);
   const QList<QByteArray> f = ran.Out.trimmed().split(' ');
   Curl floor;
   if (!ran.Ok || f.size() != 4 || f[1] != "200" || f[2].toLongLong() != size) return floor;
@@ -245,7 +245,9 @@ void Case(benchmark::State& state, qint64 size, bool viaSocks, const std::string
     for (int i = 0; i < 3; ++i) runs[(round + i) % 3]();
     ++round;
     if (!ours.Ok || !curl.Ok || !floor.Ok) {
-      state.SkipWithError(!ours.Ok ? "our download failed" : !curl.Ok ? "curl failed" : "the floor failed");
+      state.SkipWithError(!ours.Ok   ? "our download failed"
+                          : !curl.Ok ? "curl failed"
+                                     : "the floor failed");
       break;
     }
     if (!viaSocks) {

@@ -34,6 +34,13 @@ public:
   // allowed; FinishFile then fails.
   void BeginFile(const QString& path, const HttpResponseParser::Limits& limits = {});
 
+  // Makes the file the body will go into ready ahead of the body, while the
+  // request is out; what it meets is kept for FinishFile, as when the body
+  // opens it. Nothing for a page, and nothing after the first call.
+  void PrepareFile() {
+    if (m_isFile) openFile();
+  }
+
   struct Progress {
     bool HeadersNew = false; // the header block was completed by this call
     bool Complete = false;

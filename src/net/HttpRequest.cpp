@@ -28,8 +28,7 @@ bool StartsWithHttpScheme(const QString& url) {
 HttpTarget SplitUrl(const QString& url) {
   HttpTarget t;
   t.Url = url;
-  if (!StartsWithHttpScheme(url))
-    t.Url = QStringLiteral("http://") + url;
+  if (!StartsWithHttpScheme(url)) t.Url = QStringLiteral("http://") + url;
 
   const qsizetype hostStart = t.Url.indexOf(QLatin1String("//")) + 2;
   qsizetype hostEnd = t.Url.size();

@@ -115,6 +115,7 @@ void NewProxySock::SocketConnected() {
     } else {
       proxyLinked = true;
       Write(m_sendString);
+      m_exchange.PrepareFile();
       Connected();
     }
   });
@@ -134,6 +135,7 @@ void NewProxySock::SocketDataAvailable() {
         return;
       case SocksHandshake::Result::Linked:
         Write(m_sendString);
+        m_exchange.PrepareFile();
         Connected();
         proxyLinked = true;
         if (m_finished || BytesAvailable() <= 0) return;

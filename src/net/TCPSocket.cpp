@@ -140,7 +140,8 @@ void DropWatch(QSocketNotifier*& watch) {
 // gives up when the peer stops taking data for kConnectMs.
 class Drain : public QObject {
 public:
-  Drain(int fd, QByteArray rest) : m_fd(fd), m_rest(std::move(rest)), m_watch(fd, QSocketNotifier::Write) {
+  Drain(int fd, QByteArray rest)
+      : m_fd(fd), m_rest(std::move(rest)), m_watch(fd, QSocketNotifier::Write) {
     connect(&m_watch, &QSocketNotifier::activated, this, &Drain::send);
     m_timer.start(TCPSocket::kConnectMs, this);
   }
@@ -244,8 +245,9 @@ void TCPSocket::lookedUp(const QHostInfo& info) {
   m_lookupId = -1;
   if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
     m_state = State::Idle;
-    raiseError(kHostNotFound, info.error() != QHostInfo::NoError ? info.errorString()
-                                                                   : QStringLiteral("Host not found"));
+    raiseError(kHostNotFound, info.error() != QHostInfo::NoError
+                                  ? info.errorString()
+                                  : QStringLiteral("Host not found"));
     return;
   }
   for (const QHostAddress& address : info.addresses()) {
@@ -363,8 +365,8 @@ void TCPSocket::Write(const QByteArray& data) {
 
 bool TCPSocket::flushOutput() {
   while (m_outSent < m_out.size()) {
-    const ssize_t n = ::send(m_fd, m_out.constData() + m_outSent, size_t(m_out.size() - m_outSent),
-                             MSG_NOSIGNAL);
+    const ssize_t n =
+        ::send(m_fd, m_out.constData() + m_outSent, size_t(m_out.size() - m_outSent), MSG_NOSIGNAL);
     if (n > 0) {
       m_outSent += n;
       continue;

@@ -81,6 +81,12 @@ TEST(HttpExchange, AFileIsReplacedWholeOrNotAtAll) {
          EXPECT_TRUE(x->FinishFile());
        },
        false},
+      {"an empty 2xx",
+       [&](auto& x) {
+         x->Feed(Response(200, ""));
+         EXPECT_TRUE(x->FinishFile());
+       },
+       false},
       {"cut and abandoned",
        [&](auto& x) {
          x->Feed(whole.left(whole.size() / 2));
@@ -109,22 +115,26 @@ TEST(HttpExchange, AFileIsReplacedWholeOrNotAtAll) {
        },
        false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("radar.gif"));
-    Write(target, "old picture");
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ReadGroup);
-    auto exchange = std::make_unique<HttpExchange>();
-    exchange->BeginFile(target);
-    c.run(exchange);
-    exchange.reset();
-    EXPECT_EQ(Read(target), c.replaced ? body : QByteArray("old picture"));
-    EXPECT_EQ(Entries(dir.path()), QStringList{"radar.gif"}) << "no temporary file is left";
-    EXPECT_EQ(QFile::permissions(target) & QFileDevice::Permissions(0x7077),
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-  }
+  // Each also with the file made ready before the answer, as the socket
+  // does once its request is out.
+  for (bool prepared : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (prepared ? ", prepared" : ""));
+      QTemporaryDir dir;
+      const QString target = dir.filePath(QStringLiteral("radar.gif"));
+      Write(target, "old picture");
+      QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadGroup);
+      auto exchange = std::make_unique<HttpExchange>();
+      exchange->BeginFile(target);
+      if (prepared) exchange->PrepareFile();
+      c.run(exchange);
+      exchange.reset();
+      EXPECT_EQ(Read(target), c.replaced ? body : QByteArray("old picture"));
+      EXPECT_EQ(Entries(dir.path()), QStringList{"radar.gif"}) << "no temporary file is left";
+      EXPECT_EQ(QFile::permissions(target) & QFileDevice::Permissions(0x7077),
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    }
 }
 
 TEST(HttpExchange, TheBodyIsWrittenBesideItsTarget) {
@@ -174,26 +184,29 @@ TEST(HttpExchange, AWriteThatFailsSaysWhy) {
          return std::shared_ptr<void>();
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("radar.gif"));
-    int error = 0;
-    auto spoiled = c.spoil(dir.path(), &error);
-    const QStringList before = Entries(dir.path());
-    const QByteArray old = Read(target);
-    {
-      HttpExchange exchange;
-      exchange.BeginFile(target);
-      exchange.Feed(Response(200, Picture(200 * 1024)));
-      EXPECT_FALSE(exchange.FinishFile());
-      EXPECT_TRUE(exchange.FileError().contains(SystemText(error)))
-          << exchange.FileError().toStdString() << " / " << SystemText(error).toStdString();
-      EXPECT_TRUE(exchange.FileError().contains(dir.path())) << exchange.FileError().toStdString();
+  for (bool prepared : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (prepared ? ", prepared" : ""));
+      QTemporaryDir dir;
+      const QString target = dir.filePath(QStringLiteral("radar.gif"));
+      int error = 0;
+      auto spoiled = c.spoil(dir.path(), &error);
+      const QStringList before = Entries(dir.path());
+      const QByteArray old = Read(target);
+      {
+        HttpExchange exchange;
+        exchange.BeginFile(target);
+        if (prepared) exchange.PrepareFile();
+        exchange.Feed(Response(200, Picture(200 * 1024)));
+        EXPECT_FALSE(exchange.FinishFile());
+        EXPECT_TRUE(exchange.FileError().contains(SystemText(error)))
+            << exchange.FileError().toStdString() << " / " << SystemText(error).toStdString();
+        EXPECT_TRUE(exchange.FileError().contains(dir.path()))
+            << exchange.FileError().toStdString();
+      }
+      EXPECT_EQ(Read(target), old);
+      EXPECT_EQ(Entries(dir.path()), before) << "no partial or temporary file";
     }
-    EXPECT_EQ(Read(target), old);
-    EXPECT_EQ(Entries(dir.path()), before) << "no partial or temporary file";
-  }
   HttpExchange none;
   none.BeginFile(QString());
   none.Feed(Response(200, "abc"));

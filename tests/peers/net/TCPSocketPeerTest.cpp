@@ -19,7 +19,8 @@ namespace {
 // Records the socket's signals in order.
 struct Watched {
   explicit Watched(TCPSocket& socket) {
-    QObject::connect(&socket, &TCPSocket::connected, [this] { Events.append(QStringLiteral("connected")); });
+    QObject::connect(&socket, &TCPSocket::connected,
+                     [this] { Events.append(QStringLiteral("connected")); });
     QObject::connect(&socket, &TCPSocket::error,
                      [this](int code) { Events.append(QStringLiteral("error %1").arg(code)); });
   }
@@ -51,8 +52,8 @@ TEST(TCPSocket, WhatWasStillQueuedGoesOutAfterADisconnect) {
 
 TEST(TCPSocket, AHostNameConnectsOnWhicheverOfItsAddressesListens) {
   const QList<QHostAddress> named = QHostInfo::fromName(QStringLiteral("localhost")).addresses();
-  for (const QHostAddress& where : {QHostAddress(QHostAddress::LocalHost),
-                                    QHostAddress(QHostAddress::LocalHostIPv6)}) {
+  for (const QHostAddress& where :
+       {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}) {
     SCOPED_TRACE(where.toString().toStdString());
     QTcpServer server;
     if (!named.contains(where) || !server.listen(where)) continue; // not on this machine
@@ -98,12 +99,12 @@ TEST(TCPSocket, AFailureWhileConnectingArrivesFromTheEventLoop) {
     int code;
     QString text;
   };
-  for (const Case& c : {Case{QStringLiteral("127.0.0.1"), closedPort, 102, QStringLiteral("Connection refused")},
-                        // Refused by the system inside connect() itself, without a
-                        // packet sent.
-                        Case{QStringLiteral("255.255.255.255"), 80, 102,
-                             QStringLiteral("Network unreachable")},
-                        Case{QString(), 80, 103, QStringLiteral("Host not found")}}) {
+  for (const Case& c :
+       {Case{QStringLiteral("127.0.0.1"), closedPort, 102, QStringLiteral("Connection refused")},
+        // Refused by the system inside connect() itself, without a
+        // packet sent.
+        Case{QStringLiteral("255.255.255.255"), 80, 102, QStringLiteral("Network unreachable")},
+        Case{QString(), 80, 103, QStringLiteral("Host not found")}}) {
     SCOPED_TRACE(c.text.toStdString());
     TCPSocket socket;
     Watched watched(socket);
