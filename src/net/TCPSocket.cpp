@@ -15,6 +15,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -218,6 +219,7 @@ void TCPSocket::release() {
 void TCPSocket::Connect() {
   release();
   m_in.clear();
+  m_blockNeeded = false;
   ++m_serial;
   m_errorRaised = false;
   m_peerClosed = false;
@@ -407,10 +409,25 @@ void TCPSocket::onReadable() {
   }
   // Straight into the block, which keeps its memory from read to read; the
   // block is reserved at its exact size (a resize alone would round it up).
-  m_in.reserve(qsizetype(m_readBlock));
-  m_in.resize(held + room);
+  // Until a connection needs one, a small answer is read into memory of its
+  // own size: most answers are small, and a block is fresh memory to fault
+  // in.
+  qsizetype want = room;
+  if (!m_blockNeeded && m_in.capacity() == 0) {
+    int waiting = 0;
+    // Nothing waiting is most often the end: a few bytes' room tells.
+    if (::ioctl(m_fd, FIONREAD, &waiting) == 0 && waiting < room / 4)
+      want = waiting > 0 ? waiting : std::min<qsizetype>(room, 512);
+    else
+      m_blockNeeded = true;
+  }
+  if (want == room)
+    m_in.reserve(qsizetype(m_readBlock));
+  else
+    m_in.reserve(held + want);
+  m_in.resize(held + want);
   ssize_t n;
-  do n = ::recv(m_fd, m_in.data() + held, size_t(room), 0);
+  do n = ::recv(m_fd, m_in.data() + held, size_t(want), 0);
   while (n < 0 && errno == EINTR);
   const int error = n < 0 ? errno : 0;
   m_in.resize(held + std::max<qsizetype>(n, 0));

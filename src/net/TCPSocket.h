@@ -134,6 +134,9 @@ private:
   QSocketNotifier* m_writeWatch = nullptr;
   // Received and not yet taken: at most m_readBlock bytes.
   QByteArray m_in;
+  // The connection has had more waiting than a small answer's worth: it
+  // reads into a block from then on.
+  bool m_blockNeeded = false;
   // Written by the owner; the system has taken its first m_outSent bytes.
   QByteArray m_out;
   qsizetype m_outSent = 0;
