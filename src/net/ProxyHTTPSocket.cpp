@@ -4,6 +4,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/Text.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -92,17 +93,22 @@ void ProxyHTTPSocket::settle() {
   m_root->m_deadline.stop();
 }
 
-void ProxyHTTPSocket::deliver(std::function<void(ProxyHTTPSocketCallbacks&)> call) {
-  if (m_aborted || !CallingObject) return;
+void ProxyHTTPSocket::deliver(std::function<void(ProxyHTTPSocketCallbacks&)> call, bool thenClose) {
+  if (m_aborted || !CallingObject) {
+    if (thenClose) Close();
+    return;
+  }
   QMetaObject::invokeMethod(
       this,
-      [this, call = std::move(call)] {
+      [this, call = std::move(call), thenClose] {
         if (m_aborted) return;
         // The owner may destroy this socket inside the call: a copy of the
         // callbacks' handle keeps them alive through it, and nothing of the
-        // socket is touched after it.
+        // socket is touched after it unless it is still there.
+        const QPointer<ProxyHTTPSocket> alive(this);
         const std::shared_ptr<ProxyHTTPSocketCallbacks> callbacks = CallingObject;
         if (callbacks) call(*callbacks);
+        if (thenClose && alive) Close();
       },
       Qt::QueuedConnection);
 }
@@ -166,12 +172,12 @@ void ProxyHTTPSocket::PageReceived(const QByteArray& content) {
     }
     settle();
     Success = true;
-    // The connection is done with; the socket waits for its owner.
-    Close();
+    // The connection is done with: it closes once the outcome is handed
+    // over, and the socket waits for its owner.
     deliver([status = MyHeaderCode, headers = MyHeaderContent,
-             text = net::PageText(txt::ToCR(content))](ProxyHTTPSocketCallbacks& c) {
-      c.PageReceived(status, headers, text);
-    });
+             text = net::PageText(txt::ToCR(content))](
+                ProxyHTTPSocketCallbacks& c) { c.PageReceived(status, headers, text); },
+            true);
   });
 }
 
@@ -184,10 +190,9 @@ void ProxyHTTPSocket::FileDownloaded(const QString& file) {
     }
     settle();
     Success = true;
-    Close();
-    deliver([status = MyHeaderCode, headers = MyHeaderContent, file](ProxyHTTPSocketCallbacks& c) {
-      c.FileDownloaded(status, headers, file);
-    });
+    deliver([status = MyHeaderCode, headers = MyHeaderContent,
+             file](ProxyHTTPSocketCallbacks& c) { c.FileDownloaded(status, headers, file); },
+            true);
   });
 }
 

@@ -102,8 +102,9 @@ private:
   void reportError(int code, const QString& reason);
   void followRedirect(bool toFile);
   // Hands `call` to the callbacks from the event loop, unless the download is
-  // aborted or the socket gone by then.
-  void deliver(std::function<void(ProxyHTTPSocketCallbacks&)> call);
+  // aborted or the socket gone by then. With `thenClose`, the connection is
+  // closed once the callbacks have the outcome, if the socket is still there.
+  void deliver(std::function<void(ProxyHTTPSocketCallbacks&)> call, bool thenClose = false);
 
   int m_timeoutSeconds = 20;
   int m_hops = 0;

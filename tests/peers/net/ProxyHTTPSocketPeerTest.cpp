@@ -146,6 +146,24 @@ TEST(ProxyHTTPSocket, HeaderBlockAndProgressAsReceived) {
   }
 }
 
+TEST(ProxyHTTPSocket, TheConnectionClosesOnceTheOutcomeIsHandedOver) {
+  UseRoute(Route::Direct);
+  // A whole answer, after which the server would keep the connection.
+  FakePeer peer([](QTcpSocket* s, const QByteArray& got) {
+    if (got.endsWith("\r\n\r\n")) s->write("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+  });
+  QTemporaryDir dir;
+  for (const QString& file : {QString(), dir.filePath(QStringLiteral("hello.txt"))}) {
+    SCOPED_TRACE(file.isEmpty() ? "page" : "file");
+    // The socket stays with the application object after its outcome.
+    auto r = Fetch(QStringLiteral("http://127.0.0.1:%1/hello").arg(peer.Port()), 5, file);
+    ASSERT_EQ(r->Outcomes.size(), 1);
+    EXPECT_EQ(r->Outcomes.first().Status, 200);
+    EXPECT_TRUE(WaitUntil([&] { return peer.OpenConnections() == 0; }))
+        << "the connection stayed open";
+  }
+}
+
 TEST(ProxyHTTPSocket, ExactRequestBytes) {
   // The fixture server is not on port 80, so the Host line names its port.
   const QByteArray host = "127.0.0.1:" + QByteArray::number(Get().Http);
