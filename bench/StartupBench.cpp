@@ -467,20 +467,12 @@ void manyWindowsUnderOpenbox(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(manyWindowsUnderOpenbox)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK(manyWindows)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+// 10, 100 and 1,000 windows, one start each.
+void windowCounts(benchmark::internal::Benchmark* b) {
+  b->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+}
+BENCHMARK(manyWindowsUnderOpenbox)->Apply(windowCounts);
+BENCHMARK(manyWindows)->Apply(windowCounts);
 
 BENCHMARK_CAPTURE(run, ProgramFirstRun, STRATOVANE_BINARY, false)
     ->Iterations(5)

@@ -79,15 +79,7 @@ int main(int argc, char** argv) {
   // set-up (TCPSocket::PrepareSocketLayer), before any time is taken: as
   // curl's global set-up comes before its time_total.
   App app;
-  // The program's event loop has run by the time it downloads anything: its
-  // downloads start from the loop, never before the loop first turns. The
-  // loop's own first turn (the event dispatcher's first poll) is start-up,
-  // as curl's is.
-  {
-    QEventLoop firstTurn;
-    QTimer::singleShot(0, &firstTurn, &QEventLoop::quit);
-    firstTurn.exec();
-  }
+  TurnTheEventLoopOnce();
   const QString url = QString::fromLocal8Bit(argv[1]);
   const QString file = QString::fromLocal8Bit(argv[2]);
   const int count = std::atoi(argv[3]);

@@ -41,11 +41,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QCoreApplication application(argc, argv);
-  {
-    QEventLoop firstTurn;
-    QTimer::singleShot(0, &firstTurn, &QEventLoop::quit);
-    firstTurn.exec();
-  }
+  TurnTheEventLoopOnce();
   const std::string url = argv[1] + 7;
   const size_t colon = url.find(':'), slash = url.find('/');
   if (colon == std::string::npos || slash == std::string::npos || colon > slash) return 2;

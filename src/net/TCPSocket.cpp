@@ -92,15 +92,22 @@ bool ParseIPv4(QStringView text, quint32* address) {
   return true;
 }
 
+// The address to connect to for the IPv4 `address` (host order):`port`.
+sockaddr_storage PeerOfIPv4(quint32 address, int port) {
+  sockaddr_storage peer{};
+  auto* in4 = reinterpret_cast<sockaddr_in*>(&peer);
+  in4->sin_family = AF_INET;
+  in4->sin_port = htons(quint16(port));
+  in4->sin_addr.s_addr = htonl(address);
+  return peer;
+}
+
 // The address to connect to for `address`:`port`.
 sockaddr_storage PeerOf(const QHostAddress& address, int port) {
+  if (address.protocol() == QAbstractSocket::IPv4Protocol)
+    return PeerOfIPv4(address.toIPv4Address(), port);
   sockaddr_storage peer{};
-  if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-    auto* in4 = reinterpret_cast<sockaddr_in*>(&peer);
-    in4->sin_family = AF_INET;
-    in4->sin_port = htons(quint16(port));
-    in4->sin_addr.s_addr = htonl(address.toIPv4Address());
-  } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+  if (address.protocol() == QAbstractSocket::IPv6Protocol) {
     auto* in6 = reinterpret_cast<sockaddr_in6*>(&peer);
     in6->sin6_family = AF_INET6;
     in6->sin6_port = htons(quint16(port));
@@ -117,11 +124,7 @@ sockaddr_storage PeerOf(const QHostAddress& address, int port) {
 bool ParseLiteral(const QString& text, int port, sockaddr_storage* peer) {
   quint32 v4 = 0;
   if (ParseIPv4(text, &v4)) {
-    *peer = sockaddr_storage{};
-    auto* in4 = reinterpret_cast<sockaddr_in*>(peer);
-    in4->sin_family = AF_INET;
-    in4->sin_port = htons(quint16(port));
-    in4->sin_addr.s_addr = htonl(v4);
+    *peer = PeerOfIPv4(v4, port);
     return true;
   }
   in6_addr v6{};
