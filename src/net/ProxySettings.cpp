@@ -23,6 +23,20 @@ bool LoadProxyPassword() {
   return true;
 }
 
+void LoadProxyPasswordLater() {
+  CredentialStore::Instance().ReadLater(CredentialStore::ProxyPasswordKey(),
+                                        [](const std::optional<QString>& secret) {
+                                          if (secret) LoadProxyPassword();
+                                        });
+}
+
+void UseProxyPassword(const QString& password) {
+  // The store may still be answering a read it was asked before the file was
+  // read: that answer is older than the file.
+  g_passwordLoaded = true;
+  StoredProxy.LoginPassword = password;
+}
+
 const QString& ProxyPassword() { return StoredProxy.LoginPassword; }
 
 int DeadlineSeconds(int idleTimeoutSeconds) {

@@ -30,6 +30,12 @@ inline StoredProxySettings StoredProxy;
 // window) left there. Call it before the first download; it may wait for the
 // store's answer. False when the store did not answer (nothing changes then).
 bool LoadProxyPassword();
+// Asks the credential store for the password without waiting; its answer is
+// taken as LoadProxyPassword takes it, once it comes.
+void LoadProxyPasswordLater();
+// The password the preferences file itself held: the password of this run,
+// whatever the credential store answers later.
+void UseProxyPassword(const QString& password);
 // The proxy password for a handshake that is about to run.
 const QString& ProxyPassword();
 

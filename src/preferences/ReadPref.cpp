@@ -560,19 +560,25 @@ void ReadSystem(const Reader& r, App& app) {
   GlobalStuff::ProxyLoginName = r.Text(S, ProxyLoginName);
 }
 
-// An older file may still hold the password, in Base64. It moves into the
-// credential store and out of the file at once; its value is never logged.
+// An older file may still hold the password, in Base64. It is this run's
+// password, and it moves into the credential store and out of the file at
+// once; its value is never logged.
 void ReadProxyPassword(const Reader& r, prefFileItem& pf) {
   const QString legacy = r.Text(r.SystemName, ProxyLoginPassword);
   if (legacy.isEmpty()) {
     net::LoadProxyPassword();
     return;
   }
-  GlobalStuff::ProxyLoginPassword = B64methods::base64_decode(legacy + QStringLiteral("\r\n"));
-  if (!CredentialStore::Instance().Store(CredentialStore::ProxyPasswordKey(),
-                                         GlobalStuff::ProxyLoginPassword))
-    Log::Write(QStringLiteral("ReadPref: the credential store did not take the proxy password; "
-                              "it is kept for this session only and must be entered again"));
+  const QString password = B64methods::base64_decode(legacy + QStringLiteral("\r\n"));
+  if (password.isEmpty()) {
+    // Nothing a password is made of: handing it on would delete the stored one.
+    net::LoadProxyPassword();
+  } else {
+    net::UseProxyPassword(password);
+    if (!CredentialStore::Instance().Store(CredentialStore::ProxyPasswordKey(), password))
+      Log::Write(QStringLiteral("ReadPref: the credential store did not take the proxy password; "
+                                "it is kept for this session only and must be entered again"));
+  }
   pf.deleteItem(r.SystemName, ProxyLoginPassword);
   pf.putText();
 }

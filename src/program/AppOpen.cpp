@@ -12,7 +12,6 @@
 #include "city/cCity.h"
 #include "images/ImageStuff.h"
 #include "net/ProxySettings.h"
-#include "platform/CredentialStore.h"
 #include "platform/ErrorReport.h"
 #include "platform/RepeatedFailures.h"
 #include "prefs/prefFileItem.h"
@@ -33,10 +32,7 @@ void App::Event_Open() {
     // applied when it comes, and the load takes what is there by then, so
     // that nothing at start-up waits for it.
     GlobalStuff::SetUpDirs();
-    CredentialStore::Instance().ReadLater(CredentialStore::ProxyPasswordKey(),
-                                          [](const std::optional<QString>& secret) {
-                                            if (secret) net::LoadProxyPassword();
-                                          });
+    net::LoadProxyPasswordLater();
     GlobalStuff::PrefFile = std::make_shared<prefFileItem>();
     TheShell().ReadPref();
     // A quit that came while the file was read has written nothing and ends

@@ -10,6 +10,7 @@
 #include "app/ServiceHosts.h"
 #include "city/CityWindowInterface.h"
 #include "city/cCity.h"
+#include "net/ProxySettings.h"
 #include "platform/CredentialStore.h"
 #include "platform/Date.h"
 #include "platform/Exceptions.h"
@@ -679,6 +680,58 @@ TEST_F(PrefsTest, PasswordGoesToTheStoreOnlyAndALegacyOneMovesThere) {
   EXPECT_FALSE(bytes.contains(B64methods::base64_encode("Geheim-42").trimmed().toUtf8()));
   EXPECT_FALSE(bytes.contains("ProxyLoginPassword"));
   EXPECT_EQ(Store->Read(CredentialStore::ProxyPasswordKey()).value_or(""), "Geheim-42");
+}
+
+// The platform's store as the Secret Service behaves: a read asked before the
+// file was read answers while the load waits for the file's password to be
+// stored, with what the store held before.
+class LateAnsweringStore : public MemoryCredentialStore {
+public:
+  void ReadLater(const QString& key, ReadDone done) override {
+    m_key = key;
+    m_waiting = std::move(done);
+  }
+  bool Store(const QString& key, const QString& secret) override {
+    if (ReadDone answer = std::exchange(m_waiting, {})) answer(Read(m_key));
+    return MemoryCredentialStore::Store(key, secret);
+  }
+
+private:
+  QString m_key;
+  ReadDone m_waiting;
+};
+
+TEST_F(PrefsTest, APasswordInTheFileIsThePasswordOfTheRunThatReadsIt) {
+  auto platform = std::make_unique<LateAnsweringStore>();
+  platform->Store(CredentialStore::ProxyPasswordKey(), QStringLiteral("stored-before"));
+  CredentialStore::SetInstance(std::make_unique<SessionCredentialStore>(std::move(platform)));
+  WriteFile("[System]\nCityCount=-1\nProxyLoginPassword=cGFzcw==\nProxyLoginName=me");
+  // As the start-up asks, before it reads the file.
+  net::LoadProxyPasswordLater();
+  Load();
+  EXPECT_EQ(net::ProxyPassword(), "pass");
+  EXPECT_EQ(CredentialStore::Instance().Read(CredentialStore::ProxyPasswordKey()).value_or(""),
+            "pass");
+  ASSERT_TRUE(GlobalStuff::WritePref());
+  EXPECT_FALSE(FileBytes().contains("ProxyLoginPassword"));
+  EXPECT_EQ(net::ProxyPassword(), "pass");
+  EXPECT_EQ(CredentialStore::Instance().Read(CredentialStore::ProxyPasswordKey()).value_or(""),
+            "pass");
+}
+
+// A key that decodes to nothing is no password: the stored one stays, in the
+// store and for the run.
+TEST_F(PrefsTest, APasswordKeyThatDecodesToNothingLeavesTheStoredOne) {
+  auto store = std::make_unique<MemoryCredentialStore>();
+  store->Store(CredentialStore::ProxyPasswordKey(), QStringLiteral("stored-before"));
+  MemoryCredentialStore* raw = store.get();
+  CredentialStore::SetInstance(std::move(store));
+  WriteFile("[System]\nCityCount=-1\nProxyLoginPassword====");
+  Load();
+  EXPECT_EQ(net::ProxyPassword(), "stored-before");
+  EXPECT_FALSE(FileBytes().contains("ProxyLoginPassword"));
+  ASSERT_TRUE(GlobalStuff::WritePref());
+  EXPECT_EQ(raw->Read(CredentialStore::ProxyPasswordKey()).value_or(""), "stored-before");
 }
 
 class RefusingStore : public MemoryCredentialStore {
