@@ -895,6 +895,119 @@ TEST_F(WholeProgram, WithoutATrayTheLastWindowQuitsAndTheNextStartShowsTheHomeCi
   xvfb.waitForFinished(5000);
 }
 
+// Under a window manager, one file gives the same window in front after
+// every start, whichever window the user left active at quit and whatever
+// finished first: the city windows in the file's order with the home city's
+// in front of them, the City Manager (made after the cities) in front of
+// those, and the floating mini window above all.
+TEST_F(WholeProgram, TheSameFileGivesTheSameWindowInFrontAfterEveryStart) {
+  if (const QString tool = missingXTool(); !tool.isEmpty())
+    GTEST_SKIP() << tool.toStdString() << " is missing";
+  for (const char* tool : {"openbox", "xprop"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      GTEST_SKIP() << tool << " is missing";
+  QProcess xvfb;
+  const QString display = startXvfb(xvfb);
+  ASSERT_FALSE(display.isEmpty());
+  QProcess wm;
+  wm.setProcessEnvironment(xEnvironment(display));
+  wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+  ASSERT_TRUE(wm.waitForStarted(10000));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return xTool(display, QStringLiteral("xprop"),
+                     {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+            .contains(QStringLiteral("window id"));
+      },
+      30000))
+      << "openbox did not come up";
+
+  QDir().mkpath(home.path() + QStringLiteral("/.config"));
+  const auto city = [](int i, const char* line, int left, bool homeCity) {
+    return QStringLiteral("[City%1]\rCityList=%2\rTop=%3\rLeft=%4\rWindowState=visible\r%5\r")
+        .arg(i)
+        .arg(QString::fromLatin1(line))
+        .arg(60 + 40 * i)
+        .arg(left)
+        .arg(homeCity ? QStringLiteral("HomeCity=TRUE\r") : QString());
+  };
+  QFile prefs(preferencesPath());
+  ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+  prefs.write((QStringLiteral("# Stratovane preferences\r[System]\rCityCount=2\rImageCount=-1\r"
+                              "UpdAppStart=FALSE\rAutoImageDL=FALSE\rOKToCheckVersion=FALSE\r"
+                              "ShouldFloat=TRUE\r") +
+               city(0, "nyz072|KNYC|New York, NY|KOKX|OKX|NYC061", 40, false) +
+               city(1, "miz050|KMKG|Muskegon, MI|KGRR|GRR|MIC121", 240, true) +
+               city(2, "No Code|EGLL|London|No Code|No Code|No Code", 440, false) +
+               QStringLiteral("[Floater]\rTop=10\rLeft=800\rVisible=TRUE\r"
+                              "[CityManager]\rTop=420\rLeft=60\rWidth=600\rHeight=300\r"
+                              "Visible=TRUE\r"))
+                  .toUtf8());
+  prefs.close();
+
+  // The windows the manager stacks, bottom to top: their ids and titles; the
+  // mini window (a utility window, titled as its city) as "mini".
+  const auto stacked = [&] {
+    QList<QPair<QString, QString>> windows;
+    const QString ids =
+        xTool(display, QStringLiteral("xprop"),
+              {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")})
+            .section(QLatin1Char('#'), 1);
+    for (const QString& id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+      const QString props =
+          xTool(display, QStringLiteral("xprop"),
+                {QStringLiteral("-id"), id.trimmed(), QStringLiteral("_NET_WM_WINDOW_TYPE"),
+                 QStringLiteral("_NET_WM_NAME")});
+      windows.append({id.trimmed(), props.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY"))
+                                        ? QStringLiteral("mini")
+                                        : props.section(QLatin1Char('"'), 1, 1)});
+    }
+    return windows;
+  };
+  const auto stacking = [&] {
+    QStringList titles;
+    for (const auto& window : stacked()) titles << window.second;
+    return titles;
+  };
+  const QStringList expected = {QStringLiteral("New York, NY"), QStringLiteral("London"),
+                                QStringLiteral("Muskegon, MI"), QStringLiteral("City Manager"),
+                                QStringLiteral("mini")};
+  const auto activeTitle = [&] {
+    return xTool(display, QStringLiteral("xdotool"),
+                 {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+        .trimmed();
+  };
+  // The user leaves another window active at each quit.
+  const QStringList leftActive = {QStringLiteral("City Manager"), QStringLiteral("Muskegon, MI"),
+                                  QStringLiteral("London")};
+  for (int run = 0; run < leftActive.size(); ++run) {
+    SCOPED_TRACE(run);
+    QProcess program;
+    const QProcessEnvironment env = environment(false, display);
+    const qint64 pid = start(program, env);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(up(program, env)) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == QStringLiteral("City Manager"); }, 30000))
+        << "in front: " << activeTitle().toStdString();
+    EXPECT_TRUE(waitFor([&] { return stacking() == expected; }, 30000))
+        << stacking().join(QStringLiteral(" < ")).toStdString();
+    QString last;
+    for (const auto& window : stacked())
+      if (window.second == leftActive[run]) last = window.first;
+    ASSERT_FALSE(last.isEmpty());
+    xTool(display, QStringLiteral("xdotool"),
+          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), last});
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == leftActive[run]; }, 30000));
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(30000)) << "SIGTERM did not quit";
+    EXPECT_EQ(program.exitCode(), 0);
+  }
+  wm.terminate();
+  wm.waitForFinished(5000);
+  xvfb.terminate();
+  xvfb.waitForFinished(5000);
+}
+
 // A preferences path that holds no file the program can read (here a folder)
 // is told in the notice of a damaged file, naming the path and the reason; the
 // program starts as on a first run, with its default city, and the quit

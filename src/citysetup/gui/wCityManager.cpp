@@ -136,7 +136,13 @@ wCityManager* wCityManager::Open() {
   auto* window = new wCityManager;
   GlobalStuff::CityManagerPTR = window;
   window->Init();
+  // At start-up it comes up quietly, as the city windows do, and takes the
+  // focus once they are all there.
+  const App* app = App::InstanceOrNull();
+  const bool quietly = app && app->OpeningStoredWindows();
+  window->setAttribute(Qt::WA_ShowWithoutActivating, quietly);
   window->show();
+  window->setAttribute(Qt::WA_ShowWithoutActivating, false);
   // The place it opens at, cascaded or stored, is its place from now on.
   window->NotePlace();
   return window;

@@ -351,12 +351,10 @@ void wNewCity::Show() {
   activateWindow();
 }
 
-void wNewCity::ActivateLastShownAtStart() {
+wNewCity* wNewCity::TakeLastShownAtStart() {
   wNewCity* last = g_lastShownAtStart;
   g_lastShownAtStart = nullptr;
-  if (!last || !last->isVisible() || last->isMinimized()) return;
-  last->raise();
-  last->activateWindow();
+  return last && last->isVisible() && !last->isMinimized() ? last : nullptr;
 }
 
 void wNewCity::UpdateCityDock() {}

@@ -49,9 +49,9 @@ public:
   // window draws it now rather than at its next minute.
   static void RedrawMoonPictures();
   // The windows the preferences keep open are shown at start-up without
-  // taking the focus, one after another; once they are all there, the last
-  // one shown takes it, as it would have had each taken it in turn.
-  static void ActivateLastShownAtStart();
+  // taking the focus, one after another, in the file's order. The last one
+  // shown, once they are all there (null when none is still shown whole).
+  static wNewCity* TakeLastShownAtStart();
 
   // ---- state ---------------------------------------------------------------------
   // The window's city: set at construction, never changed.

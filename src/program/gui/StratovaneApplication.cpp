@@ -4,6 +4,8 @@
 #include "app/GlobalStuff.h"
 #include "app/Shell.h"
 #include "app/gui/wRTError.h"
+#include "city/cCity.h"
+#include "citysetup/CityManagerCommands.h"
 #include "citywindow/gui/wNewCity.h"
 #include "program/Lifetime.h"
 
@@ -41,7 +43,7 @@ void StratovaneApplication::OpenOnFirstTurn() {
     if (!app || app->QuitBegun || Lifetime::QuitSignalled()) return;
     // Connected before the start makes anything else wait for the windows,
     // so that a notice shown then stays in front of them.
-    connect(app, &App::WindowsOpened, this, &wNewCity::ActivateLastShownAtStart,
+    connect(app, &App::WindowsOpened, this, &StratovaneApplication::bringForwardAfterStart,
             Qt::SingleShotConnection);
     app->Event_Open();
     m_opened = true;
@@ -52,6 +54,33 @@ void StratovaneApplication::OpenOnFirstTurn() {
     else
       keepWithinReachWithoutTray();
   });
+}
+
+void StratovaneApplication::bringForwardAfterStart() {
+  // Every window of the start came up without the focus; which one is in
+  // front is decided here, once, so that it is the same after every start
+  // whatever finished first: the city windows in the file's order with the
+  // home city's in front of them, then the City Manager, made after the
+  // cities; the floating mini window stays above all by itself.
+  const App* app = App::InstanceOrNull();
+  if (!app || app->QuitBegun || GlobalStuff::DidQuitMenu) return;
+  const auto shownWhole = [](QWidget* w) { return w && w->isVisible() && !w->isMinimized(); };
+  QWidget* front = wNewCity::TakeLastShownAtStart();
+  for (const std::shared_ptr<cCity>& city : app->arrCity) {
+    if (!city || !city->HomeCity) continue;
+    auto* home = dynamic_cast<QWidget*>(city->NewCityPTR.get());
+    if (shownWhole(home)) {
+      home->raise();
+      front = home;
+    }
+    break;
+  }
+  if (auto* manager = dynamic_cast<QWidget*>(GlobalStuff::CityManagerPTR.get());
+      shownWhole(manager)) {
+    manager->raise();
+    front = manager;
+  }
+  if (front) front->activateWindow();
 }
 
 void StratovaneApplication::keepWithinReachWithoutTray() {

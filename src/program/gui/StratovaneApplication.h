@@ -30,6 +30,7 @@ private:
   // last one closed quits (as Quit does, saving), and a start that shows no
   // window shows the home city's. With a tray neither happens.
   void keepWithinReachWithoutTray();
+  void bringForwardAfterStart();
   void quitWithTheLastWindow();
   bool m_opened = false;
   static void reportUnhandled(const std::exception& e) noexcept;
