@@ -13,6 +13,9 @@ namespace UpdateSchedule {
 // schedule keeps an interval in seconds in 32 bits, and a week is far more
 // than anyone asks for.
 inline constexpr int kMaxIntervalMinutes = 10080;
+// The interval of a schedule that has none of its own yet: a city the
+// assistant adds, or one the preferences file gives without one.
+inline constexpr int kDefaultIntervalMinutes = 60;
 // How far from the hour, either way, the preferences window lets the update
 // minute lie: a week as well. A stored minute beyond it is kept and works too.
 inline constexpr int kMaxUpdateMinute = 10080;

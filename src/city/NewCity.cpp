@@ -6,6 +6,7 @@
 #include "app/ListLimits.h"
 #include "app/ServiceHosts.h"
 #include "app/SharedServices.h"
+#include "app/UpdateSchedule.h"
 #include "city/RadarProducts.h"
 #include "city/cCity.h"
 #include "platform/ErrorReport.h"
@@ -47,6 +48,10 @@ void App::NewCity(QString zone, QString icao, QString title, QString radarCode, 
     city->DoesDLS = doesDLS;
     city->HomeCity = homeCity;
     city->CCOk = true;
+    // The city follows the global schedule until "Override" is ticked; its
+    // own starts where a stored city without one starts, so that its
+    // preferences show a usable interval.
+    city->DLUpdateInterval = UpdateSchedule::kDefaultIntervalMinutes;
     city->DockStuff = DockSettings();
     city->ForecastOK = true;
     if (txt::Equals(radarCode, QStringLiteral("ZZZZ"))) {

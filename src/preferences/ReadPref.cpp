@@ -440,7 +440,8 @@ QString PlainOr(const QString& section, const QString& key, const QString& value
 }
 
 int Interval(int minutes) {
-  return minutes <= 0 ? 60 : std::min(minutes, UpdateSchedule::kMaxIntervalMinutes);
+  return minutes <= 0 ? UpdateSchedule::kDefaultIntervalMinutes
+                      : std::min(minutes, UpdateSchedule::kMaxIntervalMinutes);
 }
 int TimeoutSeconds(int seconds) { return seconds < 10 ? 20 : std::min(seconds, 3600); }
 

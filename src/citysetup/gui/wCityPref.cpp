@@ -521,7 +521,11 @@ void wCityPref::SetUpSounds() {
 bool wCityPref::SavePrefs() {
   return ErrorReport::Guarded(QStringLiteral("wCityPref:SavePrefs"), false, [&] {
     if (!MyCity) return false;
-    // Every number first: a refused one leaves the city as it was.
+    // Every number first: a refused one leaves the city as it was. Only a
+    // field the user can edit is refused: the schedule's two, which only
+    // "Override" enables, are stored while disabled as they read, brought
+    // within their bounds, so that a value nobody can correct never blocks a
+    // save.
     std::optional<double> values[6];
     const std::pair<QLineEdit*, Rule> numbers[] = {{efDLUpdMinutes, MinuteRule()},
                                                    {efCityUpdMinutes, IntervalRule()},
@@ -531,6 +535,8 @@ bool wCityPref::SavePrefs() {
                                                    {efFontSize, FontSizeRule()}};
     for (size_t i = 0; i < std::size(numbers); ++i) {
       QLineEdit* field = numbers[i].first;
+      const bool schedule = field == efDLUpdMinutes || field == efCityUpdMinutes;
+      if (schedule && !field->isEnabled()) continue;
       values[i] = NumberField::Read(field->text(), numbers[i].second).Value;
       if (!values[i]) {
         showPageOf(field);
@@ -538,6 +544,15 @@ bool wCityPref::SavePrefs() {
         return false;
       }
     }
+    if (!values[0]) {
+      const int minute = TypedInt(efDLUpdMinutes->text());
+      const bool within = minute >= 0 && minute <= 59;
+      values[0] = within ? minute : 0;
+      if (!within) efDLUpdMinutes->setText(QStringLiteral("0"));
+    }
+    if (!values[1])
+      values[1] =
+          std::clamp(TypedInt(efCityUpdMinutes->text()), 5, UpdateSchedule::kMaxIntervalMinutes);
     cCity& city = *MyCity;
     App& app = App::Instance();
     if (cbHomeCity->isChecked()) {

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 
 namespace {
 
@@ -108,6 +109,8 @@ TEST_F(CityPrefTest, ANumberOutOfRangeOrMalformedIsRefusedByNameAndNothingIsSave
   city->CityUTCOffset = -300;
   city->DLUpdMinutes = 10;
   city->DLUpdateInterval = 60;
+  // The schedule's fields can be typed in only with "Override" ticked.
+  city->PrefOverride = true;
   wCityPref* w = Open(city);
   w->show();
   for (const Case& c : cases) {
@@ -185,6 +188,104 @@ TEST_F(CityPrefTest, ANumberOutOfRangeOrMalformedIsRefusedByNameAndNothingIsSave
   EXPECT_EQ(city->Latitude, "90.0");
   EXPECT_EQ(w->stCurrentUTC->text(), "UTC offset in minutes is currently: 330 minutes.");
   w->close();
+}
+
+// A city the new-city assistant has just added saves its preferences at
+// once, unchanged or changed on any page; the schedule's fields, disabled
+// while "Override" is off, never refuse a save, and take their bounds.
+TEST_F(CityPrefTest, ACityAddedInThisRunSavesOnEveryPage) {
+  // As the assistant's US page passes it.
+  app.NewCity("MIZ050", "KMKG", "Muskegon, MI", "KGRR", "ZZZ", "MIC121", -300, true, "-86.237",
+              "43.171", "http://127.0.0.1:9/forecast", false);
+  ASSERT_EQ(app.arrCity.size(), 1);
+  const std::shared_ptr<cCity> city = app.arrCity[0];
+  wCityPref* w = Open(city);
+  w->show();
+  EXPECT_FALSE(w->efCityUpdMinutes->isEnabled());
+
+  auto applied = [&](const char* what, int page) {
+    SCOPED_TRACE(what);
+    w->ShowPage(page);
+    const int writes = Writes;
+    w->bApply->click();
+    QMessageBox* box = testsupport::RefusalBox(w);
+    EXPECT_EQ(box, nullptr) << (box ? box->text().toStdString() : std::string());
+    delete box;
+    EXPECT_EQ(Writes, writes + 1) << "the preferences are written";
+    EXPECT_EQ(w->TabPanel1->currentIndex(), page) << "no other page is brought up";
+  };
+  applied("unchanged", 0);
+  EXPECT_EQ(city->DLUpdateInterval, 60);
+  EXPECT_EQ(city->DLUpdMinutes, 0);
+
+  struct Change {
+    const char* what;
+    int page;
+    std::function<void()> make;
+    std::function<bool()> stored;
+  };
+  const Change changes[] = {
+      {"General: title", 0, [&] { w->efName->setText("Lakeshore"); },
+       [&] { return city->Title == "Lakeshore"; }},
+      {"Connection: excluded", 1, [&] { w->cbDLExclude->click(); },
+       [&] { return city->DLExclude; }},
+      {"Location: offset", 2, [&] { w->efUTCOffset->setText("-360"); },
+       [&] { return city->CityUTCOffset == -360; }},
+      {"Data: no forecast", 3,
+       [&] { w->lbDataAlerts->topLevelItem(1)->setCheckState(0, Qt::Unchecked); },
+       [&] { return !city->ForecastOK; }},
+      {"Alerts: a sound", 4, [&] { w->lbCityAlerts->topLevelItem(7)->setText(2, "Glass"); },
+       [&] { return city->SoundName[7] == "Glass"; }},
+      {"Dock: title", 5, [&] { w->efDockTitle->setText("LKS"); },
+       [&] { return city->DockStuff.DockTitle == "LKS"; }},
+  };
+  for (const Change& c : changes) {
+    c.make();
+    applied(c.what, c.page);
+    EXPECT_TRUE(c.stored()) << c.what;
+  }
+  w->cbDLExclude->click();
+  applied("Connection: included again", 1);
+
+  // Ticked, the interval shows a usable value; typed out of range, it is
+  // refused by name and nothing is stored.
+  w->cbPrefOverride->click();
+  EXPECT_TRUE(w->efCityUpdMinutes->isEnabled());
+  EXPECT_EQ(w->efCityUpdMinutes->text(), "60");
+  w->efCityUpdMinutes->setText("2");
+  w->ShowPage(0);
+  const int writes = Writes;
+  w->bApply->click();
+  QMessageBox* box = testsupport::RefusalBox(w);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), "\"Then update every\" must be a whole number from 5 to 10080.");
+  delete box;
+  EXPECT_EQ(Writes, writes);
+  EXPECT_FALSE(city->PrefOverride);
+  EXPECT_EQ(w->TabPanel1->currentIndex(), 1);
+
+  // Unticked again, the same fields are stored within their bounds.
+  struct Disabled {
+    const char *minute, *interval;
+    int storedMinute, storedInterval;
+    const char* minuteShown;
+  };
+  const Disabled disabled[] = {
+      {"75", "2", 0, 5, "0"}, {"-3", "abc", 0, 5, "0"}, {"59", "99999999", 59, 10080, "59"}};
+  w->cbPrefOverride->click();
+  for (const Disabled& d : disabled) {
+    w->efDLUpdMinutes->setText(d.minute);
+    w->efCityUpdMinutes->setText(d.interval);
+    applied(d.interval, 1);
+    EXPECT_EQ(city->DLUpdMinutes, d.storedMinute) << d.minute;
+    EXPECT_EQ(city->DLUpdateInterval, d.storedInterval) << d.interval;
+    EXPECT_EQ(w->efDLUpdMinutes->text(), d.minuteShown);
+    EXPECT_EQ(w->efCityUpdMinutes->text(), d.interval) << "the field keeps what it holds";
+  }
+  QPointer<wCityPref> alive(w);
+  w->bSave->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(alive) << "Save closes the window";
 }
 
 TEST_F(CityPrefTest, NumberFieldsTakeOnlyWhatTheirNumberCanHold) {
