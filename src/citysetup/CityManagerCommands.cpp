@@ -1,6 +1,7 @@
 #include "citysetup/CityManagerCommands.h"
 
 #include "app/App.h"
+#include "app/FloatCity.h"
 #include "app/GlobalStuff.h"
 #include "app/ObservationTexts.h"
 #include "app/SharedServices.h"
@@ -140,6 +141,9 @@ DeleteResult DeleteCity(int index) {
     return DeleteResult::Downloading;
   }
   const bool wasHome = city->HomeCity;
+  // Whether the mini window shows this city (an index past the list shows
+  // the first city).
+  const bool miniShowedIt = GlobalStuff::FloatCity() == city;
   if (CityWindowInterface* window = city->NewCityPTR) window->Close();
   // Closed without saving: the city they would write to is going.
   CloseWindow(city->CityPrefPTR.Object());
@@ -153,16 +157,16 @@ DeleteResult DeleteCity(int index) {
     app.HomeCityName = home->Title;
     home->UpdateCityDock();
   }
-  bool miniShowedIt = false;
-  if (GlobalStuff::FloatIndexTowCity > index) {
+  // The mini window never shows a city that is gone: it moves on to the
+  // home city at once, as a start would show it. Otherwise it keeps its
+  // city, which may have moved up one place.
+  if (miniShowedIt)
+    GlobalStuff::FloatIndexTowCity = HomeIndex().value_or(0);
+  else if (GlobalStuff::FloatIndexTowCity > index)
     --GlobalStuff::FloatIndexTowCity;
-  } else if (GlobalStuff::FloatIndexTowCity == index) {
-    miniShowedIt = true;
-    if (index >= app.arrCity.size()) GlobalStuff::FloatIndexTowCity = 0;
-  }
   PrefsRemovals::NoteCityRemoved();
   GlobalStuff::UpdateManager();
-  if (miniShowedIt) GlobalStuff::UpdateFloat();
+  if (miniShowedIt) TheShell().ShowFloatCity();
   if (!TheShell().WritePref())
     Log::Write(QStringLiteral("wCityManager:bDeleteCity: the preferences were not written"));
   return DeleteResult::Deleted;

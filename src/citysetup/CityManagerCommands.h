@@ -54,7 +54,8 @@ enum class DeleteResult { Deleted, LastCity, Downloading, NoSuchCity };
 // one (each with its alert). Otherwise closes the city's window, preferences
 // window (unsaved) and radar viewer, switches its timer off for good, removes
 // it, passes the home mark to the first city (and redraws the tray from it)
-// when the home city went, keeps the mini window's city, notes the removal,
+// when the home city went, moves the mini window to the home city when it
+// showed the deleted one (else keeps its city), notes the removal,
 // rebuilds the City Manager's list and writes the preferences.
 DeleteResult DeleteCity(int index);
 

@@ -157,7 +157,14 @@ void MiniWindow::UpdateCity(std::shared_ptr<cCity> city) {
 }
 
 void MiniWindow::UpdateCity() {
-  ErrorReport::Guarded(location("UpdateCity2"), [&] { UpdateCity(SaveCityPtr); });
+  ErrorReport::Guarded(location("UpdateCity2"), [&] {
+    // A city deleted meanwhile is never shown again: the window moves on to
+    // the city it steps from.
+    if (SaveCityPtr && SaveCityPtr->IsRetired())
+      UpdateCity(GlobalStuff::FloatCity());
+    else
+      UpdateCity(SaveCityPtr);
+  });
 }
 
 void MiniWindow::Close() { close(); }

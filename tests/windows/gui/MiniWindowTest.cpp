@@ -105,6 +105,61 @@ TEST_F(MiniWindowTest, MakeHomeShowsTheNewHomeCity) {
   EXPECT_EQ(GlobalStuff::FloatIndexTowCity, 1);
 }
 
+// The City Manager deletes the city the mini window shows: the window shows
+// the home city at once, without a click; a window on another city keeps it.
+TEST_F(MiniWindowTest, DeletingTheShownCityShowsTheHomeCityAtOnce) {
+  struct Row {
+    const char* name;
+    int shown, home, deleted;
+    const char* after; // the title shown after the delete
+    int index;         // GlobalStuff::FloatIndexTowCity after the delete
+  };
+  const Row rows[] = {
+      {"the home city goes", 0, 0, 0, "Grand Rapids, MI", 0},
+      {"another city goes, home stays", 2, 1, 2, "Grand Rapids, MI", 1},
+      {"a city before the shown one goes", 2, 0, 1, "Holland, MI", 1},
+  };
+  for (const bool floating : {true, false}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(floating ? "floating, " : "non-floating, ") + row.name);
+      for (const auto& c : App::Instance().arrCity) c->Retire();
+      App::Instance().arrCity.clear();
+      const char* titles[] = {"Muskegon, MI", "Grand Rapids, MI", "Holland, MI"};
+      for (int i = 0; i < 3; ++i) {
+        auto city = AddCity(QString::fromUtf8(titles[i]), i == row.home);
+        city->SkyConditions = i == 0 ? QStringLiteral("Clear Skies") : QStringLiteral("Overcast");
+        city->FullConditions = city->SkyConditions;
+        city->CurrentTemp = 42.8 + 10 * i;
+        city->CurrentTempUnit = QStringLiteral("F");
+      }
+      App::Instance().HomeCityName = QString::fromUtf8(titles[row.home]);
+      GlobalStuff::FloatIndexTowCity = row.shown;
+      MiniWindow* w = Open(floating, App::Instance().arrCity[row.shown]);
+      ASSERT_NE(w, nullptr);
+      ASSERT_EQ(w->stTitle->text(), QString::fromUtf8(titles[row.shown]));
+      const std::shared_ptr<cCity> gone = App::Instance().arrCity[row.deleted];
+
+      ASSERT_EQ(CityManagerCommands::DeleteCity(row.deleted),
+                CityManagerCommands::DeleteResult::Deleted);
+      EXPECT_EQ(GlobalStuff::FloatIndexTowCity, row.index);
+      EXPECT_NE(w->SaveCityPtr.get(), gone.get());
+      EXPECT_EQ(w->SaveCityPtr.get(), App::Instance().arrCity[row.index].get());
+      EXPECT_EQ(w->windowTitle().toStdString(), row.after);
+      EXPECT_EQ(w->stTitle->text().toStdString(), row.after);
+      EXPECT_EQ(w->stConditions->text().toStdString(), "Overcast");
+      if (row.shown == row.deleted)
+        Save(w, floating ? "mini-floating-after-deleting-its-city.png"
+                         : "mini-summary-after-deleting-its-city.png");
+      // A window still handed the deleted city drops it at its next redraw.
+      w->UpdateCity(gone);
+      TheShell().UpdateFloat();
+      EXPECT_EQ(w->SaveCityPtr.get(), App::Instance().arrCity[row.index].get());
+      w->close();
+      Flush();
+    }
+  }
+}
+
 TEST_F(MiniWindowTest, TheLinesFollowTheCity) {
   auto city = AddCity(QStringLiteral("Testville"));
   MiniWindow* w = Open(false, city);
