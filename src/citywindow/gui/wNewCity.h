@@ -25,7 +25,9 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -312,10 +314,15 @@ private:
   // ---- Alerts page helpers (wNewCityAlerts.cpp) --------------------------------------
   // The statement menus as a window opens: one "No ..." entry each.
   void SetOpeningMenus();
-  // Fills the statement menus, counts and kind icons from the city, as
-  // converted times (`converted`) allow; raises `badge` when it is given
-  // and an alert is listed.
-  void FillAlerts(bool converted, QWidget* badge);
+  // Each kind's statement entries, in menu order and in the order the page
+  // fills the kinds (special, tornado, thunderstorm, flood).
+  using AlertEntries = std::array<QStringList, 4>;
+  AlertEntries ReadAlertEntries() const;
+  // Empties the statement menus and enables their buttons; then, given the
+  // entries of an update with converted times, fills the menus, counts and
+  // kind icons from them. Without (times not converted), the counts and
+  // icons stay as they are.
+  void FillAlerts(const AlertEntries* entries);
   // The Alerts page has just been made; `due`: an update waited for it.
   void AlertsPageMade(bool due);
 
@@ -335,9 +342,10 @@ private:
   // was made (shared with the city's while that keeps it).
   QList<TrendEntry> m_trendTableDue;
   // The Alerts page's waiting update: whether times were converted at the
-  // last one, and whether any of them had the counts filled.
+  // last one, and the entries the last converted one read (what its counts
+  // and, when it was the last, its menus show).
   bool m_alertsConvertedDue = false;
-  bool m_alertsCountedDue = false;
+  std::optional<AlertEntries> m_alertEntriesDue;
   bool m_closing = false;
   // The trend list's rows by the row number the list gave each when it was
   // added (what CompareRows names), whatever the sort has done since.

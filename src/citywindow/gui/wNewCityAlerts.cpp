@@ -52,61 +52,67 @@ QToolButton* wNewCity::StatementButton(const QString& name) const {
   return button;
 }
 
+wNewCity::AlertEntries wNewCity::ReadAlertEntries() const {
+  const cCity& city = Require(MyCity);
+  AlertEntries entries;
+  for (size_t i = 0; i < std::size(kKinds); ++i)
+    entries[i] = StatementTexts::EntriesOf(city, kKinds[i].K);
+  return entries;
+}
+
 void wNewCity::UpdateAlerts() {
   ErrorReport::Guarded(S("wNewCity:UpdateAlerts"), [&] {
     QWidget* badge = Get<QWidget>(S("cAlertPicture"));
     const bool converted = GlobalStuff::UTCConvertOK;
+    badge->hide();
+    std::optional<AlertEntries> entries;
+    if (converted) {
+      entries = ReadAlertEntries();
+      // The non-alert statements are listed with the special ones, but
+      // never raise the badge.
+      const cCity& city = Require(MyCity);
+      for (const KindControls& k : kKinds) {
+        const QList<StatementTexts::Source> sources = StatementTexts::SourcesOf(city, k.K);
+        for (qsizetype s = 0; s < sources.size(); ++s)
+          if (!(k.K == Kind::Special && s == 1) && !Require(sources[s].Statements).isEmpty())
+            badge->show();
+      }
+    }
     if (!UpdateWaits(CityWindowTable::Alerts)) {
-      FillAlerts(converted, badge);
+      FillAlerts(entries ? &*entries : nullptr);
       return;
     }
-    // The frame's badge follows at once; the menus wait for the page.
+    // The frame's badge follows at once; the menus wait for the page. What
+    // this update gives them is kept as it reads now: the lists may be
+    // emptied by a later update that leaves the counts as they are.
     m_alertsConvertedDue = converted;
-    m_alertsCountedDue = m_alertsCountedDue || converted;
-    badge->hide();
-    if (!converted) return;
-    const cCity& city = Require(MyCity);
-    for (const KindControls& k : kKinds) {
-      const QList<StatementTexts::Source> sources = StatementTexts::SourcesOf(city, k.K);
-      for (qsizetype s = 0; s < sources.size(); ++s)
-        if (!(k.K == Kind::Special && s == 1) && !Require(sources[s].Statements).isEmpty())
-          badge->show();
-    }
+    if (entries) m_alertEntriesDue = std::move(entries);
   });
 }
 
-void wNewCity::FillAlerts(bool converted, QWidget* badge) {
-  if (badge) badge->hide();
+void wNewCity::FillAlerts(const AlertEntries* entries) {
   const char* order[] = {"bbSpecialStmts", "bbTornado", "bbThunderstorm", "bbFlood"};
   for (const char* name : order) Require(StatementButton(S(name))->menu()).clear();
   for (const char* name : order) StatementButton(S(name))->setEnabled(true);
-  if (!converted) return;
+  if (!entries) return;
 
-  const cCity& city = Require(MyCity);
-  for (const KindControls& k : kKinds) {
+  for (size_t i = 0; i < std::size(kKinds); ++i) {
+    const KindControls& k = kKinds[i];
     QMenu& menu = Require(StatementButton(S(k.Button))->menu());
-    int count = 0;
-    const QList<StatementTexts::Source> sources = StatementTexts::SourcesOf(city, k.K);
-    for (qsizetype s = 0; s < sources.size(); ++s) {
-      // The non-alert statements are listed with the special ones, but
-      // never raise the badge.
-      const bool alerts = !(k.K == Kind::Special && s == 1);
-      for (const QString& entry : Require(sources[s].Statements)) {
-        QAction* a = menu.addAction(MenuText(StatementTexts::Heading(entry)));
-        a->setData(StatementTexts::Heading(entry));
-        if (alerts && badge) badge->show();
-        ++count;
-      }
+    const QStringList& listed = (*entries)[i];
+    for (const QString& entry : listed) {
+      QAction* a = menu.addAction(MenuText(StatementTexts::Heading(entry)));
+      a->setData(StatementTexts::Heading(entry));
     }
     QWidget* countLabel = Get<QWidget>(S(k.Count));
     QWidget* icon = Get<QWidget>(S(k.Icon));
-    if (count == 0) {
+    if (listed.isEmpty()) {
       const QString none = StatementTexts::EmptyMenuEntry(k.K);
       menu.addAction(MenuText(none))->setData(none);
       countLabel->hide();
       icon->hide();
     } else {
-      WindowBuilder::SetText(countLabel, QString::number(count));
+      WindowBuilder::SetText(countLabel, QString::number(listed.size()));
       countLabel->show();
       icon->show();
     }
@@ -134,12 +140,12 @@ void wNewCity::AlertsPageMade(bool due) {
     SetOpeningMenus();
     if (!due) return;
     // What the updates it missed would have left, the frame's badge aside
-    // (it followed them): the counts of the last converted one, then the
-    // menus of the last one.
+    // (it followed them): the counts of the last converted one, as it read
+    // the lists, then the menus of the last one.
     const bool converted = std::exchange(m_alertsConvertedDue, false);
-    const bool counted = std::exchange(m_alertsCountedDue, false);
-    if (counted && !converted) FillAlerts(true, nullptr);
-    FillAlerts(converted, nullptr);
+    const std::optional<AlertEntries> counted = std::exchange(m_alertEntriesDue, std::nullopt);
+    if (counted) FillAlerts(&*counted);
+    if (!converted) FillAlerts(nullptr);
   });
 }
 

@@ -751,14 +751,18 @@ TEST_F(CityWindowPages, PagesMadeWhenShownLookAsPagesMadeAtOnce) {
   struct Look {
     const char* name;
     std::shared_ptr<ObservedCity> whole, lazy;
+    // The fixture's look, when it is not the name.
+    const char* fill = nullptr;
   };
   const Look looks[] = {{"day", DayCity(), DayCity()},
                         {"night", NightCity(), NightCity()},
                         {"long", LongCity(), LongCity()},
-                        {"missing", MissingCity(), MissingCity()}};
+                        {"missing", MissingCity(), MissingCity()},
+                        {"day, then emptied unconverted", DayCity(), DayCity(), "day"}};
   for (const Look& look : looks) {
+    const QString fill = QString::fromLatin1(look.fill ? look.fill : look.name);
     for (const auto& city : {look.whole, look.lazy}) {
-      FillPages(*city, QString::fromLatin1(look.name), m_radar.path());
+      FillPages(*city, fill, m_radar.path());
       city->CurrentDownloadNumber = 5;
       if (QLatin1String(look.name) == QLatin1String("night")) city->TrendUnit = S("M");
     }
@@ -790,8 +794,24 @@ TEST_F(CityWindowPages, PagesMadeWhenShownLookAsPagesMadeAtOnce) {
         w->UpdateTab(WindowUpdate::Alerts);
         GlobalStuff::UTCConvertOK = true;
       }
+      if (look.fill) {
+        // The next run's parse without the conversion empties every list
+        // before it sends its update; the page is then first shown with the
+        // conversion still off.
+        GlobalStuff::UTCConvertOK = false;
+        cCity& c = *w->MyCity;
+        for (QStringList* list : {&c.SpecialStatements, &c.NonAlertStatements, &c.TStormString,
+                                  &c.TornadoString, &c.FloodStatements})
+          list->clear();
+        for (QList<Date>* list : {&c.SpecialExpDate, &c.NonAlertExpDate, &c.TStormExpDate,
+                                  &c.TornadoExpDate, &c.FloodExpDate})
+          list->clear();
+        w->UpdateTab(WindowUpdate::Alerts);
+        GlobalStuff::UTCConvertOK = true;
+      }
       w->hide();
     }
+    if (look.fill) GlobalStuff::UTCConvertOK = false;
     EXPECT_FALSE(lazy->PageMade(CityWindowTable::Alerts)) << look.name;
     EXPECT_FALSE(lazy->PageMade(CityWindowTable::Forecast)) << look.name;
     EXPECT_FALSE(lazy->PageMade(CityWindowTable::Trend)) << look.name;
@@ -815,6 +835,13 @@ TEST_F(CityWindowPages, PagesMadeWhenShownLookAsPagesMadeAtOnce) {
       EXPECT_EQ(MenuTexts(lazy, button), MenuTexts(whole, button)) << look.name << button;
     for (const char* count : {"stSpecialCount", "stTStormCount", "stTornadoCount", "stFloodCount"})
       EXPECT_EQ(TextOf(lazy, count), TextOf(whole, count)) << look.name << count;
+    if (look.fill) {
+      // Counts and kind icons keep what the last converted update gave them.
+      for (const char* shown : {"stSpecialCount", "cAlertSpecial", "stTStormCount", "cAlertTStorm"})
+        EXPECT_TRUE(Shown(lazy, shown)) << shown;
+      EXPECT_EQ(TextOf(lazy, "stSpecialCount"), S("1"));
+      GlobalStuff::UTCConvertOK = true;
+    }
   }
 }
 
