@@ -15,6 +15,9 @@ QPointer<DockTile> g_tile;
 DockTile::DockTile(QObject* parent) : QObject(parent), m_tray(new QSystemTrayIcon(this)) {
   m_tray->setToolTip(QCoreApplication::applicationName());
   showPicture(Resources::ProgramIcon(QSize(128, 128)));
+  connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+    if (why == QSystemTrayIcon::Trigger && m_click) m_click();
+  });
 }
 
 DockTile& DockTile::Instance() {
@@ -29,6 +32,8 @@ void DockTile::SetPicture(const QImage& picture) {
   }
   showPicture(picture);
 }
+
+void DockTile::SetClickAction(std::function<void()> action) { m_click = std::move(action); }
 
 void DockTile::Reset() { showPicture(Resources::ProgramIcon(QSize(128, 128))); }
 

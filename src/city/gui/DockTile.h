@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <functional>
 
 class QSystemTrayIcon;
 
@@ -17,6 +18,10 @@ public:
 
   void SetPicture(const QImage& picture);
   void Reset();
+  // What a left click on the icon does (the Dock's click: the program's
+  // reopen event); the program hands it down. The right click keeps the
+  // icon's menu.
+  void SetClickAction(std::function<void()> action);
 
   // What the tile shows now (the program icon after a reset).
   const QImage& Picture() const { return m_picture; }
@@ -28,4 +33,5 @@ private:
 
   QSystemTrayIcon* m_tray = nullptr;
   QImage m_picture;
+  std::function<void()> m_click;
 };

@@ -17,6 +17,7 @@
 #include "preferences/Preferences.h"
 #include "program/Lifetime.h"
 #include "program/gui/Menu.h"
+#include "windows/AppleEvents.h"
 #include "windows/ScriptingService.h"
 #include "windows/gui/AboutBoxWin.h"
 #include "windows/gui/AppPrefs.h"
@@ -35,6 +36,10 @@ ProgramShell::ProgramShell() {
   WindowBuilder::SetPictureLookup(&NamedPicture);
   if (QSystemTrayIcon* tray = DockTile::Instance().TrayIcon())
     tray->setContextMenu(Menu::Instance().TrayMenu());
+  // The tray icon stands in for the Dock icon, whose click is the reopen event.
+  DockTile::Instance().SetClickAction([] {
+    AppleEvents::Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp"), {});
+  });
 }
 
 ProgramShell::~ProgramShell() = default;
