@@ -26,7 +26,8 @@ QImage GetPicture(const GifLoop& gif, int index);
 // decoded row by row straight onto one canvas, which it keeps, with its row
 // buffer, from frame to frame and from pass to pass. Frame i equals
 // GetPicture(gif, i). Stops (logging why) at damaged pixels, when the frames
-// would pass the loop's decoded-bytes cap, or when memory is short.
+// a caller keeps would pass the loop's decoded-bytes cap, or when memory is
+// short.
 class Composer {
 public:
   Composer() = default;
@@ -45,6 +46,7 @@ public:
 private:
   bool drawFirst(const GifImage& image);
   bool drawOver(const GifImage& image);
+  bool newCanvas();
   void fail(const QString& why);
 
   const GifLoop* m_gif = nullptr;

@@ -363,17 +363,21 @@ TEST(GifFrames, CapsKeepWhatWasReadAndSayWhy) {
   fewPixels.MaxImagePixels = 100;
   EXPECT_EQ(Read(written.Bytes, fewPixels).Count(), 0);
 
-  // Reading fits (the images' indices), composing stops at the cap.
+  // Reading fits (the images' indices), composing stops where the frames
+  // kept would pass the cap; frames let go are drawn over and never do.
   GifLimits fewBytes;
   fewBytes.MaxDecodedBytes = 23 * 17 * 4 * 5 + 10;
   gif = Read(written.Bytes, fewBytes);
   ASSERT_EQ(gif.Count(), 12);
   AnimatedGIF::Composer composer(gif);
-  int produced = 0;
-  while (!composer.Next().isNull()) ++produced;
-  EXPECT_EQ(produced, 5);
+  QList<QImage> kept;
+  for (QImage frame = composer.Next(); !frame.isNull(); frame = composer.Next()) kept.append(frame);
+  EXPECT_EQ(kept.size(), 5);
   EXPECT_FALSE(composer.Problem().isEmpty());
   EXPECT_TRUE(composer.Next().isNull());
+  const QList<QImage> all = AnimatedGIF::AllFrames(Read(written.Bytes));
+  ASSERT_EQ(all.size(), 12);
+  EXPECT_TRUE(AnimatedGIF::GetPicture(gif, 11) == all[11]) << "the last frame, none kept";
 
   fewBytes.MaxDecodedBytes = 23 * 17 + 10; // the second image's indices pass it
   EXPECT_EQ(Read(written.Bytes, fewBytes).Count(), 1);
