@@ -181,4 +181,196 @@ QList<QImage> AllFrames(const GifLoop& gif) {
   return frames;
 }
 
+FrameStore::FrameStore(const GifLoop& gif) : m_gif(gif) {
+  const int n = gif.Count();
+  m_points.resize(size_t(n));
+  m_planned.assign(size_t(n), false);
+  if (n == 0) return;
+  const GifImage& first = gif.Images.at(0);
+  const qint64 frameBytes = qint64(first.Width) * first.Height * 4;
+  const qint64 cap = gif.Limits.MaxDecodedBytes;
+  // The first frame, the frame composed last and the one a viewer shows.
+  const qint64 least = std::min(n, 3) * frameBytes;
+  m_fits = frameBytes > cap ? 0 : (least > cap ? int(cap / frameBytes) : n);
+  m_planned[0] = true;
+  if (m_fits < n) return;
+  // Starting points where the images since the last one pass the step's
+  // pixels, in the room left; further apart until they fit. Small loops need
+  // none but the first frame.
+  const qint64 room = cap - least;
+  // Every image is decoded whole, wherever it shows.
+  std::vector<qint64> pixels(size_t(n), 0);
+  qint64 total = 0;
+  for (int i = 1; i < n; ++i) {
+    pixels[size_t(i)] = qint64(gif.Images.at(i).Width) * gif.Images.at(i).Height;
+    total += pixels[size_t(i)];
+  }
+  for (qint64 chain = std::max<qint64>(1, gif.Limits.MaxStepPixels); chain < total; chain *= 2) {
+    std::vector<bool> planned(size_t(n), false);
+    planned[0] = true;
+    qint64 extra = 0;
+    qint64 run = 0;
+    for (int i = 1; i < n; ++i) {
+      run += pixels[size_t(i)];
+      if (run > chain) {
+        planned[size_t(i)] = true;
+        extra += frameBytes;
+        run = 0;
+      }
+    }
+    if (extra <= room) {
+      m_planned = std::move(planned);
+      break;
+    }
+  }
+}
+
+FrameStore::~FrameStore() = default;
+
+void FrameStore::stop(const QString& why) {
+  m_problem = why;
+  m_reading = false;
+  Log::Write(QStringLiteral("GIF: ") + m_problem);
+}
+
+bool FrameStore::drawFirst() {
+  const GifImage& image = m_gif.Images.at(0);
+  if (image.Colours.size() < 256) {
+    stop(QStringLiteral("frame 0 has no colours"));
+    return false;
+  }
+  if (!m_decoder.Open(m_gif)) {
+    stop(m_decoder.Error());
+    return false;
+  }
+  QImage canvas(QSize(image.Width, image.Height), QImage::Format_ARGB32_Premultiplied);
+  uchar* bits = canvas.isNull() ? nullptr : canvas.bits();
+  if (!bits) {
+    stop(QStringLiteral("no memory for frame 0"));
+    return false;
+  }
+  const qsizetype stride = canvas.bytesPerLine();
+  const QRgb* colours = image.Colours.constData();
+  const int w = image.Width;
+  QRgb all = ~QRgb(0);
+  const bool decoded = m_decoder.Decode(image, [&](int y, const uchar* src) {
+    all &= DrawFirstRow(reinterpret_cast<QRgb*>(bits + y * stride), src, colours, w);
+  });
+  m_decodes = 1;
+  if (!decoded) {
+    stop(QStringLiteral("frame 0: ") + m_decoder.Error());
+    return false;
+  }
+  // Opaque: the canvas copies its rows as they are.
+  if (qAlpha(all) == 255) canvas.reinterpretAsFormat(QImage::Format_RGB32);
+  m_points[0] = canvas;
+  m_current = canvas;
+  m_currentIndex = 0;
+  return true;
+}
+
+bool FrameStore::drawOver(int index, QString& why) {
+  const GifImage& image = m_gif.Images.at(index);
+  if (image.Colours.size() < 256) {
+    why = QStringLiteral("frame %1 has no colours").arg(index);
+    return false;
+  }
+  // giflib keeps a record of every image it decodes: a handle serves a few
+  // passes over the loop, then a new one takes over.
+  if (m_decodes > 2 * m_gif.Count() + 8) {
+    if (!m_decoder.Open(m_gif)) {
+      why = m_decoder.Error();
+      return false;
+    }
+    m_decodes = 0;
+  }
+  const QRect area = VisibleArea(image, m_current.size());
+  // Its pixels are decoded even where none shows: damage ends the loop there
+  // all the same.
+  uchar* bits = nullptr;
+  if (!area.isEmpty()) {
+    // A frame that is shown or held as a starting point is drawn on a copy.
+    bits = m_current.bits();
+    if (!bits) {
+      why = QStringLiteral("no memory for frame %1").arg(index);
+      return false;
+    }
+  }
+  const qsizetype stride = m_current.bytesPerLine();
+  const QRgb* colours = image.Colours.constData();
+  const qint64 from = area.left() - qint64(image.Left);
+  const qint64 count = area.width();
+  ++m_decodes;
+  const bool decoded = m_decoder.Decode(image, [&](int row, const uchar* src) {
+    const qint64 y = qint64(image.Top) + row;
+    if (!bits || y < area.top() || y > area.bottom()) return;
+    DrawOverRow(reinterpret_cast<QRgb*>(bits + y * stride) + area.left(), src + from, colours,
+                count);
+  });
+  if (!decoded) {
+    why = QStringLiteral("frame %1: ").arg(index) + m_decoder.Error();
+    return false;
+  }
+  return true;
+}
+
+QImage FrameStore::ReadNext() {
+  if (!m_reading) return {};
+  const int next = m_read;
+  const int images = m_gif.Count();
+  if (next >= images) {
+    m_reading = false;
+    return {};
+  }
+  if (next >= m_fits) {
+    stop(QStringLiteral("showing %1 of %2 frames: the others would pass %3 decoded bytes")
+             .arg(next)
+             .arg(images)
+             .arg(m_gif.Limits.MaxDecodedBytes));
+    return {};
+  }
+  if (next == 0) {
+    if (!drawFirst()) return {};
+  } else {
+    // Drawn over the frame before, which a call to Frame may have replaced.
+    QString why = QStringLiteral("no memory for frame %1").arg(next);
+    if ((m_currentIndex != next - 1 && Frame(next - 1).isNull()) || !drawOver(next, why)) {
+      // A frame partly drawn over is composed again when asked for.
+      m_current = QImage();
+      m_currentIndex = -1;
+      stop(why);
+      return {};
+    }
+    m_currentIndex = next;
+    if (m_planned[size_t(next)]) m_points[size_t(next)] = m_current;
+  }
+  ++m_read;
+  return m_current;
+}
+
+QImage FrameStore::Frame(int index) {
+  if (index < 0 || index >= m_read) return {};
+  if (index == m_currentIndex) return m_current;
+  int from = index;
+  while (m_points[size_t(from)].isNull()) --from; // the first frame is one
+  if (m_currentIndex > from && m_currentIndex < index) {
+    from = m_currentIndex; // going on from the frame composed last
+  } else {
+    m_current = m_points[size_t(from)];
+    m_currentIndex = from;
+  }
+  for (int i = from + 1; i <= index; ++i) {
+    QString why;
+    if (!drawOver(i, why)) {
+      m_current = QImage();
+      m_currentIndex = -1;
+      if (!m_short) Log::Write(QStringLiteral("GIF: ") + why);
+      m_short = true;
+      return {};
+    }
+    m_currentIndex = i;
+  }
+  return m_current;
+}
+
 } // namespace AnimatedGIF

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <vector>
 
 namespace AnimatedGIF {
 
@@ -60,5 +61,59 @@ private:
 
 // Every frame, composed in one pass.
 QList<QImage> AllFrames(const GifLoop& gif);
+
+// The frames of a loop held for playing, within the loop's decoded-bytes
+// cap. What is held is the file itself, whose images stay compressed as
+// 8-bit pixels with their palettes, and some whole frames as starting
+// points; a frame is composed when it is asked for. Playing forward draws the
+// next image over the frame before; any other frame draws the few images
+// after its nearest starting point over a copy of that point. Starting
+// points are placed so that reaching a frame decodes the loop's
+// MaxStepPixels at most, while the cap leaves room for them.
+//
+// The cap covers the starting points, the frame composed last and the one a
+// viewer still shows. Images are read one by one; reading stops (logging
+// why) at damaged pixels, when memory is short, or where even a frame more
+// would pass the cap ("showing 1 of 40 frames: ...").
+class FrameStore {
+public:
+  // Plans the starting points for `gif`; nothing is decoded yet.
+  explicit FrameStore(const GifLoop& gif);
+  ~FrameStore();
+  FrameStore(const FrameStore&) = delete;
+  FrameStore& operator=(const FrameStore&) = delete;
+
+  // Reads the next image: its frame, composed (the same as Composer's), or a
+  // null picture when reading has ended.
+  QImage ReadNext();
+  // The frames read so far.
+  int Count() const { return m_read; }
+  // Frame `index` of those read; a null picture out of range or when memory
+  // is short. It stays valid after later calls; while a caller holds it the
+  // next frame is drawn on a copy.
+  QImage Frame(int index);
+  // Why reading stopped before the last image; empty otherwise.
+  const QString& Problem() const { return m_problem; }
+
+private:
+  bool drawFirst();
+  bool drawOver(int index, QString& why);
+  void stop(const QString& why);
+
+  GifLoop m_gif;
+  GifDecoder m_decoder;
+  int m_decodes = 0; // since the decoder was opened
+  // Per image: its frame held whole as a starting point, once read; null
+  // for the others.
+  std::vector<QImage> m_points;
+  std::vector<bool> m_planned;
+  int m_fits = 0; // frames that fit the cap
+  int m_read = 0;
+  QImage m_current;
+  int m_currentIndex = -1;
+  QString m_problem;
+  bool m_reading = true;
+  bool m_short = false; // a frame failed while playing (logged once)
+};
 
 } // namespace AnimatedGIF

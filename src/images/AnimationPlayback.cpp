@@ -34,7 +34,8 @@ void AnimationPlayback::changed() {
 }
 
 void AnimationPlayback::show(const QImage& frame) {
-  if (m_display && !m_closed) m_display->ShowPicture(frame);
+  // A GIF frame that found no memory leaves the canvas as it is.
+  if (m_display && !m_closed && !frame.isNull()) m_display->ShowPicture(frame);
 }
 
 void AnimationPlayback::frameLabel(int shown, int total) {
@@ -182,7 +183,7 @@ void AnimationPlayback::DrawFrame() {
     if (CurrentFrame < 0 || CurrentFrame >= AnimationLoop.size())
       throw OutOfBoundsException(
           QStringLiteral("frame %1 of %2").arg(CurrentFrame).arg(AnimationLoop.size()));
-    const QImage& frame = AnimationLoop.at(CurrentFrame);
+    const QImage frame = AnimationLoop.at(CurrentFrame);
     if (m_kind == ViewerKind::Radar) CurrentPicture = frame;
     frameLabel(CurrentFrame + 1, int(AnimationLoop.size()));
     changed();
@@ -190,23 +191,34 @@ void AnimationPlayback::DrawFrame() {
   });
 }
 
-bool AnimationPlayback::AddFrame(const QImage& frame) {
-  if (m_closed || frame.isNull()) return false;
-  AnimationLoop.append(frame);
+void AnimationPlayback::arrived(const QImage& frame) {
   if (m_kind == ViewerKind::Radar) CurrentPicture = frame;
   frameLabel(int(AnimationLoop.size()), TotalFrames);
   changed();
   show(frame);
+}
+
+bool AnimationPlayback::AddFrame(const QImage& frame) {
+  if (m_closed || frame.isNull()) return false;
+  AnimationLoop.append(frame);
+  arrived(frame);
   return true;
 }
 
 bool AnimationPlayback::InsertFrameAtFront(const QImage& frame) {
   if (m_closed || frame.isNull()) return false;
   AnimationLoop.prepend(frame);
-  if (m_kind == ViewerKind::Radar) CurrentPicture = frame;
-  frameLabel(int(AnimationLoop.size()), TotalFrames);
-  changed();
-  show(frame);
+  arrived(frame);
+  return true;
+}
+
+bool AnimationPlayback::ReadGifFrame() {
+  // Held here too: the frames stay alive through the display's calls.
+  const std::shared_ptr<AnimatedGIF::FrameStore> gif = AnimationLoop.Gif();
+  if (m_closed || !gif) return false;
+  const QImage frame = gif->ReadNext();
+  if (frame.isNull()) return false;
+  arrived(frame);
   return true;
 }
 

@@ -6,10 +6,10 @@
 // interface asks for. The radar viewer and the image viewer differ only in
 // the points ViewerKind selects.
 
+#include "images/AnimationFrames.h"
 #include "images/BigRadarTimer.h"
 
 #include <QImage>
-#include <QList>
 #include <QString>
 #include <optional>
 
@@ -80,6 +80,10 @@ public:
   // Refused (false) after Close or for a null picture.
   bool AddFrame(const QImage& frame);
   bool InsertFrameAtFront(const QImage& frame);
+  // Loading a GIF loop that AnimationLoop holds (SetGif): reads its next
+  // frame, then shows and counts it as AddFrame does. False when reading has
+  // ended, or after Close.
+  bool ReadGifFrame();
   // The download's progress in the frame label, 0% to 100%.
   void ShowPercent(int percent);
   // The frame label as "shown/total", each with at least two digits.
@@ -101,7 +105,7 @@ public:
 
   // The animation fields, by their names in the viewers.
   bool AllLoaded = false;
-  QList<QImage> AnimationLoop;
+  AnimationFrames AnimationLoop;
   int CurrentFrame = -1;
   bool DirectionUp = true;
   bool RockMe = false;
@@ -120,6 +124,7 @@ private:
   template <typename F> void guarded(const char* what, F&& body);
   void changed();
   void show(const QImage& frame);
+  void arrived(const QImage& frame);
   void frameLabel(int shown, int total);
   void backToStill();
 

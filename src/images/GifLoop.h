@@ -20,10 +20,14 @@ struct GifLimits {
   // Pixels of one image.
   qint64 MaxImagePixels = qint64(16) * 1024 * 1024;
   // Pixels a whole loop may decode (all its images together), and again
-  // bytes for the pictures composed from them.
+  // bytes for the pictures held while it plays.
   qint64 MaxDecodedBytes = qint64(256) * 1024 * 1024;
   // Size of a file read from disk.
   qint64 MaxFileBytes = qint64(64) * 1024 * 1024;
+  // Pixels decoded at most to reach a frame being played from the nearest
+  // frame held whole, while the decoded-bytes cap leaves room for those
+  // (a few tens of milliseconds).
+  qint64 MaxStepPixels = qint64(4) * 1024 * 1024;
 };
 
 // One image of the file: where it goes, its size, the 256 colours its palette

@@ -151,13 +151,12 @@ void ImageFrameLoader::GotGIF(const GifLoop* gif) {
       return;
     }
     m_playback.TotalFrames = gif->Count();
-    AnimatedGIF::Composer composer(*gif);
-    int frames = 0;
-    for (QImage frame = composer.Next(); !frame.isNull(); frame = composer.Next()) {
-      if (!RoomFor(frame) || !m_playback.AddFrame(frame)) break;
-      ++frames;
+    // The frames are held within the loop's cap, which is their memory test.
+    m_playback.AnimationLoop.SetGif(std::make_shared<AnimatedGIF::FrameStore>(*gif));
+    while (active() && m_playback.ReadGifFrame()) {
     }
     if (!active()) return;
+    const int frames = int(m_playback.AnimationLoop.size());
     m_playback.TotalFrames = frames;
     m_playback.ShowCount(frames, frames);
     m_playback.AllRadarDone();

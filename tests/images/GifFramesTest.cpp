@@ -292,6 +292,13 @@ TEST(GifFrames, DamagedAndTruncatedFilesKeepTheImagesBefore) {
     EXPECT_EQ(composer.Problem().isEmpty(), c.frames == c.images) << c.what;
     EXPECT_FALSE(gif->Problem.isEmpty() && composer.Problem().isEmpty()) << c.what;
     EXPECT_TRUE(testsupport::LogContents().contains(QStringLiteral("GIF: "))) << c.what;
+    // Held for playing: the same frames, the last again after the damage.
+    AnimatedGIF::FrameStore store(*gif);
+    for (int i = 0; i < c.frames; ++i) EXPECT_EQ(store.ReadNext(), frames[i]) << c.what << i;
+    EXPECT_TRUE(store.ReadNext().isNull()) << c.what;
+    ASSERT_EQ(store.Count(), c.frames) << c.what;
+    EXPECT_EQ(store.Problem().isEmpty(), c.frames == c.images) << c.what;
+    for (int i = c.frames - 1; i >= 0; --i) EXPECT_EQ(store.Frame(i), frames[i]) << c.what << i;
   }
 
   // Every cut: never a crash, never more images from fewer bytes, and a
@@ -569,4 +576,67 @@ TEST(GifFrames, AComposerKeepsItsCanvasAcrossFramesAndPasses) {
   EXPECT_EQ(first, expected[0]);
   EXPECT_EQ(second, expected[1]);
   EXPECT_NE(first.constBits(), second.constBits());
+}
+
+// The frames held for playing, with starting points close together and
+// under caps from roomy to one that holds no frame at all: those read are
+// the composer's, in the order read and in any order asked for afterwards; a
+// frame a caller holds stays as it was; a loop cut short says how many of
+// how many frames it shows.
+TEST(GifFrames, HeldFramesAreTheComposersInAnyOrderWithinTheCap) {
+  const std::pair<const char*, QByteArray> files[] = {
+      {"storm loop", Written(gifwriter::StormLoop(150, 110, 20)).Bytes},
+      {"twelve images", Written(TwelveImages(true)).Bytes},
+      {"local palettes", Written(LocalPalettes()).Bytes},
+  };
+  for (const auto& [name, bytes] : files) {
+    const QList<QImage> expected = AnimatedGIF::AllFrames(Read(bytes));
+    const int n = int(expected.size());
+    ASSERT_GT(n, 1) << name;
+    const qint64 pixels = qint64(expected[0].width()) * expected[0].height();
+    const qint64 frameBytes = pixels * 4;
+    // The defaults, then from no frame at all, by half frames, through cut
+    // loops and whole ones with fewer or more frames held whole.
+    std::vector<GifLimits> cases(1);
+    for (qint64 halves = 1; halves <= 24; ++halves) {
+      GifLimits limits;
+      limits.MaxStepPixels = pixels;
+      limits.MaxDecodedBytes = halves == 1 ? frameBytes - 1 : frameBytes * halves / 2;
+      cases.push_back(limits);
+    }
+    for (const GifLimits& limits : cases) {
+      const qint64 cap = limits.MaxDecodedBytes;
+      SCOPED_TRACE(std::string(name) + " cap " + std::to_string(cap) + " step " +
+                   std::to_string(limits.MaxStepPixels));
+      testsupport::ClearLog();
+      const GifLoop gif = Read(bytes, limits); // stops at its own cap too
+      AnimatedGIF::FrameStore store(gif);
+      int read = 0;
+      for (QImage frame = store.ReadNext(); !frame.isNull(); frame = store.ReadNext(), ++read)
+        ASSERT_EQ(frame, expected[read]) << "read " << read;
+      EXPECT_EQ(store.Count(), read);
+      EXPECT_EQ(read, cap == GifLimits().MaxDecodedBytes ? n : read);
+      EXPECT_GE(read, cap >= frameBytes ? 1 : 0);
+      if (read < gif.Count()) {
+        const QString showing =
+            QStringLiteral("showing %1 of %2 frames: ").arg(read).arg(gif.Count());
+        EXPECT_TRUE(store.Problem().startsWith(showing)) << store.Problem().toStdString();
+        EXPECT_TRUE(testsupport::LogContents().contains(QStringLiteral("GIF: ") + showing));
+      } else {
+        EXPECT_TRUE(store.Problem().isEmpty()) << store.Problem().toStdString();
+      }
+      if (read == 0) continue;
+      // Backward, then hopping about, while the caller holds one frame.
+      const int kept = read / 2;
+      const QImage held = store.Frame(kept);
+      for (int i = read - 1; i >= 0; --i) ASSERT_EQ(store.Frame(i), expected[i]) << "back " << i;
+      for (int k = 0; k < 3 * read; ++k) {
+        const int i = (k * 7 + k / read) % read;
+        ASSERT_EQ(store.Frame(i), expected[i]) << "hop " << i;
+      }
+      EXPECT_EQ(held, expected[kept]);
+      EXPECT_TRUE(store.Frame(read).isNull());
+      EXPECT_TRUE(store.Frame(-1).isNull());
+    }
+  }
 }

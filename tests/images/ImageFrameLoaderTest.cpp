@@ -10,8 +10,13 @@
 #include "images/SatelliteQuery.h"
 #include "images/cImage.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -285,6 +290,101 @@ TEST_F(ImageFrameLoaderTest, MosaicLoopTooShortOrUnreadable) {
     EXPECT_FALSE(p.Animating);
     EXPECT_EQ(v.stills, 1);
   }
+}
+
+// What the screen gets of a frame: its premultiplied pixels (an opaque
+// frame's as they are), hashed.
+std::string Shown(const QImage& frame) {
+  const QImage shown = frame.format() == QImage::Format_RGB32
+                           ? frame
+                           : frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const size_t hash = qHashBits(shown.constBits(), size_t(shown.sizeInBytes()));
+  return QStringLiteral("%1x%2 %3")
+      .arg(shown.width())
+      .arg(shown.height())
+      .arg(hash, 16, 16, QLatin1Char('0'))
+      .toStdString();
+}
+
+// A viewer that holds the frame it shows, as the canvas does, and notes the
+// bytes on the heap whenever a frame arrives while it still holds the one
+// before: the moment playing holds the most.
+class HoldingViewer : public Viewer {
+public:
+  void ShowPicture(const QImage& frame) override {
+    Viewer::ShowPicture(frame);
+    peak = std::max(peak, testsupport::LiveHeapBytes());
+    held = frame;
+    seen.push_back(Shown(frame));
+  }
+  QImage held;
+  std::vector<std::string> seen;
+  size_t peak = 0;
+};
+
+// A mosaic loop of 40 frames of 1600 x 1200: every frame QMovie plays, with
+// its pixels, while loading, playing forward and stepping back, within the
+// cap on the bytes of decoded and composed pictures.
+TEST_F(ImageFrameLoaderTest, LargeMosaicLoopPlaysEveryFrameWithinTheCap) {
+  constexpr int kFrames = 40;
+  constexpr double kCap = 256.0 * 1024 * 1024;
+  QByteArray bytes;
+  {
+    const auto written = gifwriter::Write(gifwriter::BandLoop(1600, 1200, kFrames));
+    ASSERT_TRUE(written.Ok);
+    bytes = written.Bytes;
+  }
+  // Qt's GIF reader, which QMovie plays through (QMovie itself needs a GUI).
+  std::vector<std::string> movie;
+  {
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QImageReader peer(&buffer, "gif");
+    for (QImage frame; peer.read(&frame);) movie.push_back(Shown(frame));
+  }
+  ASSERT_EQ(movie.size(), size_t(kFrames));
+  const auto gif = GifLoop::FromBytes(bytes);
+  ASSERT_TRUE(gif);
+  ASSERT_EQ(gif->Count(), kFrames);
+
+  HoldingViewer v;
+  AnimationPlayback p(ViewerKind::Image, &v);
+  ImageFrameLoader l(p);
+  Socket s(l);
+  l.SetRequests(&s);
+  p.SetUp(true);
+  p.pbAnimate_Action();
+  cImage image;
+  image.Type = QStringLiteral("radar");
+  image.RadarCode = QStringLiteral("NATL");
+  l.Start(image);
+  testsupport::ClearLog();
+  const size_t before = testsupport::LiveHeapBytes();
+  v.peak = before;
+  l.GotGIF(&*gif);
+  ASSERT_EQ(p.AnimationLoop.size(), kFrames);
+  EXPECT_EQ(p.TotalFrames, kFrames);
+  EXPECT_EQ(p.Controls().FrameLabel, "40/40");
+  EXPECT_EQ(v.seen, movie) << "loading";
+
+  // Playing: the first tick wraps to the first frame.
+  v.seen.clear();
+  for (int i = 0; i < kFrames; ++i) p.BigRadarTimer_Action();
+  EXPECT_EQ(v.seen, movie) << "playing";
+
+  // Stopped on the last frame: back one frame at a time, round to the last.
+  p.pbAnimate_Action();
+  v.seen.clear();
+  for (int i = 0; i < kFrames; ++i) p.laUpAndDown_Down();
+  std::vector<std::string> back(movie.rbegin() + 1, movie.rend());
+  back.push_back(movie.back());
+  EXPECT_EQ(v.seen, back) << "stepping back";
+  EXPECT_EQ(p.Controls().FrameLabel, "40/40");
+
+  EXPECT_LT(double(v.peak) - double(before), kCap)
+      << "from " << before << " to " << v.peak << " bytes";
+  EXPECT_FALSE(testsupport::LogContents().contains(QStringLiteral("GIF")))
+      << testsupport::LogContents().toStdString();
 }
 
 const QString kSatURL =

@@ -177,4 +177,36 @@ inline Loop StormLoop(int width, int height, int frames) {
   return loop;
 }
 
+// A loop of whole images as large as the first, the worst case for what a
+// loop holds: an opaque map of tiles, then every image paints moving bands
+// over a transparent background, each in a colour of its own. Fast to make
+// at any size.
+inline Loop BandLoop(int width, int height, int frames) {
+  constexpr int kClear = 0;
+  Loop loop;
+  loop.ScreenWidth = width;
+  loop.ScreenHeight = height;
+  for (int i = 0; i < 32; ++i)
+    loop.GlobalPalette.push_back({uint8_t(i * 8), uint8_t(255 - i * 5), uint8_t((i * 53) % 256)});
+  for (int f = 0; f < frames; ++f) {
+    Image image;
+    image.Width = width;
+    image.Height = height;
+    image.Transparent = f == 0 ? -1 : kClear;
+    image.Pixels.resize(size_t(width) * size_t(height));
+    uint8_t* pixels = image.Pixels.data();
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        uint8_t index = kClear;
+        if (f == 0)
+          index = uint8_t(1 + ((x / 40 + y / 40) % 2) * 2 + ((x % 97 == 0) ? 1 : 0));
+        else if (((x + y + f * 24) / 20) % 5 == 0)
+          index = uint8_t(4 + f % 28);
+        pixels[size_t(y) * size_t(width) + size_t(x)] = index;
+      }
+    loop.Images.push_back(std::move(image));
+  }
+  return loop;
+}
+
 } // namespace gifwriter
