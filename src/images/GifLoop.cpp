@@ -100,6 +100,10 @@ std::optional<GifLoop> GifLoop::FromBytes(const QByteArray& bytes, const GifLimi
   qint64 blocks = 0;
   int transparent = -1; // from the graphic control block before the next image
   QStringList passedOver;
+  // Past a cap on the images kept, the rest are only counted, so that the
+  // log tells how many of how many frames are shown.
+  QString pastCap;
+  int counted = 0;
 
   auto stop = [&](const QString& why) {
     loop.Problem = why + QStringLiteral("; kept %1 image(s)").arg(loop.Images.size());
@@ -143,22 +147,26 @@ std::optional<GifLoop> GifLoop::FromBytes(const QByteArray& bytes, const GifLimi
         }
         break;
       }
-      if (loop.Images.size() >= limits.MaxImages) {
-        stop(QStringLiteral("more than %1 images").arg(limits.MaxImages));
-        reading = false;
+      const qint64 pixels = qint64(desc.Width) * desc.Height;
+      if (pastCap.isEmpty() && loop.Images.size() >= limits.MaxImages)
+        pastCap = QStringLiteral("more than %1 images").arg(limits.MaxImages);
+      if (pastCap.isEmpty() && decoded + pixels > limits.MaxDecodedBytes)
+        pastCap = QStringLiteral("the images after %1 would pass %2 decoded bytes")
+                      .arg(loop.Images.size())
+                      .arg(limits.MaxDecodedBytes);
+      if (!pastCap.isEmpty()) {
+        ++counted;
+        if (!SkipRaster(gif.get())) {
+          damaged("inside an image");
+          reading = false;
+        }
         break;
       }
-      const qint64 pixels = qint64(desc.Width) * desc.Height;
       if (desc.Width > limits.MaxSide || desc.Height > limits.MaxSide ||
           pixels > limits.MaxImagePixels) {
         stop(QStringLiteral("an image of %1 x %2 is larger than allowed")
                  .arg(desc.Width)
                  .arg(desc.Height));
-        reading = false;
-        break;
-      }
-      if (decoded + pixels > limits.MaxDecodedBytes) {
-        stop(QStringLiteral("more than %1 decoded bytes").arg(limits.MaxDecodedBytes));
         reading = false;
         break;
       }
@@ -217,6 +225,13 @@ std::optional<GifLoop> GifLoop::FromBytes(const QByteArray& bytes, const GifLimi
 
   if (!passedOver.isEmpty() && loop.Problem.isEmpty())
     loop.Problem = QStringLiteral("passed over ") + passedOver.join(QStringLiteral(", "));
+  if (!pastCap.isEmpty()) {
+    const QString showing = QStringLiteral("showing %1 of %2 frames: ")
+                                .arg(loop.Images.size())
+                                .arg(loop.Images.size() + counted) +
+                            pastCap;
+    loop.Problem = loop.Problem.isEmpty() ? showing : showing + QStringLiteral("; ") + loop.Problem;
+  }
   if (!loop.Problem.isEmpty()) Log::Write(QStringLiteral("GIF: ") + loop.Problem);
   return loop;
 }

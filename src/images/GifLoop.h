@@ -1,8 +1,10 @@
 #pragma once
 // A GIF file from outside (a regional radar loop), read block by block with
 // giflib. The file is untrusted: every cap below stops reading at a clean
-// point, keeps the images read so far and logs why. A file whose header cannot
-// be read gives nothing at all.
+// point, keeps the images read so far and logs why; past the caps on images
+// and decoded bytes the rest are still counted, so that the log tells how
+// many of how many frames are shown. A file whose header cannot be read gives
+// nothing at all.
 
 #include <QByteArray>
 #include <QImage>

@@ -292,6 +292,28 @@ TEST_F(ImageFrameLoaderTest, MosaicLoopTooShortOrUnreadable) {
   }
 }
 
+// A loop past the cap plays the frames that fit and says how many of how
+// many it shows.
+TEST_F(ImageFrameLoaderTest, MosaicLoopPastTheCapPlaysWhatFitsAndSaysSo) {
+  const auto written = gifwriter::Write(Loop(20));
+  ASSERT_TRUE(written.Ok);
+  GifLimits limits;
+  limits.MaxDecodedBytes = 8 * 6 * 16; // the pixels of sixteen images
+  testsupport::ClearLog();
+  const auto gif = GifLoop::FromBytes(written.Bytes, limits);
+  ASSERT_TRUE(gif);
+  Animate(QStringLiteral("radar"), QStringLiteral("CGRL"));
+  loader.GotGIF(&*gif);
+  const int frames = int(playback.AnimationLoop.size());
+  EXPECT_GE(frames, 2);
+  EXPECT_LT(frames, 20);
+  ExpectPlaying(frames);
+  EXPECT_TRUE(alerts.isEmpty());
+  EXPECT_TRUE(testsupport::LogContents().contains(
+      QStringLiteral("GIF: showing %1 of 20 frames: ").arg(frames)))
+      << testsupport::LogContents().toStdString();
+}
+
 // What the screen gets of a frame: its premultiplied pixels (an opaque
 // frame's as they are), hashed.
 std::string Shown(const QImage& frame) {
