@@ -12,12 +12,19 @@
 #include "platform/gui/WindowBuilder.h"
 #include "platform/gui/WindowPlacement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+#include <algorithm>
 
 using WindowBuilder::Place;
 namespace cmd = CityManagerCommands;
@@ -35,6 +42,54 @@ public:
     return QTreeWidgetItem::operator<(other);
   }
 };
+
+// Whether a cell draws its text cut short: the style draws it inside the
+// cell's text rectangle less a margin on each side.
+bool TextIsCut(const QStyleOptionViewItem& option) {
+  const QWidget* widget = option.widget;
+  const QStyle* style = widget ? widget->style() : QApplication::style();
+  const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  return option.fontMetrics.horizontalAdvance(option.text) > text.width() - 2 * margin;
+}
+
+// A cell too narrow for its text (a long city title, a column the user has
+// narrowed) shows the whole text when the pointer rests on it.
+class WholeTextOnHover : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event && view && event->type() == QEvent::ToolTip) {
+      QStyleOptionViewItem cell = option;
+      initStyleOption(&cell, index);
+      if (TextIsCut(cell)) {
+        QToolTip::showText(event->globalPos(), cell.text, view->viewport(), option.rect);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+};
+
+// The widest values a column shows in practice: three-digit temperatures
+// and pressures, a wind of a hundred and more.
+QStringList WidestValues(int column) {
+  switch (column) {
+  case 1:
+  case 2:
+  case 7:
+    return {QStringLiteral("888.8 \u00B0F"), QStringLiteral("-88.8 \u00B0C")};
+  case 4:
+    return {QStringLiteral("100%")};
+  case 5:
+    return {QStringLiteral("8888"), QStringLiteral("88.88")};
+  case 6:
+    return {QStringLiteral("WSW-188.8"), QStringLiteral("888\u00B0-188.8")};
+  default:
+    return {};
+  }
+}
 
 // Made once for the whole run: a new pixmap per row would take a new entry
 // in the pixmap cache every time a row is shown again.
@@ -72,8 +127,27 @@ wCityManager::wCityManager(QWidget* parent) : QWidget(parent, Qt::Window) {
                              QStringLiteral("WC/HX"), QStringLiteral("Index"), QStringLiteral("RH"),
                              QStringLiteral("Baro."), QStringLiteral("Wind"),
                              QStringLiteral("Dew")});
+  // The widths of the list's table, each value column widened to its widest
+  // value where the font needs it; the City column gives up that room, so
+  // that the columns keep filling the list at its first width with a scroll
+  // bar. A title cut short shows whole on hover.
   const int widths[cmd::kColumns] = {162, 50, 50, 0, 40, 50, 60, 50};
-  for (int c = 0; c < cmd::kColumns; ++c) lbCities->setColumnWidth(c, widths[c]);
+  const QFontMetrics metrics(lbCities->font());
+  const int margin =
+      lbCities->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lbCities) + 1;
+  int total = 0, others = 0;
+  for (int c = 0; c < cmd::kColumns; ++c) {
+    total += widths[c];
+    if (c == 0 || c == cmd::kIndexColumn) continue;
+    int width = widths[c];
+    for (const QString& value : WidestValues(c))
+      width = std::max(width, metrics.horizontalAdvance(value) + 2 * margin);
+    lbCities->setColumnWidth(c, width);
+    others += width;
+  }
+  lbCities->setColumnWidth(0, std::max(widths[0] / 2, total - others));
+  lbCities->setColumnWidth(cmd::kIndexColumn, 0);
+  lbCities->setItemDelegate(new WholeTextOnHover(lbCities));
   // The Index column is the row's only hidden datum: never shown or resized.
   lbCities->header()->setSectionResizeMode(cmd::kIndexColumn, QHeaderView::Fixed);
   lbCities->setColumnHidden(cmd::kIndexColumn, true);

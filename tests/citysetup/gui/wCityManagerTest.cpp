@@ -3,14 +3,19 @@
 
 #include "citysetup/gui/wCityManager.h"
 #include "CitySetupGuiSupport.h"
+#include "FixtureReports.h"
 #include "city/CityWindowInterface.h"
 #include "citysetup/CityManagerCommands.h"
 #include "citysetup/gui/wCityPref.h"
 #include "prefs/PrefsRemovals.h"
 
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 namespace cmd = CityManagerCommands;
 
@@ -349,4 +354,65 @@ TEST_F(ManagerTest, ShowingTheRowsAgainAndAgainTakesNoMemory) {
   const size_t after = testsupport::LiveHeapBytes();
   EXPECT_LT(double(after) - double(warm), 16.0 * 1024)
       << "from " << warm << " to " << after << " bytes";
+}
+
+// Every report of the fixtures in every unit the cells use, at the window's
+// first-run size with a list long enough for its scroll bar: each cell shows
+// its whole text, or shows it whole on hover.
+TEST_F(ManagerTest, FixtureValuesFitTheirColumnsAtTheDefaultWidth) {
+  GlobalStuff::CMWidth = 507;
+  GlobalStuff::CMHeight = 320;
+  auto city = AddCity("London");
+  AddCity("Llanfairpwllgwyngyll, Isle of Anglesey, Wales, United Kingdom");
+  for (int i = 0; i < 20; ++i) AddCity(QStringLiteral("City %1").arg(i));
+  wCityManager* m = wCityManager::Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m, 30000));
+  QTreeWidget* list = m->lbCities;
+  ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+  using Field = QString cCity::*;
+  const struct {
+    int column;
+    Field unit; // none: the cell has no unit of its own
+    QStringList codes;
+  } columns[] = {
+      {1, &cCity::CurrentTempUnit, {"F", "C", "FC"}},
+      {2, &cCity::WindChillUnit, {"F", "C", "FC"}},
+      {4, nullptr, {""}},
+      {5, &cCity::BarometerUnit, {"IM", "MB"}},
+      {6, &cCity::WindUnit, {"CM", "DM", "CK", "DK", "CS", "DS", "CH", "DH"}},
+      {7, &cCity::DewPointUnit, {"F", "C", "FC"}},
+  };
+  const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+  // The first cell of each column that showed its text neither whole nor
+  // on hover.
+  std::map<int, QString> cut;
+  auto check = [&](int row, int column) {
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    const QString text = item->text(column);
+    const QRect line = list->visualItemRect(item);
+    const QRect cell(list->header()->sectionViewportPosition(column), line.top(),
+                     list->columnWidth(column), line.height());
+    if (list->fontMetrics().horizontalAdvance(text) <= cell.width() - 2 * margin) return;
+    QToolTip::hideText();
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(list->viewport(), &hover);
+    if (!(QToolTip::isVisible() && QToolTip::text() == text)) cut.emplace(column, text);
+  };
+  int decoded = 0;
+  for (const auto& report : testsupport::FixtureReports()) {
+    if (!testsupport::TakeReport(*city, report)) continue;
+    ++decoded;
+    for (const auto& c : columns)
+      for (const QString& code : c.codes) {
+        if (c.unit) (*city).*c.unit = code;
+        m->UpdateCityRow(*city);
+        check(0, c.column);
+      }
+  }
+  EXPECT_GT(decoded, 300);
+  check(1, 0);
+  for (const auto& [column, text] : cut)
+    ADD_FAILURE() << list->headerItem()->text(column).toStdString() << ": " << text.toStdString();
+  QToolTip::hideText();
+  Save(m, "wCityManager-default-width");
 }
