@@ -193,7 +193,7 @@ QString HumidityText(int rh) {
 
 WindText MakeWindText(const QString& windChillText, double speedKnots, double gustKnots,
                       int direction, const QString& cardinal, const QString& unit,
-                      const std::function<int(const QString&)>& measure) {
+                      const std::function<int(const QString&)>& measure, int room) {
   WindText w;
   w.Unit = unit;
   // No temperature, or a wind the report did not give: no wind.
@@ -214,7 +214,7 @@ WindText MakeWindText(const QString& windChillText, double speedKnots, double gu
     }
   }
   if (const auto speed = Speed(speedKnots, w.Unit)) w.Text += *speed;
-  if (measure && measure(w.Text) > 139) w.Lines = 2;
+  if (measure && measure(w.Text) > room) w.Lines = 2;
   if (gustKnots > 0) {
     if (const auto gust = Speed(gustKnots, w.Unit))
       w.Text += CR + QStringLiteral("Gusting at ") + *gust;

@@ -60,10 +60,11 @@ struct WindText {
   QString Unit;
 };
 // `windChillText` is the wind-chill label's text (empty: no temperature, so
-// no wind either); `measure` gives a text's width in pixels.
+// no wind either); `measure` gives a text's width in pixels, and a first line
+// wider than `room` pixels wraps (139 for the table's 140-pixel label).
 WindText MakeWindText(const QString& windChillText, double speedKnots, double gustKnots,
                       int direction, const QString& cardinal, const QString& unit,
-                      const std::function<int(const QString&)>& measure);
+                      const std::function<int(const QString&)>& measure, int room = 139);
 // The wind row's layout for 1, 2 or 3 lines; nothing for another count. The
 // tops are those of the window's table, where the wind label stands at
 // kWindTop; a window whose content sits lower (under a menu bar) moves them

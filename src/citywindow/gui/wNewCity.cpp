@@ -30,12 +30,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
 
 using namespace WindowBuilder;
 namespace T = CityWindowTexts;
@@ -43,6 +46,28 @@ namespace T = CityWindowTexts;
 namespace {
 
 QString S(const char* text) { return QString::fromLatin1(text); }
+
+// The lines of a text, whichever line end it uses.
+QStringList LinesOf(const QString& text) {
+  static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+  return text.split(lineEnd);
+}
+
+// `font` at the largest pixel size, from its own down to `smallest`, at
+// which every line of `text` is at most `room` pixels wide; at `smallest`
+// when none is.
+QFont FontToFit(QFont font, const QString& text, int room, int smallest) {
+  const QStringList lines = LinesOf(text);
+  for (int size = QFontInfo(font).pixelSize(); size > smallest; --size) {
+    font.setPixelSize(size);
+    const QFontMetrics metrics(font);
+    if (std::all_of(lines.begin(), lines.end(),
+                    [&](const QString& l) { return metrics.horizontalAdvance(l) <= room; }))
+      return font;
+  }
+  font.setPixelSize(smallest);
+  return font;
+}
 
 // The line (from 0) on which the end of `text` lies in a field of that width
 // and font, its own wrapping included.
@@ -86,6 +111,13 @@ wNewCity::wNewCity(cCity& city, QWidget* parent) : QWidget(parent, Qt::Window) {
                   const int page = CityWindowTable::PageOf(d);
                   return page < 0 || !(m_pagesToMake & 1u << page);
                 });
+  // The wind label reaches to the page's right edge: a compass wind in
+  // kilometres per hour needs more than the 140 pixels of its table.
+  auto* wind = Get<QWidget>(S("stWind"));
+  m_windFont = wind->font();
+  QRect windBounds = WindowBounds(wind);
+  windBounds.setRight(WindowBounds(Tabs()).right() - kPageInset);
+  SetWindowBounds(wind, windBounds);
   connect(Tabs(), &TabPanel::showing, this, [this](int page) {
     ErrorReport::Guarded(S("wNewCity:MakePage"), [&] { MakePage(page); });
   });
@@ -673,12 +705,35 @@ void wNewCity::UpdateSkyConditions() {
     }
     field->setFont(font);
     field->document()->setDefaultTextOption(option);
+    FitSkyField(text);
     SetText(field, text);
     // The report is outside text: its characters show as they are.
     const QString report = MyCity->MyMetar ? MyCity->MyMetar->NewMETARString : QString();
     field->setToolTip(report.isEmpty() ? QString()
                                        : S("<qt>") + report.toHtmlEscaped() + S("</qt>"));
   });
+}
+
+void wNewCity::FitSkyField(const QString& text) {
+  auto* field = Get<QPlainTextEdit>(S("efSkyConditions"));
+  auto* bar = Get<QWidget>(S("ScrollBar1"));
+  // The field is as wide as the icon above it, or as its widest line needs,
+  // as far as the temperature column's right edge; its scroll bar stays
+  // right beside it.
+  const QRect icon = WindowBounds(Get<QWidget>(S("cObsIcon")));
+  const QRect column = WindowBounds(Get<QWidget>(S("stTrend")));
+  const QRect bounds = WindowBounds(field);
+  const QRect barBounds = WindowBounds(bar);
+  const QFontMetricsF metrics(field->font());
+  qreal widest = 0;
+  for (const QString& line : LinesOf(text)) widest = qMax(widest, metrics.horizontalAdvance(line));
+  const int frame = field->width() - field->viewport()->width();
+  const int needed = int(std::ceil(widest + 2 * field->document()->documentMargin())) + frame + 1;
+  const int widestField = column.right() + 1 - barBounds.width() - kSkyBarGap - icon.left();
+  const int width = std::clamp(needed, icon.width(), qMax(icon.width(), widestField));
+  SetWindowBounds(field, QRect(icon.left(), bounds.top(), width, bounds.height()));
+  SetWindowBounds(bar, QRect(icon.left() + width + kSkyBarGap, barBounds.top(), barBounds.width(),
+                             barBounds.height()));
 }
 
 bool wNewCity::efSkyConditions_MouseDown(int, int) {
@@ -788,15 +843,21 @@ void wNewCity::UpdateVisibility() {
 void wNewCity::UpdateWind() {
   ErrorReport::Guarded(S("wNewCity:UpdateWind"), [&] {
     if (!MyCity) throw NilObjectException(S("the window has no city"));
-    QObject* label = Control(S("stWind"));
-    // Measured in the label's own font: a first line wider than the label
-    // wraps there.
-    const QFontMetrics metrics(Get<QWidget>(S("stWind"))->font());
+    auto* label = Get<QLabel>(S("stWind"));
+    // A line too wide for the label at its own size is drawn smaller, down
+    // to the size of the status line, and only wraps when even that is too
+    // wide.
+    const int room = label->width() - 1;
+    auto fitting = [&](const QString& text) {
+      return FontToFit(m_windFont, text, room, kSmallestWindPixels);
+    };
     const T::WindText w = T::MakeWindText(
         Text(Control(S("stWindChill"))), MyCity->WindSpeed, MyCity->GustSpeed, MyCity->WinDirection,
         MyCity->CardinalWindDirection, MyCity->WindUnit,
-        [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
+        [&](const QString& text) { return QFontMetrics(fitting(text)).horizontalAdvance(text); },
+        room);
     MyCity->WindUnit = w.Unit;
+    label->setFont(fitting(w.Text));
     SetWindHeigth(w.Lines);
     SetText(label, w.Text);
   });

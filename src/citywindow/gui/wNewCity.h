@@ -21,6 +21,7 @@
 #include "platform/gui/WindowBuilder.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -326,11 +327,24 @@ private:
   // The Alerts page has just been made; `due`: an update waited for it.
   void AlertsPageMade(bool due);
 
+  // Sizes the sky field for `text` in its font and keeps its scroll bar
+  // beside it.
+  void FitSkyField(const QString& text);
+
   // Makes the controls of a page not made yet and brings it up to date.
   void MakePage(int page);
   // True (and the page's content marked as due) when the page is not made:
   // its update then waits until it is.
   bool UpdateWaits(int page);
+
+  // How far inside the tab panel's right edge the widened wind label ends,
+  // the smallest pixel size it draws a long wind at, and the gap between the
+  // sky field and its scroll bar.
+  static constexpr int kPageInset = 3;
+  static constexpr int kSmallestWindPixels = 9;
+  static constexpr int kSkyBarGap = 1;
+  // The wind label's own font, as its table gives it.
+  QFont m_windFont;
 
   std::shared_ptr<cCity> m_keepCity;
   WindowBuilder::Controls m_controls;

@@ -167,7 +167,7 @@ inline std::shared_ptr<ObservedCity> MissingCity() {
 }
 
 // A city with long texts: a long title and observation line, six layers in
-// the detailed form (with its scroll bar) and a three-line wind.
+// the detailed form (with its scroll bar) and a long wind with a gust.
 inline std::shared_ptr<ObservedCity> LongCity() {
   auto c = NewCity(QStringLiteral("Llanfairpwllgwyngyll, Isle of Anglesey, Wales, United Kingdom"));
   c->ObsText = QStringLiteral("Wednesday, December 17, 2026 12:50 PM UTC Time");

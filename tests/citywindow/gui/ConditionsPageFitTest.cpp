@@ -1,9 +1,11 @@
 // The Conditions page as the program shows it (the menu bar installed above
 // the controls): the wind rows neither overlap nor take each other's clicks,
-// the moon picture shows as soon as it arrives, the phase lines fit their
-// labels in every locale, and the UTC clock turns with the minute.
+// the texts of every fixture report stand on one line, the moon picture
+// shows as soon as it arrives, the phase lines fit their labels in every
+// locale, and the UTC clock turns with the minute.
 
 #include "CityWindowFixtures.h"
+#include "FixtureReports.h"
 
 #include "app/App.h"
 #include "app/MoonSock.h"
@@ -15,9 +17,13 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMenuBar>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 using namespace citywindowtest;
@@ -58,7 +64,7 @@ std::shared_ptr<ObservedCity> Muskegon() {
   return c;
 }
 
-// London's report: a compass wind long enough to wrap.
+// London's report: a compass wind wider than the table's 140-pixel label.
 std::shared_ptr<ObservedCity> London() {
   auto c = DayCity();
   c->Title = Q("London");
@@ -67,6 +73,13 @@ std::shared_ptr<ObservedCity> London() {
   c->WindSpeed = 12;
   c->GustSpeed = 0;
   c->WindUnit = Q("CM");
+  return c;
+}
+
+// A wind too wide for the label even at its smallest size, with a gust.
+std::shared_ptr<ObservedCity> Storm() {
+  auto c = LongCity();
+  c->WindSpeed = 999;
   return c;
 }
 
@@ -127,8 +140,9 @@ TEST_F(ConditionsPageTest, WindRowsKeepApartUnderTheMenuBar) {
     const char* wind;
   } cases[] = {
       {"conditions-wind-1-line", Muskegon(), 1, "270° at 12.7 MPH"},
-      {"conditions-wind-2-lines", London(), 2, "West Southwest at 13.8 MPH"},
-      {"conditions-wind-3-lines", LongCity(), 3, nullptr},
+      {"conditions-wind-london", London(), 1, "West Southwest at 13.8 MPH"},
+      {"conditions-wind-2-lines", DayCity(), 2, "West Southwest at 17.3 MPH\nGusting at 28.8 MPH"},
+      {"conditions-wind-3-lines", Storm(), 3, nullptr},
   };
   const char* rows[] = {"stWind", "stBarometer", "stDewPoint", "stRH", "stVisibility"};
   const char* captions[] = {"StaticText6", "StaticText7", "StaticText8", "StaticText9",
@@ -162,6 +176,113 @@ TEST_F(ConditionsPageTest, WindRowsKeepApartUnderTheMenuBar) {
   }
 }
 
+// Every report of the fixtures, by day and by night, in every unit the
+// labels cycle through and both sky forms: each line of each text stands on
+// one line of its place at the default font, and the wind label is as high
+// as its lines. Pictures show the widest texts.
+TEST_F(ConditionsPageTest, FixtureTextsStandOnOneLineInEveryUnit) {
+  using Field = QString cCity::*;
+  const QStringList temps = {Q("F"), Q("C"), Q("FC")};
+  const struct {
+    const char* label;
+    Field unit; // none: the text has no unit of its own
+    QStringList codes;
+    void (wNewCity::*update)();
+  } labels[] = {
+      {"stWindChill", &cCity::WindChillUnit, temps, &wNewCity::UpdateWindChill},
+      {"stWind",
+       &cCity::WindUnit,
+       {Q("CM"), Q("DM"), Q("CK"), Q("DK"), Q("CS"), Q("DS"), Q("CH"), Q("DH")},
+       &wNewCity::UpdateWind},
+      {"stBarometer", &cCity::BarometerUnit, {Q("IM"), Q("MB")}, &wNewCity::UpdateBarometer},
+      {"stDewPoint", &cCity::DewPointUnit, temps, &wNewCity::UpdateDewPoint},
+      {"stVisibility", &cCity::VisibilityUnit, {Q("VM"), Q("VK")}, &wNewCity::UpdateVisibility},
+      {"stRH", nullptr, {QString()}, nullptr},
+      {"stObsText", nullptr, {QString()}, nullptr},
+  };
+  // The first text that did not fit each place, and the longest text each
+  // showed (at the labels' own size) with the report and unit that made it.
+  std::map<std::string, std::string> overflow;
+  struct Longest {
+    int width = -1;
+    qsizetype report = 0;
+    bool night = false;
+    QString code;
+  };
+  std::map<std::string, Longest> longest;
+  const QList<testsupport::FixtureReport> reports = testsupport::FixtureReports();
+
+  auto city = DayCity();
+  city->Title = Q("London");
+  wNewCity* w = Open(city);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 30000));
+  auto* sky = w->Get<QPlainTextEdit>(Q("efSkyConditions"));
+  // The value labels' own font: the humidity label keeps it.
+  const QFontMetrics own(w->Get<QLabel>(Q("stRH"))->font());
+  int decoded = 0;
+  for (qsizetype r = 0; r < reports.size(); ++r) {
+    for (const bool night : {false, true}) {
+      if (!testsupport::TakeReport(*city, reports[r], night)) continue;
+      ++decoded;
+      auto note = [&](const std::string& place, const QString& text, bool fits, int width,
+                      const QString& code) {
+        if (!fits)
+          overflow.emplace(place, code.toStdString() + ": " + text.toStdString() + " (" +
+                                      reports[r].Text.simplified().toStdString() + ")");
+        Longest& k = longest[place];
+        if (width > k.width) k = {width, r, night, code};
+      };
+      for (const auto& l : labels) {
+        auto* label = w->Get<QLabel>(QString::fromLatin1(l.label));
+        for (const QString& code : l.codes) {
+          if (l.unit) {
+            (*city).*l.unit = code;
+            (w->*l.update)();
+          }
+          const QStringList lines = label->text().split(QLatin1Char('\n'));
+          bool fits = label->objectName() != Q("stWind") || label->height() == 15 * lines.size();
+          for (const QString& line : lines)
+            fits = fits &&
+                   label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width();
+          note(l.label, label->text(), fits, own.horizontalAdvance(lines.first()), code);
+        }
+      }
+      // The detailed form's lines each on one line; the brief form, one
+      // paragraph, whole in the lines the field shows (it does not scroll).
+      city->SkyConditionsDisplay = 1;
+      w->UpdateSkyConditions();
+      const QFontMetrics detailed(sky->font());
+      const int room = int(sky->viewport()->width() - 2 * sky->document()->documentMargin());
+      for (const QString& line : sky->toPlainText().split(QLatin1Char('\n')))
+        note("efSkyConditions detailed", line, detailed.horizontalAdvance(line) <= room,
+             detailed.horizontalAdvance(line), Q("detailed"));
+      city->SkyConditionsDisplay = 0;
+      w->UpdateSkyConditions();
+      auto* layout = qobject_cast<QPlainTextDocumentLayout*>(sky->document()->documentLayout());
+      ASSERT_NE(layout, nullptr);
+      const QTextBlock brief = sky->document()->firstBlock();
+      layout->ensureBlockLayout(brief);
+      const int shown = int(sky->viewport()->height() / QFontMetricsF(sky->font()).lineSpacing());
+      note("efSkyConditions brief", brief.text(), brief.layout()->lineCount() <= shown,
+           QFontMetrics(sky->font()).horizontalAdvance(brief.text()), Q("brief"));
+    }
+  }
+  EXPECT_GT(decoded, 300);
+  for (const auto& [place, text] : overflow) ADD_FAILURE() << place << " " << text;
+  // The longest texts, each shown with the report and unit that made it.
+  for (const char* place :
+       {"stWind", "stVisibility", "efSkyConditions detailed", "efSkyConditions brief"}) {
+    const Longest& k = longest[place];
+    ASSERT_TRUE(testsupport::TakeReport(*city, reports[k.report], k.night));
+    if (std::string(place) == "stWind") city->WindUnit = k.code;
+    if (std::string(place) == "stVisibility") city->VisibilityUnit = k.code;
+    city->SkyConditionsDisplay = k.code == Q("detailed") ? 1 : 0;
+    w->UpdateTab(WindowUpdate::Conditions);
+    Save(w, Q("conditions-longest-") + QString::fromLatin1(place).replace(u' ', u'-') + Q(".png"));
+  }
+}
+
 // A click where a label's text stands changes that label's unit and no other,
 // on every line of a three-line wind too.
 TEST_F(ConditionsPageTest, EachLabelTakesOnlyItsOwnClicks) {
@@ -174,17 +295,26 @@ TEST_F(ConditionsPageTest, EachLabelTakesOnlyItsOwnClicks) {
   const struct {
     const char* name;
     std::shared_ptr<ObservedCity> city;
-  } cities[] = {{"1-line", Muskegon()}, {"3-lines", LongCity()}};
+  } cities[] = {{"1-line", Muskegon()}, {"3-lines", Storm()}};
   for (const auto& c : cities) {
     wNewCity* w = Open(c.city);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 30000));
     Save(w, Q("conditions-clicks-") + Q(c.name) + Q("-before.png"));
+    // Each click lands on the wind as the window opened with it: another
+    // unit may give it fewer lines.
+    const QString windUnit = c.city->WindUnit;
+    auto windAsOpened = [&] {
+      c.city->WindUnit = windUnit;
+      w->UpdateWind();
+    };
     for (const auto& l : labels) {
+      windAsOpened();
       const QRect r = OnScreen(*w, l.label);
       const int lines = std::min(l.lines, r.height() / 15);
       for (int line = 0; line < lines; ++line) {
         SCOPED_TRACE(std::string(c.name) + " " + l.label + " line " + std::to_string(line));
+        windAsOpened();
         // The middle of the line, a little in from the left where text is.
         const QPoint at(r.left() + 10, r.top() + 15 * line + 7);
         QWidget* target = w->childAt(at);

@@ -460,8 +460,14 @@ TEST_F(CityWindowTest, ConditionsValuesAndWindRows) {
   EXPECT_EQ(TextOf(*w, "stVisibility"), Q("0.25 Miles"));
   EXPECT_EQ(TextOf(*w, "stWind"), Q("North Northwest at 101.9 KM/HR\nGusting at 144.5 KM/HR"));
   auto bounds = [w](const char* name) { return WindowBuilder::WindowBounds(Widget(*w, name)); };
-  EXPECT_EQ(bounds("stWind").height(), 45);
+  // The long first line stands on one line, smaller; the gust line follows.
+  EXPECT_EQ(bounds("stWind").height(), 30);
   EXPECT_EQ(bounds("stWind").top(), 94);
+  EXPECT_LT(Widget(*w, "stWind")->font().pixelSize(), 11);
+  // One too wide even so wraps: three lines.
+  city->WindSpeed = 999;
+  w->UpdateWind();
+  EXPECT_EQ(bounds("stWind").height(), 45);
   const std::pair<const char*, int> rows3[] = {
       {"StaticText7", 146}, {"stBarometer", 146}, {"StaticText8", 168}, {"stDewPoint", 168},
       {"StaticText9", 190}, {"stRH", 190},        {"StaticText4", 212}, {"stVisibility", 212}};
@@ -473,6 +479,7 @@ TEST_F(CityWindowTest, ConditionsValuesAndWindRows) {
   w->UpdateTab(WindowUpdate::Conditions);
   EXPECT_EQ(bounds("stWind").height(), 15);
   EXPECT_EQ(bounds("stVisibility").top(), 182);
+  EXPECT_EQ(Widget(*w, "stWind")->font().pixelSize(), 11) << "a short wind at its own size";
   city->GustSpeed = 9;
   city->WindUnit = Q("DM");
   w->UpdateWind();
