@@ -347,7 +347,9 @@ TEST(PrefFileItem, BytesThatAreNotUtf8SurviveASaveOfOtherItems) {
       {"latin1-not-utf8.prefs", "Z\xFCrich",
        "Gen\xE8ve 3\xB0"
        "C"},
-      {"macroman-not-utf8.prefs", "Z\x9Frich",
+      // Another legacy 8-bit set, whose letters use bytes 0x80 to 0x9F
+      // (control characters in Latin-1).
+      {"legacy-8bit-not-utf8.prefs", "Z\x9Frich",
        "Montr\x8E"
        "al 3\xA1"
        "C"},

@@ -416,7 +416,7 @@ void wNewCity::changeEvent(QEvent* event) {
 }
 
 void wNewCity::keyPressEvent(QKeyEvent* event) {
-  const bool command = event->modifiers().testFlag(Qt::ControlModifier);
+  const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
   QString key;
   switch (event->key()) {
   case Qt::Key_Left:
@@ -445,14 +445,14 @@ void wNewCity::keyPressEvent(QKeyEvent* event) {
     break;
   default:
     // With Ctrl the text is a control character; the key's letter is meant.
-    if (command && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+    if (ctrl && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
       key = QChar(QLatin1Char(char('a' + (event->key() - Qt::Key_A))));
       if (event->modifiers().testFlag(Qt::ShiftModifier)) key = key.toUpper();
     } else {
       key = event->text();
     }
   }
-  if (Event_KeyDown(key, command)) {
+  if (Event_KeyDown(key, ctrl)) {
     event->accept();
     return;
   }
@@ -654,26 +654,26 @@ void wNewCity::ArmUTCClock() {
 
 // ---- keys ----------------------------------------------------------------------------------
 
-bool wNewCity::Event_KeyDown(const QString& key, bool command) {
+bool wNewCity::Event_KeyDown(const QString& key, bool ctrl) {
   return ErrorReport::Guarded(S("wNewCity:KeyDown"), false, [&] {
     const int c = key.isEmpty() ? 0 : key.at(0).unicode();
     TabPanel* tabs = Tabs();
     int page = tabs->Value();
-    if ((command && key == QLatin1String(",")) || c == 28) {
+    if ((ctrl && key == QLatin1String(",")) || c == 28) {
       if (--page < 0) page = 5;
       tabs->SetValue(page);
       return true;
     }
-    if ((command && key == QLatin1String(".")) || c == 29) {
+    if ((ctrl && key == QLatin1String(".")) || c == 29) {
       if (++page > 5) page = 0;
       tabs->SetValue(page);
       return true;
     }
-    if (command && txt::Equals(key, S("w"))) {
+    if (ctrl && txt::Equals(key, S("w"))) {
       close();
       return true;
     }
-    if (command && txt::Equals(key, S("m"))) {
+    if (ctrl && txt::Equals(key, S("m"))) {
       setWindowState(windowState() | Qt::WindowMinimized);
       return true;
     }

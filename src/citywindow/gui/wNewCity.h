@@ -114,8 +114,8 @@ public:
 
   // ---- keys --------------------------------------------------------------------------
   // `key` is the key's text (the arrows are characters 28 to 31, Return 13,
-  // Enter 3); `command` is the Command (Ctrl) state. True when taken.
-  bool Event_KeyDown(const QString& key, bool command);
+  // Enter 3); `ctrl` tells whether Ctrl is held. True when taken.
+  bool Event_KeyDown(const QString& key, bool ctrl);
 
   // ---- strip and status line ---------------------------------------------------------
   // Paints the strip on `g`, or asks the canvas to repaint when there is none.

@@ -28,7 +28,7 @@ void SetColour(QWidget* label, const QColor& colour) {
   label->setPalette(p);
 }
 
-// Command-A (Ctrl+A here, with or without Shift) selects the whole field.
+// Ctrl+A (with or without Shift) selects the whole field.
 bool SelectAllKey(const QString& key) {
   const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
   const bool letterA = key.compare(S("a"), Qt::CaseInsensitive) == 0 || key == QChar(1);

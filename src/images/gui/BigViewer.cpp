@@ -257,16 +257,16 @@ void BigViewer::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-bool BigViewer::Event_KeyDown(const QString& key, bool commandKey) {
+bool BigViewer::Event_KeyDown(const QString& key, bool ctrlKey) {
   return ErrorReport::Guarded(Name() + QStringLiteral(":KeyDown"), false, [&] {
-    if (!commandKey || key.compare(QLatin1String("w"), Qt::CaseInsensitive) != 0) return false;
+    if (!ctrlKey || key.compare(QLatin1String("w"), Qt::CaseInsensitive) != 0) return false;
     close();
     return true;
   });
 }
 
 void BigViewer::keyPressEvent(QKeyEvent* event) {
-  // With the command key held the text is a control character: the key names it.
+  // With Ctrl held the text is a control character: the key names it.
   const QString key = event->key() == Qt::Key_W ? QStringLiteral("w") : event->text();
   if (Event_KeyDown(key, event->modifiers() & Qt::ControlModifier)) return;
   QWidget::keyPressEvent(event);

@@ -112,9 +112,9 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
-  // Ctrl+W ("w" or "W" with the command key) closes the window: true when
+  // Ctrl+W ("w" or "W" with Ctrl held) closes the window: true when
   // the key was handled.
-  bool Event_KeyDown(const QString& key, bool commandKey);
+  bool Event_KeyDown(const QString& key, bool ctrlKey);
 
 private:
   void placeControls();
