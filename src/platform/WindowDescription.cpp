@@ -383,6 +383,7 @@ Settings Decode(ControlClass cls, const QByteArray& blob) {
         throw BlobError(QStringLiteral("%1 of %2 runs past the end").arg(QLatin1String(what), name),
                         start);
     };
+    Value value;
     switch (p->Type) {
     case T::Text: {
       need(4, "Length");
@@ -391,26 +392,27 @@ Settings Decode(ControlClass cls, const QByteArray& blob) {
       if (quint64(length) > quint64(size - at))
         throw BlobError(
             QStringLiteral("Text of %1 (%2 bytes) runs past the end").arg(name).arg(length), start);
-      out.append({name, QString::fromUtf8(blob.constData() + at, qsizetype(length))});
+      value = QString::fromUtf8(blob.constData() + at, qsizetype(length));
       at += qsizetype(length);
       break;
     }
     case T::Int32:
       need(4, "Value");
-      out.append({name, qint32(qFromBigEndian<quint32>(data + at))});
+      value = qint32(qFromBigEndian<quint32>(data + at));
       at += 4;
       break;
     case T::Bool:
       need(1, "Value");
-      out.append({name, data[at] != 0});
+      value = data[at] != 0;
       at += 1;
       break;
     case T::Colour:
       need(3, "Value");
-      out.append({name, Colour{data[at], data[at + 1], data[at + 2]}});
+      value = Colour{data[at], data[at + 1], data[at + 2]};
       at += 3;
       break;
     }
+    out.append({name, std::move(value)});
   }
   return out;
 }
