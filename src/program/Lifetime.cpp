@@ -136,6 +136,17 @@ bool WriteHolder(int fd) {
   return true;
 }
 
+// What stands at a path that is not a plain file, in words.
+QString KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return QStringLiteral("a symbolic link");
+  if (S_ISDIR(mode)) return QStringLiteral("a folder");
+  if (S_ISFIFO(mode)) return QStringLiteral("a FIFO");
+  if (S_ISSOCK(mode)) return QStringLiteral("a socket");
+  if (S_ISCHR(mode)) return QStringLiteral("a character device");
+  if (S_ISBLK(mode)) return QStringLiteral("a block device");
+  return QStringLiteral("of an unknown kind");
+}
+
 // The same file, by device and inode.
 bool SameFile(int fd, const QByteArray& path) {
   struct stat open {};
@@ -188,6 +199,17 @@ Claim ClaimPreferences(const QString& preferencesFolder) {
                         .arg(QDir::toNativeSeparators(path), preferences, SystemText(error));
     return claim;
   };
+  // Nothing but a plain file is ever taken as the lock: a link is not
+  // followed (its target is none of ours), and a folder, pipe or device is
+  // neither written nor removed. Every start is refused until it is gone.
+  const auto notPlain = [&](mode_t mode) {
+    claim.run = false;
+    claim.exitCode = 1;
+    claim.message = QStringLiteral("StratovaneX cannot take the lock of its preferences file %1: "
+                                   "%2: is not a plain file (%3); remove it to start.")
+                        .arg(preferences, QDir::toNativeSeparators(path), KindOf(mode));
+    return claim;
+  };
   const auto held = [&](qint64 pid) {
     claim.run = false;
     claim.exitCode = 1;
@@ -203,8 +225,28 @@ Claim ClaimPreferences(const QString& preferencesFolder) {
   // A copy that gives the lock up removes its file: a file taken just then
   // is no longer the lock, and the next turn takes the new one.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return refuse(errno);
+    struct stat found {};
+    if (::lstat(name.constData(), &found) == 0 && !S_ISREG(found.st_mode))
+      return notPlain(found.st_mode);
+    // Something put in its place meanwhile is told apart after the open: it
+    // does not wait for a pipe's writer, nor follow a link.
+    const int fd =
+        ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) {
+      const int error = errno;
+      if (::lstat(name.constData(), &found) == 0 && !S_ISREG(found.st_mode))
+        return notPlain(found.st_mode);
+      return refuse(error);
+    }
+    if (::fstat(fd, &found) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return refuse(error);
+    }
+    if (!S_ISREG(found.st_mode)) {
+      ::close(fd);
+      return notPlain(found.st_mode);
+    }
     bool kernelLock = true;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;

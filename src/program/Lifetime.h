@@ -69,7 +69,8 @@ Claim ClaimSession(const QString& preferencesFolder);
 // the preferences file. A lock that no live copy holds is taken over whatever
 // its file holds (nothing, junk, a process that ended, a process of another
 // program). A lock that cannot be made or written ends this copy with status
-// 1 and the system's reason.
+// 1 and the system's reason; a path that holds no plain file (a link, a
+// folder, a FIFO...) ends it with status 1, naming what it holds, untouched.
 Claim ClaimPreferences(const QString& preferencesFolder);
 
 // Where the file system keeps no locks, the lock file's content decides:

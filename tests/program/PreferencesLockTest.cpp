@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -79,12 +80,6 @@ TEST(PreferencesLock, ALockThatCannotBeMadeSaysWhy) {
            }
          return full;
        }},
-      {"a folder in the lock's place",
-       [](const QString& dir, int* error) {
-         *error = EISDIR;
-         QDir(dir).mkdir(QStringLiteral("org.stratovane.StratovaneX.lock"));
-         return std::shared_ptr<void>();
-       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,6 +99,68 @@ TEST(PreferencesLock, ALockThatCannotBeMadeSaysWhy) {
         << claim.message.toStdString();
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before)
         << "an empty lock left behind";
+  }
+}
+
+// Something other than a plain file in the lock's place is named for what it
+// is, and left as it is: a link is not followed, so its target stays as it was.
+TEST(PreferencesLock, APathThatIsNotAPlainFileIsNamedAndLeftAlone) {
+  QTemporaryDir elsewhere;
+  const QString target = elsewhere.filePath(QStringLiteral("target"));
+  {
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("kept\n"), 5);
+  }
+  struct Case {
+    const char* what;
+    const char* kind; // as the message names it
+    std::function<bool(const QByteArray& path)> make;
+  } cases[] = {
+      {"a link to a file", "a symbolic link",
+       [&](const QByteArray& path) {
+         return ::symlink(QFile::encodeName(target).constData(), path.constData()) == 0;
+       }},
+      {"a link to nowhere", "a symbolic link",
+       [&](const QByteArray& path) {
+         return ::symlink(
+                    QFile::encodeName(elsewhere.filePath(QStringLiteral("missing"))).constData(),
+                    path.constData()) == 0;
+       }},
+      {"a named pipe", "a FIFO",
+       [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600) == 0; }},
+      {"a folder", "a folder",
+       [](const QByteArray& path) { return ::mkdir(path.constData(), 0700) == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir folder;
+    const QString path = Lifetime::LockPath(folder.path());
+    ASSERT_TRUE(c.make(QFile::encodeName(path)));
+    struct stat before {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
+    for (int start = 0; start < 2; ++start) {
+      const Lifetime::Claim claim = Lifetime::ClaimPreferences(folder.path());
+      EXPECT_FALSE(claim.run);
+      EXPECT_EQ(claim.exitCode, 1);
+      EXPECT_FALSE(claim.lock);
+      EXPECT_TRUE(claim.message.contains(path + QStringLiteral(": is not a plain file (") +
+                                         QLatin1String(c.kind) +
+                                         QStringLiteral("); remove it to start")))
+          << claim.message.toStdString();
+      EXPECT_TRUE(claim.message.contains(PreferencesFile(folder))) << claim.message.toStdString();
+    }
+    struct stat after {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(QDir(folder.path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("org.stratovane.StratovaneX.lock")});
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("target")})
+        << "a link's target made";
+    EXPECT_EQ(testsupport::ReadFile(target), "kept\n");
   }
 }
 
