@@ -355,11 +355,11 @@ std::vector<FaultCase> AllFaults() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, CityFaultPeer, ::testing::ValuesIn(AllFaults()),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) {
-                           return "f" + info.param.fault.toStdString() + "_step" +
-                                  std::to_string(info.param.step);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, CityFaultPeer, ::testing::ValuesIn(AllFaults()),
+    [](const ::testing::TestParamInfo<FaultCase>& info) {
+      return QStringLiteral("f%1_step%2").arg(info.param.fault).arg(info.param.step).toStdString();
+    });
 
 TEST_F(CityRunPeer, RetiringDuringAStalledRadarStepEndsItsDownload) {
   app().TimeoutInSeconds = 1;

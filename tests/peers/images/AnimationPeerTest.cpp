@@ -36,7 +36,7 @@ public:
   explicit FakeAnimationWindow(QStringList* calls) : m_calls(calls) {}
   void GotPICT(const QImage& picture) override {
     Pictures << picture;
-    add(QStringLiteral("GotPICT ") + (picture.isNull() ? "null" : "picture"));
+    add(picture.isNull() ? QStringLiteral("GotPICT null") : QStringLiteral("GotPICT picture"));
     if (OnPict) OnPict();
   }
   void GotGIF(std::shared_ptr<const GifLoop> gif) override {
