@@ -20,6 +20,91 @@
 #ifdef STRATOVANE_ASAN
 // The sanitizer's runtime has it; GCC ships no header that declares it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+
+// The allocator's own count (mallinfo2) takes what it keeps in its per-thread
+// caches for memory in use, and those fill and drain as they please: a heap
+// that holds nothing more may look kilobytes larger. So every allocation of a
+// test program passes through the functions below, which stand before the C
+// library's in the symbol search (for Qt's and the C library's own calls too)
+// and count the bytes handed out and not yet given back.
+extern "C" {
+void* __libc_malloc(size_t size);
+void __libc_free(void* block);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void* __libc_valloc(size_t size);
+void* __libc_pvalloc(size_t size);
+}
+
+namespace {
+std::atomic<std::int64_t> g_heldBytes{0};
+
+void* Counted(void* block) {
+  if (block)
+    g_heldBytes.fetch_add(std::int64_t(malloc_usable_size(block)), std::memory_order_relaxed);
+  return block;
+}
+
+void Uncount(void* block) {
+  if (block)
+    g_heldBytes.fetch_sub(std::int64_t(malloc_usable_size(block)), std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C" {
+void* malloc(size_t size) noexcept { return Counted(__libc_malloc(size)); }
+
+void free(void* block) noexcept {
+  Uncount(block);
+  __libc_free(block);
+}
+
+void* calloc(size_t count, size_t size) noexcept { return Counted(__libc_calloc(count, size)); }
+
+void* realloc(void* block, size_t size) noexcept {
+  const std::int64_t before = block ? std::int64_t(malloc_usable_size(block)) : 0;
+  void* moved = __libc_realloc(block, size);
+  // A failed growth keeps the old block; a size of 0 frees it.
+  if (moved || size == 0) g_heldBytes.fetch_sub(before, std::memory_order_relaxed);
+  return Counted(moved);
+}
+
+void* reallocarray(void* block, size_t count, size_t size) noexcept {
+  size_t total = 0;
+  if (__builtin_mul_overflow(count, size, &total)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return realloc(block, total);
+}
+
+void* memalign(size_t alignment, size_t size) noexcept {
+  return Counted(__libc_memalign(alignment, size));
+}
+
+void* aligned_alloc(size_t alignment, size_t size) noexcept {
+  return Counted(__libc_memalign(alignment, size));
+}
+
+int posix_memalign(void** out, size_t alignment, size_t size) noexcept {
+  if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0 || alignment == 0)
+    return EINVAL;
+  void* block = __libc_memalign(alignment, size);
+  if (!block) return ENOMEM;
+  *out = Counted(block);
+  return 0;
+}
+
+void* valloc(size_t size) noexcept { return Counted(__libc_valloc(size)); }
+
+void* pvalloc(size_t size) noexcept { return Counted(__libc_pvalloc(size)); }
+}
 #endif
 
 namespace testsupport {
@@ -43,9 +128,7 @@ size_t LiveHeapBytes() {
 #ifdef STRATOVANE_ASAN
   return __sanitizer_get_current_allocated_bytes();
 #else
-  // Large blocks are mapped on their own and counted apart.
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
+  return size_t(std::max<std::int64_t>(0, g_heldBytes.load(std::memory_order_relaxed)));
 #endif
 }
 

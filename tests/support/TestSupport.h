@@ -17,9 +17,9 @@ QString LogContents();
 void ClearLog();
 // Reads a file whole (empty on failure).
 QByteArray ReadFile(const QString& path);
-// The bytes the process holds allocated on its heap now, large blocks
-// included: the sanitizer's own count in a sanitizer build, the allocator's
-// otherwise.
+// The bytes the process holds allocated on its heap now, whatever the
+// allocator keeps cached: the sanitizer's own count in a sanitizer build, the
+// test program's count of every allocation otherwise.
 size_t LiveHeapBytes();
 // Runs `body` while no App exists (the test program's App is destroyed first)
 // and makes a fresh App afterwards.

@@ -473,8 +473,10 @@ bool allRunsEnd(const std::vector<std::shared_ptr<cCity>>& cities) {
 } // namespace
 
 TEST_F(CityRunPeer, RunsWhoseEveryStepStallsKeepNothing) {
-  // Every step of every city stalls until its time-out. A first round makes
-  // what is made once; the fifty runs after it leave the heap as it was.
+  // Every step of every city stalls until its time-out. Two first rounds make
+  // what is made once (the second is the first whose failures come again);
+  // the fifty runs after them leave the heap as it was, where a hundred bytes
+  // kept by each run would show as five thousand.
   app().TimeoutInSeconds = 1;
   GlobalStuff::VersionChecked = true;
   std::vector<std::shared_ptr<cCity>> cities;
@@ -490,6 +492,7 @@ TEST_F(CityRunPeer, RunsWhoseEveryStepStallsKeepNothing) {
   ASSERT_TRUE(round());
   const QString log = testsupport::LogContents();
   EXPECT_GE(log.count(QStringLiteral("nothing received for 1 s")), 25 * 8) << log.toStdString();
+  ASSERT_TRUE(round());
   // The fake shell keeps the name of every call; that is the test's own.
   shell.Calls = QStringList();
   const size_t warm = testsupport::LiveHeapBytes();
@@ -497,7 +500,7 @@ TEST_F(CityRunPeer, RunsWhoseEveryStepStallsKeepNothing) {
   ASSERT_TRUE(round());
   shell.Calls = QStringList();
   const size_t after = testsupport::LiveHeapBytes();
-  EXPECT_LT(double(after) - double(warm), 8.0 * 1024)
+  EXPECT_LT(double(after) - double(warm), 2.0 * 1024)
       << "from " << warm << " to " << after << " bytes";
 }
 
