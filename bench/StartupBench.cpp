@@ -8,6 +8,9 @@
 // window adds (against the same cities with their windows hidden), and how
 // long a SIGTERM takes to end the program once it is up and one second into
 // its start.
+//
+// Last, the quit with 1,000, 2,500 and 5,000 open city windows, offscreen and
+// on a bare X server: it must end within 5 s of SIGTERM and save every city.
 
 #include <QByteArray>
 #include <QDir>
@@ -465,6 +468,48 @@ void manyWindowsUnderOpenbox(benchmark::State& state) {
   manyWindowsOn(state, x);
 }
 
+// The quit with thousands of city windows open, once the start has gone
+// idle: from SIGTERM to the end of the process, which must come within 5 s at
+// every count, with every city in the file and its window still open there.
+constexpr double kQuitLimitMs = 5000;
+
+void quitWithManyWindowsOn(benchmark::State& state, const std::string& x) {
+  const int n = int(state.range(0));
+  const QByteArray visible = manyCities(n, true);
+  for (auto _ : state) {
+    const StartUp up = startProgram(visible, -1, x);
+    if (up.processorMs < 0 || up.exitStatus != 0) {
+      state.SkipWithError("the program did not start or end as it should");
+      return;
+    }
+    const int open = int(up.saved.count("\rWindowState=visible\r"));
+    if (citiesIn(up.saved) != n || open != n) {
+      const std::string lost = "a quit lost cities or their windows: " + std::to_string(open) +
+                               " open of " + std::to_string(n);
+      state.SkipWithError(lost.c_str());
+      return;
+    }
+    if (up.quitMs > kQuitLimitMs) {
+      const std::string slow = "the quit took " + std::to_string(int(up.quitMs)) + " ms";
+      state.SkipWithError(slow.c_str());
+      return;
+    }
+    state.counters["quit_ms"] = up.quitMs;
+    state.counters["start_cpu_ms_per_window"] = up.processorMs / n;
+  }
+}
+
+void quitWithManyWindows(benchmark::State& state) { quitWithManyWindowsOn(state, {}); }
+
+// On an X server without a window manager, where no window is ever activated.
+void quitWithManyWindowsOnBareX(benchmark::State& state) {
+  if (display().name.empty()) {
+    state.SkipWithError("Xvfb did not start");
+    return;
+  }
+  quitWithManyWindowsOn(state, display().name);
+}
+
 } // namespace
 
 // 10, 100 and 1,000 windows, one start each.
@@ -473,6 +518,12 @@ void windowCounts(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(manyWindowsUnderOpenbox)->Apply(windowCounts);
 BENCHMARK(manyWindows)->Apply(windowCounts);
+// 1,000, 2,500 and 5,000 windows, one start each.
+void quitCounts(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(2500)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+}
+BENCHMARK(quitWithManyWindows)->Apply(quitCounts);
+BENCHMARK(quitWithManyWindowsOnBareX)->Apply(quitCounts);
 
 BENCHMARK_CAPTURE(run, ProgramFirstRun, STRATOVANE_BINARY, false)
     ->Iterations(5)
