@@ -90,7 +90,9 @@ public:
   // City Manager when there is no city): what a start that shows no window
   // does on a desktop without a tray.
   virtual void ShowHomeCityWindow() = 0;
-  // Closes every window of the program (Quit), while the preferences are saved.
+  // Closes every window of the program (Quit), once the preferences are
+  // saved: each hears its close, and all of them leave the screen with the
+  // process.
   virtual void CloseAllWindows() = 0;
   // Ends the event loop (Quit).
   virtual void QuitApplication() = 0;

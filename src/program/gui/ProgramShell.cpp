@@ -25,6 +25,7 @@
 #include "windows/gui/wVersionCheck.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
@@ -144,29 +145,36 @@ void ProgramShell::ShowHomeCityWindow() {
 }
 
 void ProgramShell::CloseAllWindows() {
-  // Each window is closed once, from one list of the top-level windows: the
-  // toolkit's own walk makes the list anew after every window it closes, which
-  // with a thousand city windows takes most of a minute. Windows that a close
-  // opens are closed by a further pass; a window that refuses ends it, as
-  // it ends the toolkit's walk.
-  QSet<const QWidget*> tried;
-  for (bool closedOne = true; closedOne;) {
-    closedOne = false;
+  // Each open window hears of the quit as its close, so that it lets go of
+  // what it holds (a viewer ends its download and takes its temporary file
+  // with it), but none is taken off the screen: the toolkit's close of one
+  // window walks all the others (its check for the last window, its hide), so
+  // closing thousands one by one takes time that grows with the square of
+  // their number. Their state is in the file already, and the process's end
+  // takes them all at once. Windows that a close opens hear of it in a
+  // further pass.
+  QSet<const QWidget*> told;
+  for (bool toldOne = true; toldOne;) {
+    toldOne = false;
     QList<QPointer<QWidget>> open;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (!tried.contains(w) && w->isVisible() && w->windowType() != Qt::Desktop &&
+      if (!told.contains(w) && w->isVisible() && w->windowType() != Qt::Desktop &&
           !w->testAttribute(Qt::WA_DontShowOnScreen))
         open << w;
     for (const QPointer<QWidget>& w : open) {
       if (!w || !w->isVisible()) continue;
-      tried.insert(w.data());
-      if (!w->close()) return;
-      closedOne = true;
+      told.insert(w.data());
+      QCloseEvent close;
+      QCoreApplication::sendEvent(w.data(), &close);
+      toldOne = true;
     }
   }
 }
 
-void ProgramShell::QuitApplication() { QCoreApplication::quit(); }
+// The event loop ends at once. The toolkit's own quit would first close every
+// window through its walk, which makes its list of windows anew after each
+// one it closes.
+void ProgramShell::QuitApplication() { QCoreApplication::exit(0); }
 
 void ProgramShell::ReadPref() {
   // The windows come later, one per turn of the event loop (App::OpenStoredWindows).

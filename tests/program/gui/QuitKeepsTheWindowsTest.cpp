@@ -118,6 +118,18 @@ protected:
   }
 };
 
+// A viewer's frame requests that never answer: what its loader asks for is
+// under way until the viewer ends it.
+class HeldFrames : public ImageFrameRequests {
+public:
+  void GetRadarPict() override {}
+  void GetRadarGIF(const QString&) override {}
+  void GetGOESHTTP() override {}
+  void GetGOESPict() override {}
+  void AbortThis() override { ++*aborts; }
+  std::shared_ptr<int> aborts;
+};
+
 // The program's own shell, except that Quit leaves the test's event loop
 // running and no alert may come up.
 class TestShell : public ProgramShell {
@@ -137,6 +149,7 @@ protected:
   }
   void TearDown() override {
     CloseEverything();
+    wBigImage::MakeFrameSocket = nullptr;
     App::Instance().SwapShell(m_previous);
     CredentialStore::SetInstance(nullptr);
   }
@@ -218,8 +231,21 @@ TEST_F(QuitKeepsTheWindows, TheNextStartOpensWhatWasOpenAtQuit) {
     if (row.open.mini == Mini::NonFloating) app._DoNonFloat_Action();
     if (row.open.cityManager) app._CitiesCityManager_Action();
     if (row.imageManager) app._mImageManager_Action();
+    // The viewer of the radar image, its animation loading: the quit ends
+    // that download (a real one would take its temporary file with it).
+    auto aborts = std::make_shared<int>(0);
+    wBigImage::MakeFrameSocket = [aborts](wBigImage&) {
+      auto socket = std::make_unique<HeldFrames>();
+      socket->aborts = aborts;
+      return socket;
+    };
     if (row.imageViewer) {
-      ASSERT_TRUE(wBigImage::OpenFor(ImageStuff::arrImage.first()));
+      ASSERT_GE(ImageStuff::arrImage.size(), 2);
+      ASSERT_EQ(ImageStuff::arrImage.at(1)->Type, QStringLiteral("radar"));
+      wBigImage* viewer = wBigImage::OpenFor(ImageStuff::arrImage.at(1));
+      ASSERT_TRUE(viewer);
+      viewer->pbAnimate_Action();
+      ASSERT_TRUE(viewer->Playback().Animating);
     }
     const WindowSet before = OpenNow();
     ASSERT_EQ(before.city, row.open.city);
@@ -228,6 +254,8 @@ TEST_F(QuitKeepsTheWindows, TheNextStartOpensWhatWasOpenAtQuit) {
 
     app._FileQuit_Action();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(*aborts, row.imageViewer ? 1 : 0);
+    wBigImage::MakeFrameSocket = nullptr;
     const QByteArray saved = testsupport::ReadFile(PrefPath());
     EXPECT_EQ(Value(saved, QStringLiteral("City0"), QStringLiteral("WindowState")),
               row.open.city ? QStringLiteral("visible") : QStringLiteral("invisible"));
