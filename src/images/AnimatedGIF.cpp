@@ -41,6 +41,26 @@ QRect VisibleArea(const GifImage& image, QSize size) {
   return QRect(int(left), int(top), int(right - left), int(bottom - top));
 }
 
+// Decodes the first image onto `canvas`, which has its size and is
+// premultiplied ARGB; an opaque one becomes RGB32, whose rows the canvas
+// copies as they are. False with `why` when the pixels are damaged.
+bool DecodeFirst(GifDecoder& decoder, const GifImage& image, QImage& canvas, QString& why) {
+  uchar* bits = canvas.bits();
+  const qsizetype stride = canvas.bytesPerLine();
+  const QRgb* colours = image.Colours.constData();
+  const int w = image.Width;
+  QRgb all = ~QRgb(0);
+  const bool decoded = decoder.Decode(image, [&](int y, const uchar* src) {
+    all &= DrawFirstRow(reinterpret_cast<QRgb*>(bits + y * stride), src, colours, w);
+  });
+  if (!decoded) {
+    why = QStringLiteral("frame 0: ") + decoder.Error();
+    return false;
+  }
+  if (qAlpha(all) == 255) canvas.reinterpretAsFormat(QImage::Format_RGB32);
+  return true;
+}
+
 } // namespace
 
 QImage GetPicture(const GifLoop& gif, int index) {
@@ -107,18 +127,11 @@ bool Composer::drawFirst(const GifImage& image) {
     fail(QStringLiteral("no memory for frame 0"));
     return false;
   }
-  const qsizetype stride = m_canvas.bytesPerLine();
-  const QRgb* colours = image.Colours.constData();
-  const int w = image.Width;
-  QRgb all = ~QRgb(0);
-  const bool decoded = m_decoder.Decode(image, [&](int y, const uchar* src) {
-    all &= DrawFirstRow(reinterpret_cast<QRgb*>(bits + y * stride), src, colours, w);
-  });
-  if (!decoded) {
-    fail(QStringLiteral("frame 0: ") + m_decoder.Error());
+  QString why;
+  if (!DecodeFirst(m_decoder, image, m_canvas, why)) {
+    fail(why);
     return false;
   }
-  if (qAlpha(all) == 255) m_canvas.reinterpretAsFormat(QImage::Format_RGB32);
   return true;
 }
 
@@ -249,20 +262,12 @@ bool FrameStore::drawFirst() {
     stop(QStringLiteral("no memory for frame 0"));
     return false;
   }
-  const qsizetype stride = canvas.bytesPerLine();
-  const QRgb* colours = image.Colours.constData();
-  const int w = image.Width;
-  QRgb all = ~QRgb(0);
-  const bool decoded = m_decoder.Decode(image, [&](int y, const uchar* src) {
-    all &= DrawFirstRow(reinterpret_cast<QRgb*>(bits + y * stride), src, colours, w);
-  });
   m_decodes = 1;
-  if (!decoded) {
-    stop(QStringLiteral("frame 0: ") + m_decoder.Error());
+  QString why;
+  if (!DecodeFirst(m_decoder, image, canvas, why)) {
+    stop(why);
     return false;
   }
-  // Opaque: the canvas copies its rows as they are.
-  if (qAlpha(all) == 255) canvas.reinterpretAsFormat(QImage::Format_RGB32);
   m_points[0] = canvas;
   m_current = canvas;
   m_currentIndex = 0;
