@@ -338,8 +338,9 @@ struct StartUp {
   // Processor time until the start-up went idle, and the memory then.
   double processorMs = -1;
   double rssMb = -1;
-  // From SIGTERM to the end of the process.
+  // From SIGTERM to the end of the process, and when it ended (bootSeconds).
   double quitMs = -1;
+  double endedAt = -1;
   int exitStatus = -1;
   QByteArray saved;
 };
@@ -409,7 +410,8 @@ StartUp startProgram(const QByteArray& preferences, int termAfterMs, const std::
     const double term = bootSeconds();
     kill(pid, SIGTERM);
     while (kill(pid, 0) == 0 && bootSeconds() < term + 120) usleep(2000);
-    out.quitMs = (bootSeconds() - term) * 1000;
+    out.endedAt = bootSeconds();
+    out.quitMs = (out.endedAt - term) * 1000;
   }
   int status = 0;
   waitpid(sandbox, &status, 0);
@@ -473,11 +475,25 @@ void manyWindowsUnderOpenbox(benchmark::State& state) {
 // every count, with every city in the file and its window still open there.
 constexpr double kQuitLimitMs = 5000;
 
-void quitWithManyWindowsOn(benchmark::State& state, const std::string& x) {
+// Waits until the X server has dealt with every request before this one.
+void roundTrip(xcb_connection_t* c) {
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// On the X display `x`, `held` is a connection to it: each start waits until
+// the server is done with the windows of the one before, and the time the
+// server takes to clear the program's windows once it has ended is counted.
+void quitWithManyWindowsOn(benchmark::State& state, const std::string& x = {},
+                           xcb_connection_t* held = nullptr) {
   const int n = int(state.range(0));
   const QByteArray visible = manyCities(n, true);
   for (auto _ : state) {
+    if (held) roundTrip(held);
     const StartUp up = startProgram(visible, -1, x);
+    if (held && up.endedAt > 0) {
+      roundTrip(held);
+      state.counters["display_clear_after_exit_ms"] = (bootSeconds() - up.endedAt) * 1000;
+    }
     if (up.processorMs < 0 || up.exitStatus != 0) {
       state.SkipWithError("the program did not start or end as it should");
       return;
@@ -499,15 +515,21 @@ void quitWithManyWindowsOn(benchmark::State& state, const std::string& x) {
   }
 }
 
-void quitWithManyWindows(benchmark::State& state) { quitWithManyWindowsOn(state, {}); }
+void quitWithManyWindows(benchmark::State& state) { quitWithManyWindowsOn(state); }
 
 // On an X server without a window manager, where no window is ever activated.
+// A connection is held for the whole run, as a desktop's own programs hold
+// theirs: a server that its last client leaves starts afresh.
 void quitWithManyWindowsOnBareX(benchmark::State& state) {
-  if (display().name.empty()) {
+  xcb_connection_t* held =
+      display().name.empty() ? nullptr : xcb_connect(display().name.c_str(), nullptr);
+  if (!held || xcb_connection_has_error(held)) {
+    if (held) xcb_disconnect(held);
     state.SkipWithError("Xvfb did not start");
     return;
   }
-  quitWithManyWindowsOn(state, display().name);
+  quitWithManyWindowsOn(state, display().name, held);
+  xcb_disconnect(held);
 }
 
 } // namespace
