@@ -18,9 +18,8 @@ public:
 
   void SetPicture(const QImage& picture);
   void Reset();
-  // What a left click on the icon does (the Dock's click: the program's
-  // reopen event); the program hands it down. The right click keeps the
-  // icon's menu.
+  // What a left click on the icon does (the program's reopen event); the
+  // program hands it down. The right click keeps the icon's menu.
   void SetClickAction(std::function<void()> action);
 
   // What the tile shows now (the program icon after a reset).

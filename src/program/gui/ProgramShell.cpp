@@ -37,7 +37,7 @@ ProgramShell::ProgramShell() {
   WindowBuilder::SetPictureLookup(&NamedPicture);
   if (QSystemTrayIcon* tray = DockTile::Instance().TrayIcon())
     tray->setContextMenu(Menu::Instance().TrayMenu());
-  // The tray icon stands in for the Dock icon, whose click is the reopen event.
+  // A click on the tray icon is the reopen event: it shows the home city.
   DockTile::Instance().SetClickAction([] {
     AppleEvents::Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp"), {});
   });
