@@ -61,6 +61,25 @@ bool DecodeFirst(GifDecoder& decoder, const GifImage& image, QImage& canvas, QSt
   return true;
 }
 
+// Decodes a later image and draws it over `bits` (a frame whose rows are
+// `stride` bytes apart) where it shows, in `area`; with no bits its pixels
+// are only decoded, so that damage ends the loop there all the same. False
+// with `why` when they are damaged.
+bool DecodeOver(GifDecoder& decoder, const GifImage& image, const QRect& area, uchar* bits,
+                qsizetype stride, int index, QString& why) {
+  const QRgb* colours = image.Colours.constData();
+  const qint64 from = area.left() - qint64(image.Left);
+  const qint64 count = area.width();
+  const bool decoded = decoder.Decode(image, [&](int row, const uchar* src) {
+    const qint64 y = qint64(image.Top) + row;
+    if (!bits || y < area.top() || y > area.bottom()) return;
+    DrawOverRow(reinterpret_cast<QRgb*>(bits + y * stride) + area.left(), src + from, colours,
+                count);
+  });
+  if (!decoded) why = QStringLiteral("frame %1: ").arg(index) + decoder.Error();
+  return decoded;
+}
+
 } // namespace
 
 QImage GetPicture(const GifLoop& gif, int index) {
@@ -154,18 +173,9 @@ bool Composer::drawOver(const GifImage& image) {
       return false;
     }
   }
-  const qsizetype stride = m_canvas.bytesPerLine();
-  const QRgb* colours = image.Colours.constData();
-  const qint64 from = area.left() - qint64(image.Left);
-  const qint64 count = area.width();
-  const bool decoded = m_decoder.Decode(image, [&](int row, const uchar* src) {
-    const qint64 y = qint64(image.Top) + row;
-    if (!bits || y < area.top() || y > area.bottom()) return;
-    DrawOverRow(reinterpret_cast<QRgb*>(bits + y * stride) + area.left(), src + from, colours,
-                count);
-  });
-  if (!decoded) {
-    fail(QStringLiteral("frame %1: ").arg(m_next) + m_decoder.Error());
+  QString why;
+  if (!DecodeOver(m_decoder, image, area, bits, m_canvas.bytesPerLine(), m_next, why)) {
+    fail(why);
     return false;
   }
   return true;
@@ -301,22 +311,8 @@ bool FrameStore::drawOver(int index, QString& why) {
       return false;
     }
   }
-  const qsizetype stride = m_current.bytesPerLine();
-  const QRgb* colours = image.Colours.constData();
-  const qint64 from = area.left() - qint64(image.Left);
-  const qint64 count = area.width();
   ++m_decodes;
-  const bool decoded = m_decoder.Decode(image, [&](int row, const uchar* src) {
-    const qint64 y = qint64(image.Top) + row;
-    if (!bits || y < area.top() || y > area.bottom()) return;
-    DrawOverRow(reinterpret_cast<QRgb*>(bits + y * stride) + area.left(), src + from, colours,
-                count);
-  });
-  if (!decoded) {
-    why = QStringLiteral("frame %1: ").arg(index) + m_decoder.Error();
-    return false;
-  }
-  return true;
+  return DecodeOver(m_decoder, image, area, bits, m_current.bytesPerLine(), index, why);
 }
 
 QImage FrameStore::ReadNext() {
